@@ -1,0 +1,297 @@
+-- Schema of the point-of-sale server (PostgreSQL 15). The server never creates or
+-- migrates it: scripts/run.sh applies this file once to the local database "pos", and
+-- the API tests clone every test database from a template built from it (named by a
+-- hash of this file, so any change here rebuilds the template).
+-- Rules: statements run in one transaction on an empty database and use
+-- CREATE ... IF NOT EXISTS; ids are uuid DEFAULT gen_random_uuid(); money and
+-- quantities are NUMERIC(p,s); no FOREIGN KEY constraints (the stores check relations,
+-- and deletions must not be blocked by the database). One block per domain below.
+
+-- Users: people who log in; one organization each, optionally one current outlet.
+CREATE TABLE IF NOT EXISTS users (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    outlet_id       uuid,
+    name            varchar(255) NOT NULL,
+    email           varchar(255) NOT NULL,
+    password_hash   varchar(255) NOT NULL,
+    role            varchar(50) NOT NULL,
+    permissions     jsonb DEFAULT '{}',
+    is_active       boolean DEFAULT true,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_users_organization_id ON users (organization_id);
+CREATE INDEX IF NOT EXISTS idx_users_outlet_id ON users (outlet_id);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_users_email ON users (email);
+
+-- Organizations: the tenants. The e-mail is kept unique by the code only.
+CREATE TABLE IF NOT EXISTS organizations (
+    id           uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    name         varchar(255) NOT NULL,
+    email        varchar(255),
+    phone_number varchar(20),
+    plan_type    varchar(50) NOT NULL,
+    created_at   timestamptz,
+    updated_at   timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_organizations_email ON organizations (email);
+CREATE INDEX IF NOT EXISTS idx_organizations_plan_type ON organizations (plan_type);
+
+-- Outlets: the shops of an organization.
+CREATE TABLE IF NOT EXISTS outlets (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    name            varchar(255) NOT NULL,
+    address         text,
+    timezone        varchar(50),
+    currency        varchar(3) DEFAULT 'USD',
+    tax_rate        numeric(5,4) DEFAULT 0.0000,
+    is_active       boolean DEFAULT true,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_outlets_organization_id ON outlets (organization_id);
+
+-- Outlet settings: key/value texts per outlet (the receipt printer's among them).
+-- One row per outlet and key is kept by the code, which reads before it writes.
+CREATE TABLE IF NOT EXISTS outlet_settings (
+    id         uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    outlet_id  uuid NOT NULL,
+    key        varchar(255) NOT NULL,
+    value      text,
+    created_at timestamptz,
+    updated_at timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_outlet_settings_outlet_id ON outlet_settings (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_outlet_settings_key ON outlet_settings (key);
+
+-- Files: objects written to the object store, one row each.
+-- file_name (the object key) is kept unique by the code, which tests before it inserts.
+CREATE TABLE IF NOT EXISTS files (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    user_id         uuid NOT NULL,
+    file_name       varchar(255) NOT NULL,
+    original_name   varchar(255) NOT NULL,
+    file_url        varchar(500) NOT NULL,
+    file_size       bigint NOT NULL,
+    mime_type       varchar(100) NOT NULL,
+    file_type       varchar(50) NOT NULL,
+    upload_path     varchar(500) NOT NULL,
+    is_public       boolean DEFAULT true,
+    metadata        jsonb,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_files_file_name ON files (file_name);
+CREATE INDEX IF NOT EXISTS idx_files_organization_id ON files (organization_id);
+CREATE INDEX IF NOT EXISTS idx_files_user_id ON files (user_id);
+
+-- Products: the sellable items of an organization's catalogue. Names and SKUs are
+-- kept unique per organization by the product rules (a lookup before the write).
+CREATE TABLE IF NOT EXISTS products (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    category_id     uuid NOT NULL,
+    sku             varchar(100),
+    name            varchar(255) NOT NULL,
+    description     text,
+    price           numeric(10,2) NOT NULL,
+    cost            numeric(10,2) DEFAULT 0.00,
+    business_type   varchar(50) DEFAULT 'restaurant',
+    image_url       varchar(500),
+    printer_type    varchar(50) DEFAULT 'kitchen',
+    unit_id         uuid,
+    has_ingredients boolean DEFAULT false,
+    metadata        jsonb DEFAULT '{}',
+    is_active       boolean DEFAULT true,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_products_organization_id ON products (organization_id);
+CREATE INDEX IF NOT EXISTS idx_products_category_id ON products (category_id);
+CREATE INDEX IF NOT EXISTS idx_products_sku ON products (sku);
+CREATE INDEX IF NOT EXISTS idx_products_unit_id ON products (unit_id);
+
+-- Product variants: a product sold with a price modifier (and maybe a cost of its own).
+CREATE TABLE IF NOT EXISTS product_variants (
+    id             uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    product_id     uuid NOT NULL,
+    name           varchar(255) NOT NULL,
+    price_modifier numeric(10,2) DEFAULT 0.00,
+    cost           numeric(10,2) DEFAULT 0.00,
+    metadata       jsonb DEFAULT '{}',
+    created_at     timestamptz,
+    updated_at     timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_product_variants_product_id ON product_variants (product_id);
+
+-- Inventory: the stock of a product at an outlet. One row per (outlet, product):
+-- the unique index lets find-or-create run safely under concurrency.
+CREATE TABLE IF NOT EXISTS inventory (
+    id            uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    outlet_id     uuid NOT NULL,
+    product_id    uuid NOT NULL,
+    quantity      bigint NOT NULL DEFAULT 0,
+    reorder_level bigint DEFAULT 0,
+    updated_at    timestamptz
+);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_inventory_outlet_product ON inventory (outlet_id, product_id);
+CREATE INDEX IF NOT EXISTS idx_inventory_product_id ON inventory (product_id);
+
+-- Product recipes: how much of an ingredient one unit of a product (or of one of
+-- its variants) consumes.
+CREATE TABLE IF NOT EXISTS product_recipes (
+    id               uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id  uuid NOT NULL,
+    outlet_id        uuid,
+    product_id       uuid NOT NULL,
+    variant_id       uuid,
+    ingredient_id    uuid NOT NULL,
+    quantity         numeric(12,3) NOT NULL,
+    waste_percentage numeric(5,2) DEFAULT 0,
+    created_at       timestamptz,
+    updated_at       timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_product_recipes_organization_id ON product_recipes (organization_id);
+CREATE INDEX IF NOT EXISTS idx_product_recipes_outlet_id ON product_recipes (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_product_recipes_product_id ON product_recipes (product_id);
+CREATE INDEX IF NOT EXISTS idx_product_recipes_variant_id ON product_recipes (variant_id);
+CREATE INDEX IF NOT EXISTS idx_product_recipes_ingredient_id ON product_recipes (ingredient_id);
+
+-- Orders: one sale at an outlet.
+CREATE TABLE IF NOT EXISTS orders (
+    id               uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id  uuid NOT NULL,
+    outlet_id        uuid NOT NULL,
+    user_id          uuid NOT NULL,
+    customer_id      uuid,
+    order_number     varchar(50) NOT NULL,
+    table_number     varchar(20),
+    order_type       varchar(50) NOT NULL,
+    status           varchar(50) DEFAULT 'pending',
+    subtotal         numeric(10,2) NOT NULL,
+    tax_amount       numeric(10,2) NOT NULL,
+    discount_amount  numeric(10,2) DEFAULT 0.00,
+    total_amount     numeric(10,2) NOT NULL,
+    total_cost       numeric(10,2) DEFAULT 0.00,
+    remaining_amount numeric(10,2) DEFAULT 0.00,
+    payment_status   varchar(50) DEFAULT 'pending',
+    refund_amount    numeric(10,2) DEFAULT 0.00,
+    is_void          boolean DEFAULT false,
+    is_refund        boolean DEFAULT false,
+    void_reason      varchar(255),
+    voided_at        timestamptz,
+    voided_by        uuid,
+    refund_reason    varchar(255),
+    refunded_at      timestamptz,
+    refunded_by      uuid,
+    metadata         jsonb DEFAULT '{}',
+    created_at       timestamptz,
+    updated_at       timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_orders_organization_id ON orders (organization_id);
+CREATE INDEX IF NOT EXISTS idx_orders_outlet_id ON orders (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_orders_user_id ON orders (user_id);
+CREATE INDEX IF NOT EXISTS idx_orders_customer_id ON orders (customer_id);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_orders_order_number ON orders (order_number);
+
+-- Order items: the lines of an order.
+CREATE TABLE IF NOT EXISTS order_items (
+    id                    uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    order_id              uuid NOT NULL,
+    product_id            uuid NOT NULL,
+    product_variant_id    uuid,
+    quantity              integer NOT NULL,
+    unit_price            numeric(10,2) NOT NULL,
+    total_price           numeric(10,2) NOT NULL,
+    unit_cost             numeric(10,2) DEFAULT 0.00,
+    total_cost            numeric(10,2) DEFAULT 0.00,
+    refund_amount         numeric(10,2) DEFAULT 0.00,
+    refund_quantity       integer DEFAULT 0,
+    is_partially_refunded boolean DEFAULT false,
+    is_fully_refunded     boolean DEFAULT false,
+    refund_reason         varchar(255),
+    refunded_at           timestamptz,
+    refunded_by           uuid,
+    modifiers             jsonb DEFAULT '[]',
+    notes                 varchar(500),
+    metadata              jsonb DEFAULT '{}',
+    status                varchar(50) DEFAULT 'pending',
+    created_at            timestamptz,
+    updated_at            timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_order_items_order_id ON order_items (order_id);
+CREATE INDEX IF NOT EXISTS idx_order_items_product_id ON order_items (product_id);
+CREATE INDEX IF NOT EXISTS idx_order_items_product_variant_id ON order_items (product_variant_id);
+
+-- Units: units of measure an organization defines. Never removed: deleting one
+-- sets deleted_at, and the unit store skips such rows.
+CREATE TABLE IF NOT EXISTS units (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    outlet_id       uuid,
+    name            varchar(255) NOT NULL,
+    abbreviation    varchar(50),
+    is_active       boolean DEFAULT true,
+    deleted_at      timestamptz,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_units_organization_id ON units (organization_id);
+CREATE INDEX IF NOT EXISTS idx_units_outlet_id ON units (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_units_deleted_at ON units (deleted_at);
+
+-- Ingredients: stock items with their stock and unit cost in their base unit.
+CREATE TABLE IF NOT EXISTS ingredients (
+    id               uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id  uuid NOT NULL,
+    outlet_id        uuid,
+    name             varchar(255) NOT NULL,
+    unit_id          uuid NOT NULL,
+    cost             numeric(10,2) DEFAULT 0.00,
+    stock            numeric(10,2) DEFAULT 0.00,
+    is_semi_finished boolean DEFAULT false,
+    is_active        boolean DEFAULT true,
+    metadata         jsonb DEFAULT '{}',
+    created_at       timestamptz,
+    updated_at       timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_ingredients_organization_id ON ingredients (organization_id);
+CREATE INDEX IF NOT EXISTS idx_ingredients_outlet_id ON ingredients (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_ingredients_unit_id ON ingredients (unit_id);
+
+-- Ingredient unit converters: one from_unit of the ingredient equals
+-- conversion_factor to_units. One active converter per ingredient and unit pair
+-- is kept by the code (a lookup before the insert).
+CREATE TABLE IF NOT EXISTS ingredient_unit_converters (
+    id                uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id   uuid NOT NULL,
+    ingredient_id     uuid NOT NULL,
+    from_unit_id      uuid NOT NULL,
+    to_unit_id        uuid NOT NULL,
+    conversion_factor numeric(15,6) NOT NULL,
+    is_active         boolean DEFAULT true,
+    created_at        timestamptz,
+    updated_at        timestamptz,
+    created_by        uuid NOT NULL,
+    updated_by        uuid NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_ingredient_unit_converters_ingredient
+    ON ingredient_unit_converters (organization_id, ingredient_id);
+
+-- Categories: groups of products. Names are kept unique per organization by the
+-- code (a count before the write).
+CREATE TABLE IF NOT EXISTS categories (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    name            varchar(255) NOT NULL,
+    description     text,
+    business_type   varchar(50) DEFAULT 'restaurant',
+    metadata        jsonb DEFAULT '{}',
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_categories_organization_id ON categories (organization_id);
+CREATE INDEX IF NOT EXISTS idx_categories_organization_name ON categories (organization_id, name);

@@ -1,0 +1,98 @@
+#include "internal/contract/json_fields.hpp"
+
+namespace pos::contract::fields {
+
+namespace {
+
+bool equal_fold_ascii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const nlohmann::json* Find(const nlohmann::json& obj, std::string_view key) {
+    if (!obj.is_object()) return nullptr;
+    auto it = obj.find(std::string(key));
+    if (it != obj.end()) return &*it;
+    for (auto i = obj.begin(); i != obj.end(); ++i) {
+        if (equal_fold_ascii(i.key(), key)) return &*i;
+    }
+    return nullptr;
+}
+
+bool ReadString(const nlohmann::json& obj, std::string_view key, std::string& out) {
+    const auto* v = Find(obj, key);
+    if (!v || v->is_null()) return true;
+    if (!v->is_string()) return false;
+    out = v->get<std::string>();
+    return true;
+}
+
+bool ReadOptString(const nlohmann::json& obj, std::string_view key, std::optional<std::string>& out) {
+    const auto* v = Find(obj, key);
+    if (!v) return true;
+    if (v->is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!v->is_string()) return false;
+    out = v->get<std::string>();
+    return true;
+}
+
+bool ReadOptBool(const nlohmann::json& obj, std::string_view key, std::optional<bool>& out) {
+    const auto* v = Find(obj, key);
+    if (!v) return true;
+    if (v->is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!v->is_boolean()) return false;
+    out = v->get<bool>();
+    return true;
+}
+
+bool ReadUuid(const nlohmann::json& obj, std::string_view key, util::Uuid& out) {
+    const auto* v = Find(obj, key);
+    if (!v || v->is_null()) return true;
+    if (!v->is_string()) return false;
+    auto id = util::parse_uuid(v->get<std::string>());
+    if (!id) return false;
+    out = *id;
+    return true;
+}
+
+bool ReadOptUuid(const nlohmann::json& obj, std::string_view key, std::optional<util::Uuid>& out) {
+    const auto* v = Find(obj, key);
+    if (!v) return true;
+    if (v->is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!v->is_string()) return false;
+    auto id = util::parse_uuid(v->get<std::string>());
+    if (!id) return false;
+    out = *id;
+    return true;
+}
+
+bool ReadOptObject(const nlohmann::json& obj, std::string_view key, std::optional<util::JsonMap>& out) {
+    const auto* v = Find(obj, key);
+    if (!v) return true;
+    if (v->is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!v->is_object()) return false;
+    out = *v;
+    return true;
+}
+
+}  // namespace pos::contract::fields

@@ -1,0 +1,143 @@
+#include "internal/contract/request_fields.hpp"
+
+#include "internal/contract/json_fields.hpp"
+
+namespace pos::contract {
+
+namespace {
+
+const char* json_kind(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::string: return "string";
+        case nlohmann::json::value_t::boolean: return "bool";
+        case nlohmann::json::value_t::array: return "array";
+        case nlohmann::json::value_t::object: return "object";
+        case nlohmann::json::value_t::null: return "null";
+        default: return "number";
+    }
+}
+
+}  // namespace
+
+std::string UuidParseErrorText(std::string_view text) {
+    const auto n = text.size();
+    if (n != 36 && n != 38 && n != 45 && n != 32) return "invalid UUID length: " + std::to_string(n);
+    if (n == 45 && text.substr(0, 9) != "urn:uuid:") return "invalid urn prefix: \"" + std::string(text.substr(0, 9)) + "\"";
+    return "invalid UUID format";
+}
+
+Result<RequestFields> RequestFields::Of(const nlohmann::json& body, std::string package, std::string shape) {
+    if (!body.is_object() && !body.is_null()) {
+        return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(body) +
+                                   " into Go value of type " + package + "." + shape));
+    }
+    return RequestFields(body, std::move(shape));
+}
+
+const nlohmann::json* RequestFields::find(std::string_view key) const { return fields::Find(*body_, key); }
+
+Error RequestFields::type_error(std::string_view key, const nlohmann::json& v, std::string_view go_type) const {
+    return Error::invalid(std::string("json: cannot unmarshal ") + json_kind(v) + " into Go struct field " + shape_ +
+                          "." + std::string(key) + " of type " + std::string(go_type));
+}
+
+Status RequestFields::Text(std::string_view key, std::string& out) const {
+    const auto* v = find(key);
+    if (!v || v->is_null()) return ok();
+    if (!v->is_string()) return fail(type_error(key, *v, "string"));
+    out = v->get<std::string>();
+    return ok();
+}
+
+Status RequestFields::OptText(std::string_view key, std::optional<std::string>& out) const {
+    const auto* v = find(key);
+    if (!v) return ok();
+    if (v->is_null()) {
+        out.reset();
+        return ok();
+    }
+    if (!v->is_string()) return fail(type_error(key, *v, "*string"));
+    out = v->get<std::string>();
+    return ok();
+}
+
+Status RequestFields::Number(std::string_view key, double& out) const {
+    const auto* v = find(key);
+    if (!v || v->is_null()) return ok();
+    if (!v->is_number()) return fail(type_error(key, *v, "float64"));
+    out = v->get<double>();
+    return ok();
+}
+
+Status RequestFields::OptNumber(std::string_view key, std::optional<double>& out) const {
+    const auto* v = find(key);
+    if (!v) return ok();
+    if (v->is_null()) {
+        out.reset();
+        return ok();
+    }
+    if (!v->is_number()) return fail(type_error(key, *v, "*float64"));
+    out = v->get<double>();
+    return ok();
+}
+
+Status RequestFields::Bool(std::string_view key, bool& out) const {
+    const auto* v = find(key);
+    if (!v || v->is_null()) return ok();
+    if (!v->is_boolean()) return fail(type_error(key, *v, "bool"));
+    out = v->get<bool>();
+    return ok();
+}
+
+Status RequestFields::OptBool(std::string_view key, std::optional<bool>& out) const {
+    const auto* v = find(key);
+    if (!v) return ok();
+    if (v->is_null()) {
+        out.reset();
+        return ok();
+    }
+    if (!v->is_boolean()) return fail(type_error(key, *v, "*bool"));
+    out = v->get<bool>();
+    return ok();
+}
+
+Status RequestFields::Uuid(std::string_view key, util::Uuid& out) const {
+    const auto* v = find(key);
+    if (!v || v->is_null()) return ok();
+    if (!v->is_string()) return fail(type_error(key, *v, "uuid.UUID"));
+    const auto text = v->get<std::string>();
+    auto id = util::parse_uuid(text);
+    if (!id) return fail(Error::invalid(UuidParseErrorText(text)));
+    out = *id;
+    return ok();
+}
+
+Status RequestFields::OptUuid(std::string_view key, std::optional<util::Uuid>& out) const {
+    const auto* v = find(key);
+    if (!v) return ok();
+    if (v->is_null()) {
+        out.reset();
+        return ok();
+    }
+    if (!v->is_string()) return fail(type_error(key, *v, "*uuid.UUID"));
+    const auto text = v->get<std::string>();
+    auto id = util::parse_uuid(text);
+    if (!id) return fail(Error::invalid(UuidParseErrorText(text)));
+    out = *id;
+    return ok();
+}
+
+Status RequestFields::OptObject(std::string_view key, std::optional<util::JsonMap>& out,
+                                std::string_view go_type) const {
+    const auto* v = find(key);
+    if (!v) return ok();
+    if (v->is_null()) {
+        out.reset();
+        return ok();
+    }
+    if (!v->is_object()) return fail(type_error(key, *v, go_type));
+    out = *v;
+    return ok();
+}
+
+}  // namespace pos::contract

@@ -1,0 +1,111 @@
+#include "internal/contract/user_contract.hpp"
+
+#include "internal/contract/json_fields.hpp"
+#include "internal/util/shapes.hpp"
+
+namespace pos::contract {
+
+namespace {
+
+// Go's %v of a free-form map: map[k:v ...] with sorted keys.
+std::string map_text(const util::JsonMap& m) {
+    if (!m.is_object()) return m.dump();
+    std::string out = "map[";
+    bool first = true;
+    for (auto it = m.begin(); it != m.end(); ++it) {
+        if (!first) out += ' ';
+        first = false;
+        out += it.key();
+        out += ':';
+        if (it->is_string()) out += it->get<std::string>();
+        else if (it->is_object()) out += map_text(*it);
+        else out += it->dump();
+    }
+    return out + "]";
+}
+
+}  // namespace
+
+util::Json UserResponse::to_json() const {
+    util::Json j = util::Json::object();
+    j["id"] = util::json_uuid(id);
+    j["organization_id"] = util::json_uuid(organization_id);
+    j["outlet_id"] = util::json_opt_uuid(outlet_id);
+    j["name"] = name;
+    j["email"] = email;
+    j["role"] = role;
+    j["permissions"] = util::Json(permissions.is_null() ? util::JsonMap::object() : permissions);
+    j["is_active"] = is_active;
+    j["created_at"] = util::json_time(created_at);
+    j["updated_at"] = util::json_time(updated_at);
+    return j;
+}
+
+std::string UserResponse::to_log_text() const {
+    std::string out = "{ID:" + util::to_string(id) + " OrganizationID:" + util::to_string(organization_id) +
+                      " OutletID:" + (outlet_id ? util::to_string(*outlet_id) : std::string("<nil>")) +
+                      " Name:" + name + " Email:" + email + " Role:" + role +
+                      " Permissions:" + map_text(permissions) + " IsActive:" + (is_active ? "true" : "false") +
+                      " CreatedAt:" + util::format_rfc3339(created_at) +
+                      " UpdatedAt:" + util::format_rfc3339(updated_at) + "}";
+    return out;
+}
+
+util::Json PaginationResponse::to_json() const {
+    util::Json j = util::Json::object();
+    j["total_count"] = total_count;
+    j["page"] = page;
+    j["limit"] = limit;
+    j["total_pages"] = total_pages;
+    return j;
+}
+
+util::Json ListUsersResponse::to_json() const {
+    util::Json list = util::Json::array();
+    for (const auto& u : users) list.push_back(u.to_json());
+    util::Json j = util::Json::object();
+    j["users"] = std::move(list);
+    j["pagination"] = pagination.to_json();
+    return j;
+}
+
+std::string ListUsersResponse::to_log_text() const {
+    std::string out = "{Users:[";
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        if (i) out += ' ';
+        out += users[i].to_log_text();
+    }
+    out += "] Pagination:{TotalCount:" + std::to_string(pagination.total_count) +
+           " Page:" + std::to_string(pagination.page) + " Limit:" + std::to_string(pagination.limit) +
+           " TotalPages:" + std::to_string(pagination.total_pages) + "}}";
+    return out;
+}
+
+bool Bind(const nlohmann::json& body, CreateUserRequest& out) {
+    if (!fields::IsDecodableBody(body)) return false;
+    return fields::ReadUuid(body, "organization_id", out.organization_id) &&
+           fields::ReadOptUuid(body, "outlet_id", out.outlet_id) && fields::ReadString(body, "name", out.name) &&
+           fields::ReadString(body, "email", out.email) && fields::ReadString(body, "password", out.password) &&
+           fields::ReadString(body, "role", out.role) && fields::ReadOptObject(body, "permissions", out.permissions);
+}
+
+bool Bind(const nlohmann::json& body, UpdateUserRequest& out) {
+    if (!fields::IsDecodableBody(body)) return false;
+    return fields::ReadOptString(body, "name", out.name) && fields::ReadOptString(body, "email", out.email) &&
+           fields::ReadOptString(body, "role", out.role) && fields::ReadOptUuid(body, "outlet_id", out.outlet_id) &&
+           fields::ReadOptBool(body, "is_active", out.is_active) &&
+           fields::ReadOptObject(body, "permissions", out.permissions);
+}
+
+bool Bind(const nlohmann::json& body, ChangePasswordRequest& out) {
+    if (!fields::IsDecodableBody(body)) return false;
+    return fields::ReadString(body, "current_password", out.current_password) &&
+           fields::ReadString(body, "new_password", out.new_password);
+}
+
+bool Bind(const nlohmann::json& body, UpdateUserOutletRequest& out) {
+    if (!fields::IsDecodableBody(body)) return false;
+    return fields::ReadUuid(body, "outlet_id", out.outlet_id);
+}
+
+}  // namespace pos::contract

@@ -1,0 +1,171 @@
+#include "internal/handler/file_handler.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "internal/appcontext/appcontext.hpp"
+#include "internal/contract/binding.hpp"
+#include "internal/contract/file_contract.hpp"
+#include "internal/mappers/file_mapper.hpp"
+#include "internal/util/shapes.hpp"
+#include "internal/util/uuid.hpp"
+
+namespace pos::handler {
+
+namespace {
+
+// The form has no file part under the name.
+constexpr const char* kNoSuchFile = "http: no such file";
+
+// Go-style quoting of a short text, as the UUID parser's messages show it.
+std::string quote(std::string_view s) {
+    std::string out = "\"";
+    for (unsigned char ch : s) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += static_cast<char>(ch);
+        } else if (ch < 0x20 || ch >= 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", ch);
+            out += buf;
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out + "\"";
+}
+
+// Why a text is not a UUID, in the words of the UUID parser the clients know.
+std::string uuid_parse_error(std::string_view s) {
+    if (s.size() == 36 + 9) {
+        for (std::size_t i = 0; i < 9; ++i) {
+            if (std::tolower(static_cast<unsigned char>(s[i])) != "urn:uuid:"[i]) {
+                return "invalid urn prefix: " + quote(s.substr(0, 9));
+            }
+        }
+    } else if (s.size() != 36 && s.size() != 36 + 2 && s.size() != 32) {
+        return "invalid UUID length: " + std::to_string(s.size());
+    }
+    return "invalid UUID format";
+}
+
+// The path id, or the 400 reply "Invalid file ID" with the parser's text.
+std::optional<util::Uuid> file_id(web::Context& c, const util::Transformer& t) {
+    const std::string text = c.param("id");
+    if (auto id = util::parse_uuid(text)) return id;
+    t.Error(c, 400, "Invalid file ID", uuid_parse_error(text));
+    return std::nullopt;
+}
+
+// All of the caller's files as one page: page 1 of 1, the limit their number.
+models::ListFilesResponse unpaged(std::vector<models::FileResponse> files) {
+    models::ListFilesResponse list;
+    list.total_count = static_cast<std::int64_t>(files.size());
+    list.files = std::move(files);
+    list.page = 1;
+    list.limit = list.total_count;
+    list.total_pages = 1;
+    return list;
+}
+
+}  // namespace
+
+void FileHandler::UploadFile(web::Context& c) {
+    const auto info = appcontext::FromGinContext(c);
+
+    auto form = c.multipart();
+    if (!form) {
+        transformer_->Error(c, 400, "File is required", form.error().text());
+        return;
+    }
+    const web::FormPart* upload = (*form)->file("file");
+    if (!upload || !upload->filename || upload->filename->empty()) {
+        transformer_->Error(c, 400, "File is required", std::string(kNoSuchFile));
+        return;
+    }
+
+    models::UploadFileRequest req;
+    if (auto type = (*form)->value("file_type"); type && !type->empty()) req.file_type = *type;
+    if (auto flag = (*form)->value("is_public")) req.is_public = util::parse_bool(*flag);
+
+    if (auto st = validator_->Validate(req); !st) {
+        transformer_->Error(c, 400, "Validation failed", st.error().text());
+        return;
+    }
+
+    models::FilePart part;
+    part.filename = mappers::FileNameBase(*upload->filename);
+    part.content_type = upload->content_type;
+    part.content = upload->data;
+
+    auto file = service_->UploadFile(c.app_context(), &part, req, info.OrganizationID, info.UserID);
+    if (!file) {
+        transformer_->Error(c, 500, "Failed to upload file", file.error().text());
+        return;
+    }
+    transformer_->Success(c, 201, "File uploaded successfully", contract::FileResponseJson(*file));
+}
+
+void FileHandler::GetFilesByOrganization(web::Context& c) {
+    const auto info = appcontext::FromGinContext(c);
+    auto files = service_->GetFileByOrganizationID(c.app_context(), info.OrganizationID);
+    if (!files) {
+        transformer_->Error(c, 500, "Failed to get files by organization", files.error().text());
+        return;
+    }
+    transformer_->Success(c, 200, "Files retrieved successfully",
+                          contract::ListFilesResponseJson(unpaged(std::move(*files))));
+}
+
+void FileHandler::GetFilesByUser(web::Context& c) {
+    const auto info = appcontext::FromGinContext(c);
+    auto files = service_->GetFileByUserID(c.app_context(), info.UserID);
+    if (!files) {
+        transformer_->Error(c, 500, "Failed to get files by user", files.error().text());
+        return;
+    }
+    transformer_->Success(c, 200, "Files retrieved successfully",
+                          contract::ListFilesResponseJson(unpaged(std::move(*files))));
+}
+
+void FileHandler::GetFileByID(web::Context& c) {
+    auto id = file_id(c, *transformer_);
+    if (!id) return;
+    auto file = service_->GetFileByID(c.app_context(), *id);
+    if (!file) {
+        transformer_->Error(c, 500, "Failed to get file", file.error().text());
+        return;
+    }
+    transformer_->Success(c, 200, "File retrieved successfully", contract::FileResponseJson(*file));
+}
+
+void FileHandler::UpdateFile(web::Context& c) {
+    auto id = file_id(c, *transformer_);
+    if (!id) return;
+
+    auto body = contract::DecodeBody(c);
+    if (!body) {
+        transformer_->Error(c, 400, "Invalid request body", body.error().text());
+        return;
+    }
+    auto req = contract::DecodeUpdateFileRequest(*body);
+    if (!req) {
+        transformer_->Error(c, 400, "Invalid request body", req.error().text());
+        return;
+    }
+    if (auto st = validator_->Validate(*req); !st) {
+        transformer_->Error(c, 400, "Validation failed", st.error().text());
+        return;
+    }
+
+    auto file = service_->UpdateFile(c.app_context(), *id, *req);
+    if (!file) {
+        transformer_->Error(c, 500, "Failed to update file", file.error().text());
+        return;
+    }
+    transformer_->Success(c, 200, "File updated successfully", contract::FileResponseJson(*file));
+}
+
+}  // namespace pos::handler

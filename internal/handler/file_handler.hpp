@@ -1,0 +1,36 @@
+#pragma once
+// The file routes: upload, read and change one file, the caller's files.
+
+#include <memory>
+
+#include "internal/service/file_service.hpp"
+#include "internal/util/response.hpp"
+#include "internal/validator/file_validator.hpp"
+#include "internal/web/context.hpp"
+
+namespace pos::handler {
+
+// The largest upload request body: the 10 MiB file limit and room for the
+// form's other parts. A larger body is refused while it is read.
+inline constexpr std::size_t kUploadBodyLimit = 10485760 + 1024 * 1024;
+
+// Every reply is written by the Transformer; nothing is logged.
+class FileHandler {
+public:
+    FileHandler(std::shared_ptr<service::FileService> service, std::shared_ptr<validator::FileValidator> validator,
+                std::shared_ptr<util::Transformer> transformer)
+        : service_(std::move(service)), validator_(std::move(validator)), transformer_(std::move(transformer)) {}
+
+    void UploadFile(web::Context& c);
+    void GetFilesByOrganization(web::Context& c);
+    void GetFilesByUser(web::Context& c);
+    void GetFileByID(web::Context& c);
+    void UpdateFile(web::Context& c);
+
+private:
+    std::shared_ptr<service::FileService> service_;
+    std::shared_ptr<validator::FileValidator> validator_;
+    std::shared_ptr<util::Transformer> transformer_;
+};
+
+}  // namespace pos::handler

@@ -1,0 +1,198 @@
+// The global middleware chain.
+#include "internal/middleware/middleware.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <typeinfo>
+
+#include <cxxabi.h>
+
+#include "internal/appcontext/appcontext.hpp"
+#include "internal/logger/logger.hpp"
+#include "internal/util/response.hpp"
+#include "internal/util/uuid.hpp"
+
+namespace pos::middleware {
+
+namespace {
+
+// The standard reason phrase of a status; empty for a status without one.
+const char* status_text(int code) {
+    switch (code) {
+        case 100: return "Continue";
+        case 101: return "Switching Protocols";
+        case 102: return "Processing";
+        case 103: return "Early Hints";
+        case 200: return "OK";
+        case 201: return "Created";
+        case 202: return "Accepted";
+        case 203: return "Non-Authoritative Information";
+        case 204: return "No Content";
+        case 205: return "Reset Content";
+        case 206: return "Partial Content";
+        case 207: return "Multi-Status";
+        case 208: return "Already Reported";
+        case 226: return "IM Used";
+        case 300: return "Multiple Choices";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 304: return "Not Modified";
+        case 305: return "Use Proxy";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 402: return "Payment Required";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 406: return "Not Acceptable";
+        case 407: return "Proxy Authentication Required";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
+        case 410: return "Gone";
+        case 411: return "Length Required";
+        case 412: return "Precondition Failed";
+        case 413: return "Request Entity Too Large";
+        case 414: return "Request URI Too Long";
+        case 415: return "Unsupported Media Type";
+        case 416: return "Requested Range Not Satisfiable";
+        case 417: return "Expectation Failed";
+        case 418: return "I'm a teapot";
+        case 421: return "Misdirected Request";
+        case 422: return "Unprocessable Entity";
+        case 423: return "Locked";
+        case 424: return "Failed Dependency";
+        case 425: return "Too Early";
+        case 426: return "Upgrade Required";
+        case 428: return "Precondition Required";
+        case 429: return "Too Many Requests";
+        case 431: return "Request Header Fields Too Large";
+        case 451: return "Unavailable For Legal Reasons";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        case 505: return "HTTP Version Not Supported";
+        case 506: return "Variant Also Negotiates";
+        case 507: return "Insufficient Storage";
+        case 508: return "Loop Detected";
+        case 510: return "Not Extended";
+        case 511: return "Network Authentication Required";
+        default: return "";
+    }
+}
+
+std::string demangled(const char* name) {
+    int status = 0;
+    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string text = (status == 0 && out) ? out : name;
+    std::free(out);
+    return text;
+}
+
+// Logs the failure, puts its description on standard error and answers the "900" envelope.
+void answer_panic(web::Context& c, const std::string& what, const std::string& type) {
+    const std::string stack = "exception of type " + type + ": " + what + "\n\tin " + c.method() + " " + c.path();
+    logger::NonContext().Errorf(nullptr, "Recovered from panic map[error:" + what + " stack_trace:" + stack + "]");
+    std::cerr << stack << std::endl;
+    util::WriteResponse(c, util::BuildErrorResponse({util::NewResponseError("900", "", "")}), 500,
+                        "Middleware::Recover");
+    c.abort();
+}
+
+std::string header_text(const web::Context& c, const char* name) { return c.header(name); }
+
+}  // namespace
+
+void JsonAPI(web::Context& c) {
+    c.set_header("Content-Type", "application/json");
+    c.next();
+}
+
+void CORS(web::Context& c) {
+    c.set_header("Access-Control-Allow-Origin", "*");
+    c.set_header("Access-Control-Allow-Credentials", "true");
+    c.set_header("Access-Control-Allow-Headers",
+                 "Content-Type, Content-Length, Accept-Encoding, X-CSRF-Token, Authorization, accept, origin, "
+                 "Cache-Control, X-Requested-With");
+    c.set_header("Access-Control-Allow-Methods", "POST, OPTIONS, GET, PUT, DELETE");
+    if (c.method() == "OPTIONS") {
+        c.abort_with_status(204);
+        return;
+    }
+    c.next();
+}
+
+void CorrelationID(web::Context& c) {
+    std::string id = c.header("debug-id");
+    if (id.empty()) id = util::to_string(util::new_uuid());
+    c.set_value(appcontext::Key::CorrelationID, id);
+    c.set_header("debug-id", id);
+    c.next();
+}
+
+void Recover(web::Context& c) {
+    try {
+        c.next();
+    } catch (const std::exception& e) {
+        answer_panic(c, e.what(), demangled(typeid(e).name()));
+    } catch (...) {
+        auto* type = abi::__cxa_current_exception_type();
+        answer_panic(c, "unknown exception", type ? demangled(type->name()) : "unknown");
+    }
+}
+
+void HTTPStatLogger(web::Context& c) {
+    if (c.path() == "/health") {
+        c.next();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    c.next();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    char taken[64];
+    std::snprintf(taken, sizeof taken, "%f", elapsed);
+    const int status = c.status();
+    std::string msg = "CompletedHTTPRequest map[RequestMethod:" + c.method() + " RequestPath:" + c.path() +
+                      " RequestURLQueryParam:" + c.raw_query() + " ResponseStatusCode:" + std::to_string(status) +
+                      " ResponseStatusText:" + status_text(status) + " ResponseTimeTaken:" + taken + "]";
+    logger::NewContextLogger(c.app_context(), "HTTPStatLogger").Infof(msg);
+}
+
+// ---- header readers of PopulateContext ----
+std::string getAppID(const web::Context& c) { return header_text(c, "x-appid"); }
+std::string getAppVersion(const web::Context& c) { return header_text(c, "x-appversion"); }
+std::string getAppType(const web::Context& c) { return header_text(c, "X-AppType"); }
+std::string getOrganizationID(const web::Context& c) { return header_text(c, "x_organization_id"); }
+std::string getOutletID(const web::Context& c) { return header_text(c, "x_owner_id"); }
+std::string getDeviceOS(const web::Context& c) { return header_text(c, "X-DeviceOS"); }
+std::string getDevicePlatform(const web::Context& c) { return header_text(c, "X-Platform"); }
+std::string getUserLocale(const web::Context& c) {
+    for (const char* name : {"x-user-locale", "accept-language", "locale"}) {
+        std::string v = c.header(name);
+        if (!v.empty()) return v;
+    }
+    return "";
+}
+void setKeyInContext(web::Context& c, appcontext::Key key, std::string value) { c.set_value(key, std::move(value)); }
+
+void PopulateContext(web::Context& c) {
+    setKeyInContext(c, appcontext::Key::AppID, getAppID(c));
+    setKeyInContext(c, appcontext::Key::AppVersion, getAppVersion(c));
+    setKeyInContext(c, appcontext::Key::AppType, getAppType(c));
+    setKeyInContext(c, appcontext::Key::OrganizationID, getOrganizationID(c));
+    setKeyInContext(c, appcontext::Key::OutletID, getOutletID(c));
+    setKeyInContext(c, appcontext::Key::DeviceOS, getDeviceOS(c));
+    setKeyInContext(c, appcontext::Key::Platform, getDevicePlatform(c));
+    setKeyInContext(c, appcontext::Key::UserLocale, getUserLocale(c));
+    c.next();
+}
+
+}  // namespace pos::middleware

@@ -1,0 +1,52 @@
+#pragma once
+// The paged list result: the items of one page beside the paging block
+// {"data": [...], "pagination": {"page", "limit", "total_count", "total_pages"}}.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "internal/util/json.hpp"
+#include "internal/util/shapes.hpp"
+
+namespace pos::models {
+
+// page and limit as served, total_count of every match, total_pages rounded up
+// (0 when nothing matches).
+using Pagination = util::Pagination;
+
+inline Pagination MakePagination(std::int64_t page, std::int64_t limit, std::int64_t total_count) {
+    return Pagination{page, limit, total_count, util::total_pages(total_count, limit)};
+}
+
+// The clamping of the lists that correct bad paging instead of refusing it: a
+// page of 0 or less becomes 1; a limit of 0 or less becomes 10, one above 100 becomes 100.
+struct PageRequest {
+    std::int64_t page = 1;
+    std::int64_t limit = 10;
+    std::int64_t offset() const { return util::page_offset(page, limit); }
+};
+inline PageRequest ClampPageRequest(std::int64_t page, std::int64_t limit) {
+    PageRequest r;
+    r.page = page <= 0 ? 1 : page;
+    r.limit = limit <= 0 ? 10 : (limit > 100 ? 100 : limit);
+    return r;
+}
+
+template <class T>
+struct PaginatedResponse {
+    std::vector<T> data;        // the page's items in query order; never null on the wire
+    Pagination pagination;
+
+    // Items are written with their own to_json().
+    util::Json to_json() const {
+        util::Json items = util::Json::array();
+        for (const auto& item : data) items.push_back(item.to_json());
+        util::Json out = util::Json::object();
+        out["data"] = std::move(items);
+        out["pagination"] = pagination.to_json();
+        return out;
+    }
+};
+
+}  // namespace pos::models

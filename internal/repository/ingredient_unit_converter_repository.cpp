@@ -1,0 +1,266 @@
+#include "internal/repository/ingredient_unit_converter_repository.hpp"
+
+#include <string>
+
+#include "internal/repository/columns.hpp"
+#include "internal/repository/ingredient_repository.hpp"
+#include "internal/repository/unit_conversion.hpp"
+#include "internal/repository/unit_repository.hpp"
+#include "internal/util/shapes.hpp"
+
+namespace pos::repository {
+
+namespace {
+
+constexpr const char* kConverterColumns =
+    "id, organization_id, ingredient_id, from_unit_id, to_unit_id, conversion_factor, is_active, created_at, "
+    "updated_at, created_by, updated_by";
+
+// Prefixes of the related rows' columns.
+constexpr const char* kIngredientPrefix = "i_";
+constexpr const char* kFromUnitPrefix = "fu_";
+constexpr const char* kToUnitPrefix = "tu_";
+
+// Every read loads the ingredient and both units, each by its id alone.
+const std::string kFromWithRelations =
+    " FROM ingredient_unit_converters"
+    " LEFT JOIN ingredients ON ingredient_unit_converters.ingredient_id = ingredients.id"
+    " LEFT JOIN units AS from_units ON ingredient_unit_converters.from_unit_id = from_units.id"
+    " LEFT JOIN units AS to_units ON ingredient_unit_converters.to_unit_id = to_units.id";
+const std::string kSelectWithRelations =
+    "SELECT " + QualifiedColumns("ingredient_unit_converters", kConverterColumns) + ", " +
+    QualifiedColumns("ingredients", kIngredientColumns, kIngredientPrefix) + ", " +
+    QualifiedColumns("from_units", kUnitColumns, kFromUnitPrefix) + ", " +
+    QualifiedColumns("to_units", kUnitColumns, kToUnitPrefix) + kFromWithRelations;
+
+const std::string kInsertConverter =
+    std::string("INSERT INTO ingredient_unit_converters (organization_id, ingredient_id, from_unit_id, to_unit_id, "
+                "conversion_factor, is_active, created_at, updated_at, created_by, updated_by) "
+                "VALUES ($1, $2, $3, $4, $5, $6, now(), now(), $7, $8) RETURNING ") +
+    kConverterColumns;
+const std::string kSelectConverterById =
+    kSelectWithRelations +
+    " WHERE ingredient_unit_converters.id = $1 AND ingredient_unit_converters.organization_id = $2"
+    " ORDER BY ingredient_unit_converters.id LIMIT 1";
+const std::string kSelectActiveConverter =
+    kSelectWithRelations +
+    " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.from_unit_id = $2"
+    " AND ingredient_unit_converters.to_unit_id = $3 AND ingredient_unit_converters.organization_id = $4"
+    " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.id LIMIT 1";
+const std::string kSelectActiveConvertersOfIngredient =
+    kSelectWithRelations +
+    " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.organization_id = $2"
+    " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.created_at, "
+    "ingredient_unit_converters.id";
+const std::string kSelectActiveConvertersOfOrganization =
+    kSelectWithRelations +
+    " WHERE ingredient_unit_converters.organization_id = $1 AND ingredient_unit_converters.is_active = true"
+    " ORDER BY ingredient_unit_converters.created_at, ingredient_unit_converters.id";
+constexpr const char* kUpdateConverter =
+    "UPDATE ingredient_unit_converters SET organization_id = $2, ingredient_id = $3, from_unit_id = $4, "
+    "to_unit_id = $5, conversion_factor = $6, is_active = $7, created_by = $8, updated_by = $9, updated_at = now() "
+    "WHERE id = $1";
+constexpr const char* kDeleteConverter =
+    "DELETE FROM ingredient_unit_converters WHERE id = $1 AND organization_id = $2";
+
+// List: the fixed condition, then the optional ones.
+const std::string kCountConverters = "SELECT count(*)" + kFromWithRelations;
+constexpr const char* kListWhere = " WHERE ingredient_unit_converters.organization_id = $1";
+constexpr const char* kListIngredientCondition = " AND ingredient_unit_converters.ingredient_id = ";
+constexpr const char* kListFromUnitCondition = " AND ingredient_unit_converters.from_unit_id = ";
+constexpr const char* kListToUnitCondition = " AND ingredient_unit_converters.to_unit_id = ";
+constexpr const char* kListActiveCondition = " AND ingredient_unit_converters.is_active = ";
+constexpr const char* kListSearchCondition =
+    " AND (ingredients.name ILIKE {p} OR from_units.name ILIKE {p} OR to_units.name ILIKE {p})";
+constexpr const char* kListOrder = " ORDER BY ingredient_unit_converters.created_at DESC, ingredient_unit_converters.id";
+
+entities::IngredientUnitConverter scan_converter(const pqxx::row& r) {
+    entities::IngredientUnitConverter c;
+    c.id = db::get_uuid(r, "id");
+    c.organization_id = db::get_uuid(r, "organization_id");
+    c.ingredient_id = db::get_uuid(r, "ingredient_id");
+    c.from_unit_id = db::get_uuid(r, "from_unit_id");
+    c.to_unit_id = db::get_uuid(r, "to_unit_id");
+    c.conversion_factor = db::get_double(r, "conversion_factor");
+    c.is_active = db::get_bool(r, "is_active");
+    c.created_at = db::get_time(r, "created_at");
+    c.updated_at = db::get_time(r, "updated_at");
+    c.created_by = db::get_uuid(r, "created_by");
+    c.updated_by = db::get_uuid(r, "updated_by");
+    return c;
+}
+
+bool has_related(const pqxx::row& r, const char* prefix) { return !r[std::string(prefix) + "id"].is_null(); }
+
+// A row of kSelectWithRelations; the ingredient only when asked for.
+Result<entities::IngredientUnitConverter> scan_with_relations(const pqxx::row& r, bool with_ingredient) {
+    auto c = scan_converter(r);
+    if (with_ingredient && has_related(r, kIngredientPrefix)) {
+        auto ing = ScanIngredientRow(r, kIngredientPrefix);
+        if (!ing) return fail(ing.error());
+        c.ingredient = std::move(*ing);
+    }
+    if (has_related(r, kFromUnitPrefix)) c.from_unit = ScanUnitRow(r, kFromUnitPrefix);
+    if (has_related(r, kToUnitPrefix)) c.to_unit = ScanUnitRow(r, kToUnitPrefix);
+    return c;
+}
+
+Result<std::vector<entities::IngredientUnitConverter>> scan_all(const pqxx::result& res, bool with_ingredient) {
+    std::vector<entities::IngredientUnitConverter> out;
+    out.reserve(res.size());
+    for (const auto& r : res) {
+        auto c = scan_with_relations(r, with_ingredient);
+        if (!c) return fail(c.error());
+        out.push_back(std::move(*c));
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<double> IngredientUnitConverterRepositoryImpl::ConvertQuantity(const appcontext::Context& ctx,
+                                                                      const util::Uuid& ingredient_id,
+                                                                      const util::Uuid& from_unit_id,
+                                                                      const util::Uuid& to_unit_id,
+                                                                      const util::Uuid& organization_id,
+                                                                      double quantity) {
+    // A failed lookup counts as no converter; its own error is not passed on.
+    auto lookup = [&](const util::Uuid& from, const util::Uuid& to) -> std::optional<double> {
+        auto c = GetByIngredientAndUnits(ctx, ingredient_id, from, to, organization_id);
+        if (!c) return std::nullopt;
+        return c->conversion_factor;
+    };
+    return ConvertQuantityWith(lookup, ingredient_id, from_unit_id, to_unit_id, quantity);
+}
+
+Status IngredientUnitConverterRepositoryImpl::Create(const appcontext::Context& ctx,
+                                                     entities::IngredientUnitConverter& converter) {
+    auto stored = db_->run<entities::IngredientUnitConverter>(
+        ctx, [&](db::Session& s) -> Result<entities::IngredientUnitConverter> {
+            auto res = s.exec(kInsertConverter, db::Params()
+                                                    .add(converter.organization_id)
+                                                    .add(converter.ingredient_id)
+                                                    .add(converter.from_unit_id)
+                                                    .add(converter.to_unit_id)
+                                                    .add(converter.conversion_factor)
+                                                    .add(converter.is_active)
+                                                    .add(converter.created_by)
+                                                    .add(converter.updated_by));
+            return scan_converter(res[0]);
+        });
+    if (!stored) return fail(stored.error());
+    converter = std::move(*stored);
+    return ok();
+}
+
+Status IngredientUnitConverterRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
+                                                     const util::Uuid& organization_id) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kDeleteConverter, db::Params().add(id).add(organization_id));
+        return ok();
+    });
+}
+
+Result<std::vector<entities::IngredientUnitConverter>> IngredientUnitConverterRepositoryImpl::GetActiveConverters(
+    const appcontext::Context& ctx, const util::Uuid& organization_id) {
+    return db_->run<std::vector<entities::IngredientUnitConverter>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<entities::IngredientUnitConverter>> {
+            return scan_all(s.exec(kSelectActiveConvertersOfOrganization, db::Params().add(organization_id)), true);
+        });
+}
+
+Result<entities::IngredientUnitConverter> IngredientUnitConverterRepositoryImpl::GetByID(
+    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) {
+    return db_->run<entities::IngredientUnitConverter>(
+        ctx, [&](db::Session& s) -> Result<entities::IngredientUnitConverter> {
+            auto res = s.exec(kSelectConverterById, db::Params().add(id).add(organization_id));
+            if (res.empty()) return fail(Error::not_found());
+            return scan_with_relations(res[0], true);
+        });
+}
+
+Result<entities::IngredientUnitConverter> IngredientUnitConverterRepositoryImpl::GetByIDAndOrganizationID(
+    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) {
+    return GetByID(ctx, id, organization_id);
+}
+
+Result<entities::IngredientUnitConverter> IngredientUnitConverterRepositoryImpl::GetByIngredientAndUnits(
+    const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& from_unit_id,
+    const util::Uuid& to_unit_id, const util::Uuid& organization_id) {
+    return db_->run<entities::IngredientUnitConverter>(
+        ctx, [&](db::Session& s) -> Result<entities::IngredientUnitConverter> {
+            auto res = s.exec_prepared(
+                "ingredient_unit_converter_active", kSelectActiveConverter,
+                db::Params().add(ingredient_id).add(from_unit_id).add(to_unit_id).add(organization_id));
+            if (res.empty()) return fail(Error::not_found());
+            return scan_with_relations(res[0], true);
+        });
+}
+
+Result<std::vector<entities::IngredientUnitConverter>>
+IngredientUnitConverterRepositoryImpl::GetConvertersForIngredient(const appcontext::Context& ctx,
+                                                                  const util::Uuid& ingredient_id,
+                                                                  const util::Uuid& organization_id) {
+    return db_->run<std::vector<entities::IngredientUnitConverter>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<entities::IngredientUnitConverter>> {
+            return scan_all(
+                s.exec(kSelectActiveConvertersOfIngredient, db::Params().add(ingredient_id).add(organization_id)),
+                false);
+        });
+}
+
+Result<PagedRows<entities::IngredientUnitConverter>> IngredientUnitConverterRepositoryImpl::List(
+    const appcontext::Context& ctx, const util::Uuid& organization_id, const IngredientUnitConverterFilters& filters,
+    std::int64_t page, std::int64_t limit) {
+    db::Params params;
+    params.add(organization_id);
+    std::string where = kListWhere;
+    auto add_condition = [&](const char* fragment, auto value) {
+        where += fragment + params.next_placeholder();
+        params.add(value);
+    };
+    if (filters.ingredient_id) add_condition(kListIngredientCondition, *filters.ingredient_id);
+    if (filters.from_unit_id) add_condition(kListFromUnitCondition, *filters.from_unit_id);
+    if (filters.to_unit_id) add_condition(kListToUnitCondition, *filters.to_unit_id);
+    if (filters.is_active) add_condition(kListActiveCondition, *filters.is_active);
+    if (filters.search && !filters.search->empty()) {
+        where += FillPlaceholder(kListSearchCondition, params.next_placeholder());
+        params.add("%" + *filters.search + "%");
+    }
+    const std::string count_sql = kCountConverters + where;
+    db::Params page_params = params;
+    const std::string limit_ph = page_params.next_placeholder();
+    page_params.add(limit);
+    const std::string offset_ph = page_params.next_placeholder();
+    page_params.add(util::page_offset(page, limit));
+    const std::string page_sql = kSelectWithRelations + where + kListOrder + " LIMIT " + limit_ph + " OFFSET " + offset_ph;
+
+    return db_->run<PagedRows<entities::IngredientUnitConverter>>(
+        ctx, [&](db::Session& s) -> Result<PagedRows<entities::IngredientUnitConverter>> {
+            PagedRows<entities::IngredientUnitConverter> out;
+            out.total = s.exec(count_sql, params)[0][0].as<std::int64_t>();
+            auto rows = scan_all(s.exec(page_sql, page_params), true);
+            if (!rows) return fail(rows.error());
+            out.rows = std::move(*rows);
+            return out;
+        });
+}
+
+Status IngredientUnitConverterRepositoryImpl::Update(const appcontext::Context& ctx,
+                                                     entities::IngredientUnitConverter& converter) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kUpdateConverter, db::Params()
+                                     .add(converter.id)
+                                     .add(converter.organization_id)
+                                     .add(converter.ingredient_id)
+                                     .add(converter.from_unit_id)
+                                     .add(converter.to_unit_id)
+                                     .add(converter.conversion_factor)
+                                     .add(converter.is_active)
+                                     .add(converter.created_by)
+                                     .add(converter.updated_by));
+        return ok();
+    });
+}
+
+}  // namespace pos::repository

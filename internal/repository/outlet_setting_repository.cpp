@@ -1,0 +1,148 @@
+#include "internal/repository/outlet_setting_repository.hpp"
+
+#include <optional>
+
+namespace pos::repository {
+
+namespace {
+
+#define OUTLET_SETTING_COLUMNS "id, outlet_id, key, value, created_at, updated_at"
+
+constexpr const char* kInsertOutletSetting =
+    "INSERT INTO outlet_settings (id, outlet_id, key, value, created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, now(), now()) RETURNING " OUTLET_SETTING_COLUMNS;
+constexpr const char* kSelectOutletSettingById =
+    "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE id = $1 ORDER BY id LIMIT 1";
+constexpr const char* kSelectOutletSettingByOutletAndKey =
+    "SELECT " OUTLET_SETTING_COLUMNS
+    " FROM outlet_settings WHERE outlet_id = $1 AND key = $2 ORDER BY id LIMIT 1";
+constexpr const char* kSelectOutletSettingsByOutlet =
+    "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE outlet_id = $1";
+constexpr const char* kUpdateOutletSetting =
+    "UPDATE outlet_settings SET outlet_id = $2, key = $3, value = $4, created_at = $5, updated_at = now() "
+    "WHERE id = $1 RETURNING " OUTLET_SETTING_COLUMNS;
+constexpr const char* kDeleteOutletSetting = "DELETE FROM outlet_settings WHERE id = $1";
+constexpr const char* kDeleteOutletSettingsByOutletAndKey =
+    "DELETE FROM outlet_settings WHERE outlet_id = $1 AND key = $2";
+constexpr const char* kSelectPrinterSettings =
+    "SELECT key, value FROM outlet_settings WHERE outlet_id = $1 AND key IN ($2, $3, $4, $5, $6, $7)";
+
+#undef OUTLET_SETTING_COLUMNS
+
+entities::OutletSetting scan_setting(const pqxx::row& r) {
+    entities::OutletSetting s;
+    s.id = db::get_uuid(r, "id");
+    s.outlet_id = db::get_uuid(r, "outlet_id");
+    s.key = db::get_text(r, "key");
+    s.value = db::get_text(r, "value");
+    s.created_at = db::get_time(r, "created_at");
+    s.updated_at = db::get_time(r, "updated_at");
+    return s;
+}
+
+}  // namespace
+
+Status OutletSettingRepositoryImpl::Create(const appcontext::Context& ctx, entities::OutletSetting& setting) {
+    setting.BeforeCreate();
+    auto stored = db_->run<entities::OutletSetting>(ctx, [&](db::Session& s) -> Result<entities::OutletSetting> {
+        auto res = s.exec(kInsertOutletSetting,
+                          db::Params().add(setting.id).add(setting.outlet_id).add(setting.key).add(setting.value));
+        return scan_setting(res[0]);
+    });
+    if (!stored) return fail(stored.error());
+    setting = std::move(*stored);
+    return ok();
+}
+
+Result<entities::OutletSetting> OutletSettingRepositoryImpl::GetByID(const appcontext::Context& ctx,
+                                                                     const util::Uuid& id) {
+    return db_->run<entities::OutletSetting>(ctx, [&](db::Session& s) -> Result<entities::OutletSetting> {
+        auto res = s.exec(kSelectOutletSettingById, db::Params().add(id));
+        if (res.empty()) return fail(Error::not_found());
+        return scan_setting(res[0]);
+    });
+}
+
+Result<entities::OutletSetting> OutletSettingRepositoryImpl::GetByOutletIDAndKey(const appcontext::Context& ctx,
+                                                                                 const util::Uuid& outlet_id,
+                                                                                 const std::string& key) {
+    return db_->run<entities::OutletSetting>(ctx, [&](db::Session& s) -> Result<entities::OutletSetting> {
+        auto res = s.exec_prepared("outlet_setting_by_outlet_and_key", kSelectOutletSettingByOutletAndKey,
+                                   db::Params().add(outlet_id).add(key));
+        if (res.empty()) return fail(Error::not_found());
+        return scan_setting(res[0]);
+    });
+}
+
+Result<std::vector<entities::OutletSetting>> OutletSettingRepositoryImpl::GetByOutletID(
+    const appcontext::Context& ctx, const util::Uuid& outlet_id) {
+    return db_->run<std::vector<entities::OutletSetting>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<entities::OutletSetting>> {
+            std::vector<entities::OutletSetting> out;
+            for (const auto& r : s.exec(kSelectOutletSettingsByOutlet, db::Params().add(outlet_id))) {
+                out.push_back(scan_setting(r));
+            }
+            return out;
+        });
+}
+
+Status OutletSettingRepositoryImpl::Update(const appcontext::Context& ctx, entities::OutletSetting& setting) {
+    if (util::is_nil(setting.id)) return Create(ctx, setting);
+    auto stored = db_->run<std::optional<entities::OutletSetting>>(
+        ctx, [&](db::Session& s) -> Result<std::optional<entities::OutletSetting>> {
+            auto res = s.exec(kUpdateOutletSetting, db::Params()
+                                                        .add(setting.id)
+                                                        .add(setting.outlet_id)
+                                                        .add(setting.key)
+                                                        .add(setting.value)
+                                                        .add(setting.created_at));
+            if (res.empty()) return std::optional<entities::OutletSetting>{};
+            return scan_setting(res[0]);
+        });
+    if (!stored) return fail(stored.error());
+    // Saving a record whose row is gone writes it anew.
+    if (!*stored) return Create(ctx, setting);
+    setting = std::move(**stored);
+    return ok();
+}
+
+Status OutletSettingRepositoryImpl::Upsert(const appcontext::Context& ctx, entities::OutletSetting& setting) {
+    return Update(ctx, setting);
+}
+
+Status OutletSettingRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kDeleteOutletSetting, db::Params().add(id));
+        return ok();
+    });
+}
+
+Status OutletSettingRepositoryImpl::DeleteByOutletIDAndKey(const appcontext::Context& ctx,
+                                                           const util::Uuid& outlet_id, const std::string& key) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kDeleteOutletSettingsByOutletAndKey, db::Params().add(outlet_id).add(key));
+        return ok();
+    });
+}
+
+Result<std::map<std::string, std::string>> OutletSettingRepositoryImpl::GetPrinterSettingsByOutletID(
+    const appcontext::Context& ctx, const util::Uuid& outlet_id) {
+    return db_->run<std::map<std::string, std::string>>(
+        ctx, [&](db::Session& s) -> Result<std::map<std::string, std::string>> {
+            db::Params p;
+            p.add(outlet_id)
+                .add(kPrinterOutletNameKey)
+                .add(kPrinterAddressKey)
+                .add(kPrinterPhoneNumberKey)
+                .add(kPrinterPaperSizeKey)
+                .add(kPrinterFooterKey)
+                .add(kPrinterFooterHashtagKey);
+            std::map<std::string, std::string> values;
+            for (const auto& r : s.exec_prepared("outlet_printer_settings", kSelectPrinterSettings, p)) {
+                values[db::get_text(r, "key")] = db::get_text(r, "value");
+            }
+            return values;
+        });
+}
+
+}  // namespace pos::repository

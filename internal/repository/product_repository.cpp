@@ -1,0 +1,451 @@
+#include "internal/repository/product_repository.hpp"
+
+#include <array>
+#include <string>
+#include <unordered_map>
+
+#include <boost/functional/hash.hpp>
+
+#include "internal/repository/category_repository.hpp"
+#include "internal/repository/inventory_repository.hpp"
+#include "internal/repository/product_variant_repository.hpp"
+
+namespace pos::repository {
+
+namespace {
+
+const std::string kInsertProduct =
+    std::string("INSERT INTO products (id, organization_id, category_id, sku, name, description, price, cost, "
+                "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at, "
+                "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, COALESCE(NULLIF($9, ''), 'restaurant'), $10, "
+                "COALESCE(NULLIF($11, ''), 'kitchen'), $12, $13, $14::jsonb, true, $15, $15) RETURNING ") +
+    kProductColumns;
+constexpr const char* kDeleteProduct = "DELETE FROM products WHERE id = $1";
+constexpr const char* kCountProductsByName =
+    "SELECT count(*) FROM products WHERE organization_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)";
+constexpr const char* kCountProductsBySku =
+    "SELECT count(*) FROM products WHERE organization_id = $1 AND sku = $2 AND ($3::uuid IS NULL OR id <> $3)";
+const std::string kSelectActiveByCategory = std::string("SELECT ") + kProductColumns +
+                                            " FROM products WHERE category_id = $1 AND is_active = true "
+                                            "ORDER BY created_at, id";
+const std::string kSelectByBusinessType =
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE business_type = $1 ORDER BY created_at, id";
+const std::string kSelectByCategory =
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE category_id = $1 ORDER BY created_at, id";
+const std::string kSelectProductById =
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 ORDER BY id LIMIT 1";
+const std::string kSelectByName = std::string("SELECT ") + kProductColumns +
+                                  " FROM products WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1";
+const std::string kSelectByOrganization =
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE organization_id = $1 ORDER BY created_at, id";
+const std::string kSelectBySku = std::string("SELECT ") + kProductColumns +
+                                 " FROM products WHERE organization_id = $1 AND sku = $2 ORDER BY id LIMIT 1";
+const std::string kSelectLowCost = std::string("SELECT ") + kProductColumns +
+                                   " FROM products WHERE organization_id = $1 AND cost <= $2 AND is_active = true "
+                                   "ORDER BY created_at, id";
+const std::string kUpdateProduct =
+    std::string("UPDATE products SET organization_id = $2, category_id = $3, sku = $4, name = $5, description = $6, "
+                "price = $7, cost = $8, business_type = $9, image_url = $10, printer_type = $11, unit_id = $12, "
+                "has_ingredients = $13, metadata = $14::jsonb, is_active = $15, updated_at = now() "
+                "WHERE id = $1 RETURNING ") +
+    kProductColumns;
+constexpr const char* kUpdateProductActive = "UPDATE products SET is_active = $2, updated_at = now() WHERE id = $1";
+
+// Relations, read for many products at once.
+const std::string kSelectCategoriesByIds =
+    std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ANY($1::uuid[])";
+const std::string kSelectVariantsByProducts = std::string("SELECT ") + kProductVariantColumns +
+                                              " FROM product_variants WHERE product_id = ANY($1::uuid[]) ORDER BY " +
+                                              kProductVariantOrder;
+const std::string kSelectInventoryByProduct =
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id";
+constexpr const char* kSelectOrderItemsByProduct =
+    "SELECT id, order_id, product_id, product_variant_id, quantity, unit_price, total_price, unit_cost, total_cost, "
+    "refund_amount, refund_quantity, is_partially_refunded, is_fully_refunded, refund_reason, refunded_at, "
+    "refunded_by, modifiers, notes, metadata, status, created_at, updated_at "
+    "FROM order_items WHERE product_id = $1 ORDER BY created_at, id";
+
+// The list's filters: each key, the bit it sets in the statement's name and its condition.
+struct ListFilter {
+    std::string_view key;
+    std::string_view condition;  // "$" marks the placeholder
+};
+constexpr std::array<ListFilter, 7> kListFilters = {{
+    {"business_type", "business_type = $"},
+    {"category_id", "category_id = $"},
+    {"is_active", "is_active = $"},
+    {"organization_id", "organization_id = $"},
+    {"price_max", "price <= $"},
+    {"price_min", "price >= $"},
+    {"search", "(name ILIKE $ OR description ILIKE $ OR sku ILIKE $)"},
+}};
+
+struct Where {
+    std::string sql;        // " WHERE ..." or ""
+    db::Params params;
+    unsigned mask = 0;      // which filters are present (names the prepared statements)
+};
+
+Result<Where> build_where(const Filters& filters) {
+    Where w;
+    for (const auto& [key, value] : filters) {
+        const ListFilter* f = nullptr;
+        for (std::size_t i = 0; i < kListFilters.size(); ++i) {
+            if (kListFilters[i].key == key) {
+                f = &kListFilters[i];
+                w.mask |= 1u << i;
+            }
+        }
+        if (!f) return fail(Error::invalid("unknown filter column: " + key));
+        const std::string placeholder = w.params.next_placeholder();
+        std::string cond;
+        for (char ch : f->condition) {
+            if (ch == '$') cond += placeholder;
+            else cond += ch;
+        }
+        w.sql += w.sql.empty() ? " WHERE " : " AND ";
+        w.sql += cond;
+        w.params.add(key == "search" ? "%" + value + "%" : value);
+    }
+    return w;
+}
+
+Result<std::vector<entities::Product>> scan_products(const pqxx::result& res) {
+    std::vector<entities::Product> out;
+    out.reserve(res.size());
+    for (const auto& r : res) {
+        auto p = ScanProductRow(r);
+        if (!p) return fail(p.error());
+        out.push_back(std::move(*p));
+    }
+    return out;
+}
+
+struct UuidHash {
+    std::size_t operator()(const util::Uuid& u) const { return boost::hash<util::Uuid>()(u); }
+};
+
+// Fills the category and the variants of every product: one statement per relation.
+Status load_category_and_variants(db::Session& s, std::vector<entities::Product>& products) {
+    if (products.empty()) return ok();
+    std::vector<util::Uuid> category_ids, product_ids;
+    category_ids.reserve(products.size());
+    product_ids.reserve(products.size());
+    std::unordered_map<util::Uuid, std::size_t, UuidHash> by_id;
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        category_ids.push_back(products[i].category_id);
+        product_ids.push_back(products[i].id);
+        by_id.emplace(products[i].id, i);
+    }
+
+    std::unordered_map<util::Uuid, entities::Category, UuidHash> categories;
+    for (const auto& r : s.exec_prepared("product_categories_by_ids", kSelectCategoriesByIds,
+                                         db::Params().add(UuidArrayParam(category_ids)))) {
+        auto c = ScanCategoryRow(r);
+        if (!c) return fail(c.error());
+        categories.emplace(c->id, std::move(*c));
+    }
+    for (auto& p : products) {
+        if (auto it = categories.find(p.category_id); it != categories.end()) p.category = it->second;
+    }
+
+    for (const auto& r : s.exec_prepared("product_variants_by_products", kSelectVariantsByProducts,
+                                         db::Params().add(UuidArrayParam(product_ids)))) {
+        auto v = ScanProductVariantRow(r);
+        if (!v) return fail(v.error());
+        if (auto it = by_id.find(v->product_id); it != by_id.end()) products[it->second].variants.push_back(std::move(*v));
+    }
+    return ok();
+}
+
+Result<entities::OrderItem> scan_order_item(const pqxx::row& r) {
+    entities::OrderItem it;
+    it.id = db::get_uuid(r, "id");
+    it.order_id = db::get_uuid(r, "order_id");
+    it.product_id = db::get_uuid(r, "product_id");
+    it.product_variant_id = db::get_opt_uuid(r, "product_variant_id");
+    it.quantity = db::get_int(r, "quantity");
+    it.unit_price = db::get_double(r, "unit_price");
+    it.total_price = db::get_double(r, "total_price");
+    it.unit_cost = db::get_double(r, "unit_cost");
+    it.total_cost = db::get_double(r, "total_cost");
+    it.refund_amount = db::get_double(r, "refund_amount");
+    it.refund_quantity = db::get_int(r, "refund_quantity");
+    it.is_partially_refunded = db::get_bool(r, "is_partially_refunded");
+    it.is_fully_refunded = db::get_bool(r, "is_fully_refunded");
+    it.refund_reason = db::get_opt_text(r, "refund_reason");
+    it.refunded_at = db::get_opt_time(r, "refunded_at");
+    it.refunded_by = db::get_opt_uuid(r, "refunded_by");
+    if (auto text = db::get_opt_text(r, "modifiers")) {
+        auto list = util::JsonMap::parse(*text, nullptr, false);
+        if (list.is_discarded()) return fail(Error::internal("invalid modifiers of order item " + util::to_string(it.id)));
+        if (list.is_array()) {
+            for (auto& m : list) it.modifiers.push_back(std::move(m));
+        }
+    }
+    it.notes = db::get_opt_text(r, "notes");
+    auto md = db::get_metadata(r, "metadata");
+    if (!md) return fail(md.error());
+    it.metadata = std::move(*md);
+    it.status = db::get_text(r, "status");
+    it.created_at = db::get_time(r, "created_at");
+    it.updated_at = db::get_time(r, "updated_at");
+    return it;
+}
+
+// An empty metadata value is stored as the empty object.
+const util::JsonMap& stored_metadata(const util::JsonMap& m) {
+    static const util::JsonMap empty = util::JsonMap::object();
+    return m.is_null() ? empty : m;
+}
+
+db::Params row_params(const entities::Product& p) {
+    db::Params params;
+    params.add(p.id).add(p.organization_id).add(p.category_id).add(p.sku).add(p.name).add(p.description)
+        .add(p.price).add(p.cost).add(p.business_type).add(p.image_url).add(p.printer_type).add(p.unit_id)
+        .add(p.has_ingredients).add_json(stored_metadata(p.metadata));
+    return params;
+}
+
+}  // namespace
+
+std::string UuidArrayParam(const std::vector<util::Uuid>& ids) {
+    std::string out = "{";
+    out.reserve(2 + ids.size() * 37);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i) out += ',';
+        out += util::to_string(ids[i]);
+    }
+    out += '}';
+    return out;
+}
+
+Result<entities::Product> ScanProductRow(const pqxx::row& r, const std::string& prefix) {
+    auto col = [&](const char* name) { return prefix + name; };
+    entities::Product p;
+    p.id = db::get_uuid(r, col("id").c_str());
+    p.organization_id = db::get_uuid(r, col("organization_id").c_str());
+    p.category_id = db::get_uuid(r, col("category_id").c_str());
+    p.sku = db::get_opt_text(r, col("sku").c_str());
+    p.name = db::get_text(r, col("name").c_str());
+    p.description = db::get_opt_text(r, col("description").c_str());
+    p.price = db::get_double(r, col("price").c_str());
+    p.cost = db::get_double(r, col("cost").c_str());
+    p.business_type = db::get_text(r, col("business_type").c_str());
+    p.image_url = db::get_opt_text(r, col("image_url").c_str());
+    p.printer_type = db::get_text(r, col("printer_type").c_str());
+    p.unit_id = db::get_opt_uuid(r, col("unit_id").c_str());
+    p.has_ingredients = db::get_bool(r, col("has_ingredients").c_str());
+    auto md = db::get_metadata(r, col("metadata").c_str());
+    if (!md) return fail(md.error());
+    p.metadata = std::move(*md);
+    p.is_active = db::get_bool(r, col("is_active").c_str());
+    p.created_at = db::get_time(r, col("created_at").c_str());
+    p.updated_at = db::get_time(r, col("updated_at").c_str());
+    return p;
+}
+
+Result<std::int64_t> ProductRepositoryImpl::Count(const appcontext::Context& ctx, const Filters& filters) {
+    auto where = build_where(filters);
+    if (!where) return fail(where.error());
+    const std::string sql = "SELECT count(*) FROM products" + where->sql;
+    const std::string name = "product_count_" + std::to_string(where->mask);
+    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
+        return s.exec_prepared(name.c_str(), sql, where->params)[0][0].as<std::int64_t>();
+    });
+}
+
+Status ProductRepositoryImpl::Create(const appcontext::Context& ctx, entities::Product& product) {
+    product.BeforeCreate();
+    auto stored = db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        auto params = row_params(product);
+        params.add(util::now_local());
+        return ScanProductRow(s.exec_prepared("product_insert", kInsertProduct, params)[0]);
+    });
+    if (!stored) return fail(stored.error());
+    product = std::move(*stored);
+    return ok();
+}
+
+Status ProductRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kDeleteProduct, db::Params().add(id));
+        return ok();
+    });
+}
+
+Result<bool> ProductRepositoryImpl::ExistsByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
+                                                 const std::string& name,
+                                                 const std::optional<util::Uuid>& exclude_id) {
+    return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
+        return s.exec_prepared("product_count_by_name", kCountProductsByName,
+                               db::Params().add(organization_id).add(name).add(exclude_id))[0][0]
+                   .as<std::int64_t>() > 0;
+    });
+}
+
+Result<bool> ProductRepositoryImpl::ExistsBySKU(const appcontext::Context& ctx, const util::Uuid& organization_id,
+                                                const std::string& sku, const std::optional<util::Uuid>& exclude_id) {
+    return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
+        return s.exec_prepared("product_count_by_sku", kCountProductsBySku,
+                               db::Params().add(organization_id).add(sku).add(exclude_id))[0][0]
+                   .as<std::int64_t>() > 0;
+    });
+}
+
+Result<std::vector<entities::Product>> ProductRepositoryImpl::GetActiveByCategoryID(const appcontext::Context& ctx,
+                                                                                   const util::Uuid& category_id) {
+    return db_->run<std::vector<entities::Product>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Product>> {
+        return scan_products(s.exec(kSelectActiveByCategory, db::Params().add(category_id)));
+    });
+}
+
+Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByBusinessType(const appcontext::Context& ctx,
+                                                                               const std::string& business_type) {
+    return db_->run<std::vector<entities::Product>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Product>> {
+        return scan_products(s.exec(kSelectByBusinessType, db::Params().add(business_type)));
+    });
+}
+
+Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByCategory(const appcontext::Context& ctx,
+                                                                           const util::Uuid& category_id) {
+    return db_->run<std::vector<entities::Product>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Product>> {
+        return scan_products(s.exec(kSelectByCategory, db::Params().add(category_id)));
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
+        if (res.empty()) return fail(Error::not_found());
+        return ScanProductRow(res[0]);
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetByName(const appcontext::Context& ctx,
+                                                           const util::Uuid& organization_id, const std::string& name) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        auto res = s.exec(kSelectByName, db::Params().add(organization_id).add(name));
+        if (res.empty()) return fail(Error::not_found());
+        return ScanProductRow(res[0]);
+    });
+}
+
+Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByOrganization(const appcontext::Context& ctx,
+                                                                               const util::Uuid& organization_id) {
+    return db_->run<std::vector<entities::Product>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Product>> {
+        return scan_products(s.exec(kSelectByOrganization, db::Params().add(organization_id)));
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetBySKU(const appcontext::Context& ctx,
+                                                          const util::Uuid& organization_id, const std::string& sku) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        auto res = s.exec(kSelectBySku, db::Params().add(organization_id).add(sku));
+        if (res.empty()) return fail(Error::not_found());
+        return ScanProductRow(res[0]);
+    });
+}
+
+Result<std::vector<entities::Product>> ProductRepositoryImpl::GetLowCostProducts(const appcontext::Context& ctx,
+                                                                                const util::Uuid& organization_id,
+                                                                                double max_cost) {
+    return db_->run<std::vector<entities::Product>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Product>> {
+        return scan_products(s.exec(kSelectLowCost, db::Params().add(organization_id).add(max_cost)));
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
+        if (res.empty()) return fail(Error::not_found());
+        auto p = ScanProductRow(res[0]);
+        if (!p) return fail(p.error());
+        std::vector<entities::Product> one{std::move(*p)};
+        if (auto st = load_category_and_variants(s, one); !st) return fail(st.error());
+        return std::move(one.front());
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
+                                                                  const util::Uuid& id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
+        if (res.empty()) return fail(Error::not_found());
+        auto p = ScanProductRow(res[0]);
+        if (!p) return fail(p.error());
+        std::vector<entities::Product> one{std::move(*p)};
+        if (auto st = load_category_and_variants(s, one); !st) return fail(st.error());
+        auto& product = one.front();
+        for (const auto& r : s.exec(kSelectInventoryByProduct, db::Params().add(id))) {
+            product.inventory.push_back(ScanInventoryRow(r));
+        }
+        for (const auto& r : s.exec(kSelectOrderItemsByProduct, db::Params().add(id))) {
+            auto item = scan_order_item(r);
+            if (!item) return fail(item.error());
+            product.order_items.push_back(std::move(*item));
+        }
+        return std::move(product);
+    });
+}
+
+Result<PagedRows<entities::Product>> ProductRepositoryImpl::List(const appcontext::Context& ctx,
+                                                                 const Filters& filters, std::int64_t limit,
+                                                                 std::int64_t offset) {
+    auto where = build_where(filters);
+    if (!where) return fail(where.error());
+    const std::string count_sql = "SELECT count(*) FROM products" + where->sql;
+    const std::string count_name = "product_count_" + std::to_string(where->mask);
+    db::Params page_params = where->params;
+    const std::string limit_ph = page_params.next_placeholder();
+    page_params.add(limit);
+    const std::string offset_ph = page_params.next_placeholder();
+    page_params.add(offset);
+    const std::string page_sql = std::string("SELECT ") + kProductColumns + " FROM products" + where->sql +
+                                 " ORDER BY created_at, id LIMIT " + limit_ph + " OFFSET " + offset_ph;
+    const std::string page_name = "product_page_" + std::to_string(where->mask);
+
+    return db_->run<PagedRows<entities::Product>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Product>> {
+        PagedRows<entities::Product> page;
+        page.total = s.exec_prepared(count_name.c_str(), count_sql, where->params)[0][0].as<std::int64_t>();
+        auto rows = scan_products(s.exec_prepared(page_name.c_str(), page_sql, page_params));
+        if (!rows) return fail(rows.error());
+        page.rows = std::move(*rows);
+        if (auto st = load_category_and_variants(s, page.rows); !st) return fail(st.error());
+        return page;
+    });
+}
+
+Status ProductRepositoryImpl::Update(const appcontext::Context& ctx, entities::Product& product) {
+    auto stored = db_->run<std::optional<entities::Product>>(
+        ctx, [&](db::Session& s) -> Result<std::optional<entities::Product>> {
+            auto params = row_params(product);
+            params.add(product.is_active);
+            auto res = s.exec_prepared("product_update", kUpdateProduct, params);
+            if (res.empty()) return std::optional<entities::Product>{};
+            auto p = ScanProductRow(res[0]);
+            if (!p) return fail(p.error());
+            return std::optional<entities::Product>(std::move(*p));
+        });
+    if (!stored) return fail(stored.error());
+    // Saving a record whose row is gone writes it anew.
+    if (!*stored) return Create(ctx, product);
+    // The relations the caller loaded stay as they were.
+    auto& fresh = **stored;
+    fresh.category = std::move(product.category);
+    fresh.variants = std::move(product.variants);
+    fresh.inventory = std::move(product.inventory);
+    fresh.order_items = std::move(product.order_items);
+    product = std::move(fresh);
+    return ok();
+}
+
+Status ProductRepositoryImpl::UpdateActiveStatus(const appcontext::Context& ctx, const util::Uuid& id,
+                                                 bool is_active) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kUpdateProductActive, db::Params().add(id).add(is_active));
+        return ok();
+    });
+}
+
+}  // namespace pos::repository

@@ -1,0 +1,141 @@
+#include "internal/repository/product_variant_repository.hpp"
+
+#include <string>
+
+namespace pos::repository {
+
+namespace {
+
+const std::string kInsertVariant =
+    std::string("INSERT INTO product_variants (id, product_id, name, price_modifier, cost, metadata, created_at, "
+                "updated_at) VALUES ($1, $2, $3, $4, $5, $6::jsonb, $7, $7) RETURNING ") +
+    kProductVariantColumns;
+constexpr const char* kDeleteVariant = "DELETE FROM product_variants WHERE id = $1";
+constexpr const char* kCountVariantsByName =
+    "SELECT count(*) FROM product_variants WHERE product_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)";
+const std::string kSelectVariantById =
+    std::string("SELECT ") + kProductVariantColumns + " FROM product_variants WHERE id = $1 ORDER BY id LIMIT 1";
+const std::string kSelectVariantByProductAndName =
+    std::string("SELECT ") + kProductVariantColumns +
+    " FROM product_variants WHERE product_id = $1 AND name = $2 ORDER BY id LIMIT 1";
+const std::string kSelectVariantsByProduct = std::string("SELECT ") + kProductVariantColumns +
+                                             " FROM product_variants WHERE product_id = $1 ORDER BY " +
+                                             kProductVariantOrder;
+const std::string kUpdateVariant =
+    std::string("UPDATE product_variants SET product_id = $2, name = $3, price_modifier = $4, cost = $5, "
+                "metadata = $6::jsonb, updated_at = now() WHERE id = $1 RETURNING ") +
+    kProductVariantColumns;
+
+// An empty metadata value is stored as the empty object.
+const util::JsonMap& stored_metadata(const util::JsonMap& m) {
+    static const util::JsonMap empty = util::JsonMap::object();
+    return m.is_null() ? empty : m;
+}
+
+Result<std::vector<entities::ProductVariant>> scan_variants(const pqxx::result& res) {
+    std::vector<entities::ProductVariant> out;
+    out.reserve(res.size());
+    for (const auto& r : res) {
+        auto v = ScanProductVariantRow(r);
+        if (!v) return fail(v.error());
+        out.push_back(std::move(*v));
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<entities::ProductVariant> ScanProductVariantRow(const pqxx::row& r, const std::string& prefix) {
+    auto col = [&](const char* name) { return prefix + name; };
+    entities::ProductVariant v;
+    v.id = db::get_uuid(r, col("id").c_str());
+    v.product_id = db::get_uuid(r, col("product_id").c_str());
+    v.name = db::get_text(r, col("name").c_str());
+    v.price_modifier = db::get_double(r, col("price_modifier").c_str());
+    v.cost = db::get_double(r, col("cost").c_str());
+    auto md = db::get_metadata(r, col("metadata").c_str());
+    if (!md) return fail(md.error());
+    v.metadata = std::move(*md);
+    v.created_at = db::get_time(r, col("created_at").c_str());
+    v.updated_at = db::get_time(r, col("updated_at").c_str());
+    return v;
+}
+
+Status ProductVariantRepositoryImpl::Create(const appcontext::Context& ctx, entities::ProductVariant& variant) {
+    variant.BeforeCreate();
+    auto stored = db_->run<entities::ProductVariant>(ctx, [&](db::Session& s) -> Result<entities::ProductVariant> {
+        db::Params p;
+        p.add(variant.id).add(variant.product_id).add(variant.name).add(variant.price_modifier).add(variant.cost)
+            .add_json(stored_metadata(variant.metadata)).add(util::now_local());
+        return ScanProductVariantRow(s.exec_prepared("product_variant_insert", kInsertVariant, p)[0]);
+    });
+    if (!stored) return fail(stored.error());
+    variant = std::move(*stored);
+    return ok();
+}
+
+Status ProductVariantRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kDeleteVariant, db::Params().add(id));
+        return ok();
+    });
+}
+
+Result<bool> ProductVariantRepositoryImpl::ExistsByName(const appcontext::Context& ctx, const util::Uuid& product_id,
+                                                        const std::string& name,
+                                                        const std::optional<util::Uuid>& exclude_id) {
+    return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
+        auto res = s.exec_prepared("product_variant_count_by_name", kCountVariantsByName,
+                                   db::Params().add(product_id).add(name).add(exclude_id));
+        return res[0][0].as<std::int64_t>() > 0;
+    });
+}
+
+Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const appcontext::Context& ctx,
+                                                                       const util::Uuid& id) {
+    return db_->run<entities::ProductVariant>(ctx, [&](db::Session& s) -> Result<entities::ProductVariant> {
+        auto res = s.exec_prepared("product_variant_get_by_id", kSelectVariantById, db::Params().add(id));
+        if (res.empty()) return fail(Error::not_found());
+        return ScanProductVariantRow(res[0]);
+    });
+}
+
+Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByProductAndName(const appcontext::Context& ctx,
+                                                                                   const util::Uuid& product_id,
+                                                                                   const std::string& name) {
+    return db_->run<entities::ProductVariant>(ctx, [&](db::Session& s) -> Result<entities::ProductVariant> {
+        auto res = s.exec(kSelectVariantByProductAndName, db::Params().add(product_id).add(name));
+        if (res.empty()) return fail(Error::not_found());
+        return ScanProductVariantRow(res[0]);
+    });
+}
+
+Result<std::vector<entities::ProductVariant>> ProductVariantRepositoryImpl::GetByProductID(
+    const appcontext::Context& ctx, const util::Uuid& product_id) {
+    return db_->run<std::vector<entities::ProductVariant>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<entities::ProductVariant>> {
+            return scan_variants(
+                s.exec_prepared("product_variant_by_product", kSelectVariantsByProduct, db::Params().add(product_id)));
+        });
+}
+
+Status ProductVariantRepositoryImpl::Update(const appcontext::Context& ctx, entities::ProductVariant& variant) {
+    auto stored = db_->run<std::optional<entities::ProductVariant>>(
+        ctx, [&](db::Session& s) -> Result<std::optional<entities::ProductVariant>> {
+            db::Params p;
+            p.add(variant.id).add(variant.product_id).add(variant.name).add(variant.price_modifier).add(variant.cost)
+                .add_json(stored_metadata(variant.metadata));
+            auto res = s.exec(kUpdateVariant, p);
+            if (res.empty()) return std::optional<entities::ProductVariant>{};
+            auto v = ScanProductVariantRow(res[0]);
+            if (!v) return fail(v.error());
+            return std::optional<entities::ProductVariant>(std::move(*v));
+        });
+    if (!stored) return fail(stored.error());
+    // Saving a record whose row is gone writes it anew.
+    if (!*stored) return Create(ctx, variant);
+    variant = std::move(**stored);
+    return ok();
+}
+
+}  // namespace pos::repository

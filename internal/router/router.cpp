@@ -1,0 +1,194 @@
+#include "internal/router/router.hpp"
+
+#include "internal/handler/health_handler.hpp"
+#include "internal/middleware/middleware.hpp"
+// ---- handler includes (one line per domain) ----
+#include "internal/handler/file_handler.hpp"
+#include "internal/handler/outlet_setting_handler.hpp"
+#include "internal/handler/auth_handler.hpp"
+#include "internal/handler/user_handler.hpp"
+#include "internal/handler/organization_handler.hpp"
+#include "internal/handler/outlet_handler.hpp"
+
+namespace pos::router {
+
+namespace {
+
+// Binds a handler operation to a route.
+template <class H>
+web::HandlerFunc bind(const std::shared_ptr<H>& h, void (H::*op)(web::Context&)) {
+    return [h, op](web::Context& c) { ((*h).*op)(c); };
+}
+
+}  // namespace
+
+Router::Router(const config::Config& cfg, Handlers handlers, std::shared_ptr<middleware::AuthMiddleware> auth)
+    : config_(cfg), h_(std::move(handlers)), authMiddleware_(std::move(auth)) {}
+
+std::unique_ptr<web::Engine> Router::Init() const {
+    auto engine = std::make_unique<web::Engine>();
+    engine->use(middleware::JsonAPI);
+    engine->use(middleware::CORS);
+    engine->use(middleware::CorrelationID);
+    engine->use(middleware::Recover);
+    engine->use(middleware::HTTPStatLogger);
+    engine->use(middleware::PopulateContext);
+    addAppRoutes(*engine);
+    return engine;
+}
+
+void Router::addAppRoutes(web::Engine& engine) const {
+    engine.GET("/health", bind(h_.healthHandler, &handler::HealthHandler::HealthCheck));
+
+    auto api = engine.group("/api/v1");
+
+    // Public routes.
+    {
+        auto auth = api.group("/auth");
+        // ---- auth routes ----
+        if (h_.authHandler) {
+            auth.POST("/login", bind(h_.authHandler, &handler::AuthHandler::Login));
+            auth.POST("/logout", bind(h_.authHandler, &handler::AuthHandler::Logout));
+            auth.POST("/refresh", bind(h_.authHandler, &handler::AuthHandler::RefreshToken));
+            auth.GET("/validate", bind(h_.authHandler, &handler::AuthHandler::ValidateToken));
+            auth.GET("/profile", bind(h_.authHandler, &handler::AuthHandler::GetProfile));
+        }
+        auto orgs = api.group("/organizations");
+        // ---- sign-up route ----
+        if (h_.organizationHandler) {
+            orgs.POST("", bind(h_.organizationHandler, &handler::OrganizationHandler::CreateOrganization));
+        }
+    }
+
+    if (!authMiddleware_) return;
+    auto protectedApi = api.group("", {authMiddleware_->RequireAuth()});
+    auto guarded = [&](std::string_view path) {
+        return protectedApi.group(path, {authMiddleware_->RequireAdminOrManager()});
+    };
+
+    {
+        auto users = protectedApi.group("/users");
+        auto admin = users.group("", {authMiddleware_->RequireAdminOrManager()});
+        // ---- user routes ----
+        if (h_.userHandler) {
+            admin.POST("", bind(h_.userHandler, &handler::UserHandler::CreateUser));
+            admin.GET("", bind(h_.userHandler, &handler::UserHandler::ListUsers));
+            admin.GET("/:id", bind(h_.userHandler, &handler::UserHandler::GetUser));
+            admin.PUT("/:id", bind(h_.userHandler, &handler::UserHandler::UpdateUser));
+            admin.DELETE("/:id", bind(h_.userHandler, &handler::UserHandler::DeleteUser));
+            admin.PUT("/:id/activate", bind(h_.userHandler, &handler::UserHandler::ActivateUser));
+            admin.PUT("/:id/deactivate", bind(h_.userHandler, &handler::UserHandler::DeactivateUser));
+            admin.POST("/select-outlet", bind(h_.userHandler, &handler::UserHandler::UpdateUserOutlet));
+            users.PUT("/:id/password", bind(h_.userHandler, &handler::UserHandler::ChangePassword));
+        }
+    }
+    {
+        auto orgs = protectedApi.group("/organizations");
+        auto super = orgs.group("", {authMiddleware_->RequireSuperAdmin()});
+        // ---- organization routes ----
+        if (h_.organizationHandler) {
+            super.GET("", bind(h_.organizationHandler, &handler::OrganizationHandler::ListOrganizations));
+            super.GET("/:id", bind(h_.organizationHandler, &handler::OrganizationHandler::GetOrganization));
+            super.PUT("/:id", bind(h_.organizationHandler, &handler::OrganizationHandler::UpdateOrganization));
+            super.DELETE("/:id", bind(h_.organizationHandler, &handler::OrganizationHandler::DeleteOrganization));
+        }
+    }
+    {
+        auto g = guarded("/categories");
+        // ---- category routes ----
+    }
+    {
+        auto g = guarded("/units");
+        // ---- unit routes ----
+    }
+    {
+        auto g = guarded("/products");
+        // ---- product routes ----
+    }
+    {
+        auto g = guarded("/inventory");
+        // ---- inventory routes ----
+    }
+    {
+        auto g = guarded("/orders");
+    }
+    {
+        auto g = guarded("/payments");
+    }
+    {
+        auto g = guarded("/payment-methods");
+    }
+    {
+        auto g = guarded("/files");
+        // ---- file routes ----
+        if (h_.fileHandler) {
+            g.GET("/organization", bind(h_.fileHandler, &handler::FileHandler::GetFilesByOrganization));
+            g.GET("/user", bind(h_.fileHandler, &handler::FileHandler::GetFilesByUser));
+            g.GET("/:id", bind(h_.fileHandler, &handler::FileHandler::GetFileByID));
+            g.handle("POST", "/upload", bind(h_.fileHandler, &handler::FileHandler::UploadFile),
+                     handler::kUploadBodyLimit);
+            g.PUT("/:id", bind(h_.fileHandler, &handler::FileHandler::UpdateFile));
+        }
+    }
+    {
+        auto g = guarded("/customers");
+    }
+    {
+        auto g = guarded("/analytics");
+    }
+    {
+        auto g = guarded("/tables");
+    }
+    {
+        auto g = guarded("/ingredients");
+        // ---- ingredient routes ----
+    }
+    {
+        auto g = guarded("/vendors");
+    }
+    {
+        auto g = guarded("/purchase-orders");
+    }
+    {
+        auto g = guarded("/unit-converters");
+        // ---- unit converter routes ----
+    }
+    {
+        auto g = guarded("/product-recipes");
+        // ---- product recipe routes ----
+    }
+    {
+        auto g = guarded("/chart-of-account-types");
+    }
+    {
+        auto g = guarded("/chart-of-accounts");
+    }
+    {
+        auto g = guarded("/accounts");
+    }
+    {
+        auto g = guarded("/order-ingredient-transactions");
+        // ---- order ingredient transaction routes ----
+    }
+    {
+        auto g = guarded("/vouchers");
+    }
+    {
+        auto g = guarded("/outlets");
+        // ---- outlet routes ----
+        if (h_.outletHandler) {
+            g.GET("/list", bind(h_.outletHandler, &handler::OutletHandler::ListOutlets));
+            g.GET("/detail/:id", bind(h_.outletHandler, &handler::OutletHandler::GetOutlet));
+            g.PUT("/detail/:id", bind(h_.outletHandler, &handler::OutletHandler::UpdateOutlet));
+        }
+        // ---- printer setting routes ----
+        if (h_.outletSettingHandler) {
+            g.GET("/printer-setting/:outlet_id",
+                  bind(h_.outletSettingHandler, &handler::OutletSettingHandlerImpl::GetPrinterSettings));
+            g.PUT("/printer-setting/:outlet_id",
+                  bind(h_.outletSettingHandler, &handler::OutletSettingHandlerImpl::UpdatePrinterSettings));
+        }
+    }
+}
+
+}  // namespace pos::router

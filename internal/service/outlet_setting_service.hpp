@@ -1,0 +1,70 @@
+#pragma once
+// The outlet setting service: hands each operation to the outlet setting rules.
+
+#include <memory>
+#include <string>
+
+#include "internal/appcontext/appcontext.hpp"
+#include "internal/models/outlet_setting_model.hpp"
+#include "internal/processor/outlet_setting_processor.hpp"
+#include "internal/util/error.hpp"
+#include "internal/util/uuid.hpp"
+
+namespace pos::service {
+
+class OutletSettingService {
+public:
+    virtual ~OutletSettingService() = default;
+    virtual Result<models::OutletSettingResponse> CreateSetting(const appcontext::Context& ctx,
+                                                                const models::CreateOutletSettingRequest& req) = 0;
+    virtual Status DeleteSetting(const appcontext::Context& ctx, const util::Uuid& outlet_id,
+                                 const std::string& key) = 0;
+    virtual Result<models::OutletPrinterSettings> GetPrinterSettings(const appcontext::Context& ctx,
+                                                                     const util::Uuid& outlet_id) = 0;
+    virtual Result<models::OutletSettingResponse> GetSetting(const appcontext::Context& ctx,
+                                                             const util::Uuid& outlet_id, const std::string& key) = 0;
+    virtual Result<models::OutletPrinterSettings> UpdatePrinterSettings(
+        const appcontext::Context& ctx, const util::Uuid& outlet_id,
+        const models::UpdateOutletPrinterSettingsRequest& req) = 0;
+    virtual Result<models::OutletSettingResponse> UpdateSetting(const appcontext::Context& ctx,
+                                                                const util::Uuid& outlet_id, const std::string& key,
+                                                                const models::UpdateOutletSettingRequest& req) = 0;
+};
+
+class OutletSettingServiceImpl : public OutletSettingService {
+public:
+    explicit OutletSettingServiceImpl(std::shared_ptr<processor::OutletSettingProcessor> processor)
+        : processor_(std::move(processor)) {}
+
+    Result<models::OutletSettingResponse> CreateSetting(const appcontext::Context& ctx,
+                                                        const models::CreateOutletSettingRequest& req) override {
+        return processor_->CreateSetting(ctx, req);
+    }
+    Status DeleteSetting(const appcontext::Context& ctx, const util::Uuid& outlet_id,
+                         const std::string& key) override {
+        return processor_->DeleteSetting(ctx, outlet_id, key);
+    }
+    Result<models::OutletPrinterSettings> GetPrinterSettings(const appcontext::Context& ctx,
+                                                             const util::Uuid& outlet_id) override {
+        return processor_->GetPrinterSettings(ctx, outlet_id);
+    }
+    Result<models::OutletSettingResponse> GetSetting(const appcontext::Context& ctx, const util::Uuid& outlet_id,
+                                                     const std::string& key) override {
+        return processor_->GetSetting(ctx, outlet_id, key);
+    }
+    Result<models::OutletPrinterSettings> UpdatePrinterSettings(
+        const appcontext::Context& ctx, const util::Uuid& outlet_id,
+        const models::UpdateOutletPrinterSettingsRequest& req) override {
+        return processor_->UpdatePrinterSettings(ctx, outlet_id, req);
+    }
+    Result<models::OutletSettingResponse> UpdateSetting(const appcontext::Context& ctx, const util::Uuid& outlet_id,
+                                                        const std::string& key,
+                                                        const models::UpdateOutletSettingRequest& req) override {
+        return processor_->UpdateSetting(ctx, outlet_id, key, req);
+    }
+
+private:
+    std::shared_ptr<processor::OutletSettingProcessor> processor_;
+};
+
+}  // namespace pos::service

@@ -1,0 +1,58 @@
+#pragma once
+// The unit service: passes every call and result of the unit rules through.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "internal/processor/unit_processor.hpp"
+
+namespace pos::service {
+
+class UnitService {
+public:
+    virtual ~UnitService() = default;
+    virtual Result<models::UnitResponse> CreateUnit(const appcontext::Context& ctx,
+                                                    const models::CreateUnitRequest& req) = 0;
+    virtual Status DeleteUnit(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<models::UnitResponse> GetUnitByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<models::PaginatedResponse<models::UnitResponse>> ListUnits(
+        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
+        std::int64_t page, std::int64_t limit, const std::string& search) = 0;
+    virtual Result<models::UnitResponse> UpdateUnit(const appcontext::Context& ctx, const util::Uuid& id,
+                                                    const models::UpdateUnitRequest& req) = 0;
+};
+
+class UnitServiceImpl : public UnitService {
+public:
+    explicit UnitServiceImpl(std::shared_ptr<processor::UnitProcessor> unitProcessor)
+        : unitProcessor_(std::move(unitProcessor)) {}
+
+    Result<models::UnitResponse> CreateUnit(const appcontext::Context& ctx,
+                                            const models::CreateUnitRequest& req) override {
+        return unitProcessor_->CreateUnit(ctx, req);
+    }
+    Status DeleteUnit(const appcontext::Context& ctx, const util::Uuid& id) override {
+        return unitProcessor_->DeleteUnit(ctx, id);
+    }
+    Result<models::UnitResponse> GetUnitByID(const appcontext::Context& ctx, const util::Uuid& id) override {
+        return unitProcessor_->GetUnitByID(ctx, id);
+    }
+    Result<models::PaginatedResponse<models::UnitResponse>> ListUnits(const appcontext::Context& ctx,
+                                                                      const util::Uuid& organization_id,
+                                                                      const std::optional<util::Uuid>& outlet_id,
+                                                                      std::int64_t page, std::int64_t limit,
+                                                                      const std::string& search) override {
+        return unitProcessor_->ListUnits(ctx, organization_id, outlet_id, page, limit, search);
+    }
+    Result<models::UnitResponse> UpdateUnit(const appcontext::Context& ctx, const util::Uuid& id,
+                                            const models::UpdateUnitRequest& req) override {
+        return unitProcessor_->UpdateUnit(ctx, id, req);
+    }
+
+private:
+    std::shared_ptr<processor::UnitProcessor> unitProcessor_;
+};
+
+}  // namespace pos::service

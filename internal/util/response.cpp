@@ -1,0 +1,94 @@
+#include "internal/util/response.hpp"
+
+#include "internal/web/context.hpp"
+
+namespace pos::util {
+
+namespace {
+
+Json error_to_json(const ResponseError& e) {
+    Json j = Json::object();
+    j["code"] = e.code;
+    j["entity"] = e.entity;
+    j["cause"] = e.cause;
+    return j;
+}
+
+}  // namespace
+
+ResponseError NewResponseError(std::string code, std::string entity, std::string cause) {
+    return ResponseError{std::move(code), std::move(entity), std::move(cause)};
+}
+
+Json Response::to_json() const {
+    Json j = Json::object();
+    j["success"] = success;
+    j["data"] = data ? *data : Json(nullptr);
+    if (errors) {
+        Json list = Json::array();
+        for (const auto& e : *errors) list.push_back(error_to_json(e));
+        j["errors"] = std::move(list);
+    } else {
+        j["errors"] = nullptr;
+    }
+    return j;
+}
+
+Response BuildErrorResponse(std::vector<ResponseError> errors) {
+    Response r;
+    r.success = false;
+    r.errors = std::move(errors);
+    return r;
+}
+
+Response BuildSuccessResponse(Json data) {
+    Response r;
+    r.success = true;
+    r.data = std::move(data);
+    return r;
+}
+
+int HttpStatusFor(std::string_view code) {
+    if (code == "900") return 500;
+    if (code == "303" || code == "304" || code == "305" || code == "310") return 400;
+    if (code == "404") return 404;
+    return 500;
+}
+
+void HandleResponse(web::Context& c, const Response& r, std::string_view method) {
+    int status = 200;
+    if (!r.success) {
+        status = (r.errors && !r.errors->empty()) ? HttpStatusFor(r.errors->front().code) : 500;
+    }
+    WriteResponse(c, r, status, method);
+}
+
+void WriteResponse(web::Context& c, const Response& r, int status, std::string_view method) {
+    c.write_json(status, r.to_json(), method);
+}
+
+Json SuccessResponse::to_json() const {
+    Json j = Json::object();
+    j["message"] = message;
+    if (data) j["data"] = *data;
+    return j;
+}
+
+void ResponseTransformer::Error(web::Context& c, int status, std::string_view message,
+                                const std::optional<std::string>& error) const {
+    Json j = Json::object();
+    if (error) j["error"] = *error;
+    j["message"] = std::string(message);
+    j["success"] = false;
+    c.write_json(status, j);
+}
+
+void ResponseTransformer::Success(web::Context& c, int status, std::string_view message, const Json& data) const {
+    Json j = Json::object();
+    j["data"] = data;
+    j["message"] = std::string(message);
+    j["success"] = true;
+    c.write_json(status, j);
+}
+
+}  // namespace pos::util

@@ -1,0 +1,142 @@
+#include "internal/util/shapes.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace pos::util {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Decimal: digits with at most one '.', at least one digit, then an optional
+// exponent with an optional sign and at least one digit.
+bool decimal_float_syntax(std::string_view s) {
+    std::size_t i = 0, mantissa_digits = 0;
+    while (i < s.size() && is_digit(s[i])) ++i, ++mantissa_digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && is_digit(s[i])) ++i, ++mantissa_digits;
+    }
+    if (mantissa_digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t exp_digits = 0;
+        while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
+        if (exp_digits == 0) return false;
+    }
+    return i == s.size();
+}
+
+// Hexadecimal: "0x" mantissa with an optional '.', then a required 'p' exponent.
+bool hex_float_syntax(std::string_view s) {
+    if (s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return false;
+    std::size_t i = 2, mantissa_digits = 0;
+    while (i < s.size() && is_hex(s[i])) ++i, ++mantissa_digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && is_hex(s[i])) ++i, ++mantissa_digits;
+    }
+    if (mantissa_digits == 0) return false;
+    if (i >= s.size() || (s[i] != 'p' && s[i] != 'P')) return false;
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
+    return exp_digits > 0 && i == s.size();
+}
+
+}  // namespace
+
+Json Pagination::to_json() const {
+    Json j = Json::object();
+    j["page"] = page;
+    j["limit"] = limit;
+    j["total_count"] = total_count;
+    j["total_pages"] = total_pages;
+    return j;
+}
+
+std::optional<std::int64_t> parse_int(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    std::uint64_t magnitude = 0;
+    for (char c : s) {
+        if (!is_digit(c)) return std::nullopt;
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + d;
+    }
+    constexpr auto kMaxPositive = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (negative) {
+        if (magnitude > kMaxPositive + 1) return std::nullopt;
+        return magnitude == kMaxPositive + 1 ? std::numeric_limits<std::int64_t>::min()
+                                             : -static_cast<std::int64_t>(magnitude);
+    }
+    if (magnitude > kMaxPositive) return std::nullopt;
+    return static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<double> parse_float(std::string_view s) {
+    std::string_view body = s;
+    bool negative = false;
+    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+        negative = body.front() == '-';
+        body.remove_prefix(1);
+    }
+    if (iequals(body, "inf") || iequals(body, "infinity")) {
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    if (iequals(s, "nan")) return std::numeric_limits<double>::quiet_NaN();  // no sign allowed
+    if (!decimal_float_syntax(body) && !hex_float_syntax(body)) return std::nullopt;
+
+    const std::string text(s);  // strtod needs a terminated text; the syntax is already checked
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    // Overflow is an error; a result that underflows to zero or a subnormal is not.
+    if (errno == ERANGE && std::isinf(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<bool> parse_bool(std::string_view s) {
+    if (s == "1" || s == "t" || s == "T" || s == "TRUE" || s == "true" || s == "True") return true;
+    if (s == "0" || s == "f" || s == "F" || s == "FALSE" || s == "false" || s == "False") return false;
+    return std::nullopt;
+}
+
+Json json_uuid(const Uuid& u) { return Json(to_string(u)); }
+
+Json json_opt_uuid(const std::optional<Uuid>& u) { return u ? json_uuid(*u) : Json(nullptr); }
+
+Json json_time(const Timestamp& t) {
+    // The zero value of a time is written as the zero instant of the calendar.
+    if (t.is_zero()) return Json("0001-01-01T00:00:00Z");
+    return Json(format_rfc3339(t));
+}
+
+Json json_opt_time(const std::optional<Timestamp>& t) { return t ? json_time(*t) : Json(nullptr); }
+
+}  // namespace pos::util

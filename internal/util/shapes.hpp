@@ -1,0 +1,44 @@
+#pragma once
+// Shared mechanics of every domain: paging arithmetic and the JSON forms of the
+// common value types, so that no domain re-types them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "internal/util/json.hpp"
+#include "internal/util/time.hpp"
+#include "internal/util/uuid.hpp"
+
+namespace pos::util {
+
+struct Pagination {
+    std::int64_t page = 1;
+    std::int64_t limit = 10;
+    std::int64_t total_count = 0;
+    std::int64_t total_pages = 0;
+    Json to_json() const;   // {"page","limit","total_count","total_pages"}
+};
+
+inline std::int64_t page_offset(std::int64_t page, std::int64_t limit) { return (page - 1) * limit; }
+// Rounded up; 0 when total is 0 (callers that answer at least 1 say so).
+inline std::int64_t total_pages(std::int64_t total, std::int64_t limit) {
+    return limit <= 0 ? 0 : (total + limit - 1) / limit;
+}
+
+// Go's strconv.Atoi: optional sign, decimal digits only, within int64.
+std::optional<std::int64_t> parse_int(std::string_view s);
+// Go's strconv.ParseFloat(s, 64) for plain decimal/exponent text.
+std::optional<double> parse_float(std::string_view s);
+// Go's strconv.ParseBool: 1 t T TRUE true True 0 f F FALSE false False.
+std::optional<bool> parse_bool(std::string_view s);
+
+Json json_uuid(const Uuid& u);                       // canonical text
+Json json_opt_uuid(const std::optional<Uuid>& u);    // text or null
+Json json_time(const Timestamp& t);                  // RFC 3339
+Json json_opt_time(const std::optional<Timestamp>& t);
+template <class T>
+Json json_opt(const std::optional<T>& v) { return v ? Json(*v) : Json(nullptr); }
+
+}  // namespace pos::util

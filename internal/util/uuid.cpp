@@ -1,0 +1,80 @@
+#include "internal/util/uuid.hpp"
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+namespace pos::util {
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool iequals_prefix(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// 32 hex digits, with hyphens at 8, 13, 18 and 23 when `hyphens`.
+std::optional<Uuid> parse_digits(std::string_view s, bool hyphens) {
+    Uuid u{};
+    std::size_t pos = 0;
+    for (std::size_t byte = 0; byte < 16; ++byte) {
+        if (hyphens && (pos == 8 || pos == 13 || pos == 18 || pos == 23)) {
+            if (s[pos] != '-') return std::nullopt;
+            ++pos;
+        }
+        int hi = hex_value(s[pos]);
+        int lo = hex_value(s[pos + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        u.data[byte] = static_cast<std::uint8_t>(hi << 4 | lo);
+        pos += 2;
+    }
+    return u;
+}
+
+}  // namespace
+
+Uuid new_uuid() {
+    thread_local boost::uuids::random_generator gen;
+    return gen();
+}
+
+Uuid nil_uuid() { return Uuid{}; }
+
+bool is_nil(const Uuid& u) { return u.is_nil(); }
+
+std::string to_string(const Uuid& u) { return boost::uuids::to_string(u); }
+
+std::optional<Uuid> parse_uuid(std::string_view text) {
+    switch (text.size()) {
+        case 36:
+            return parse_digits(text, true);
+        case 36 + 9:
+            if (!iequals_prefix(text, "urn:uuid:")) return std::nullopt;
+            return parse_digits(text.substr(9), true);
+        case 36 + 2:
+            if (text.front() != '{' || text.back() != '}') return std::nullopt;
+            return parse_digits(text.substr(1, 36), true);
+        case 32:
+            return parse_digits(text, false);
+        default:
+            return std::nullopt;
+    }
+}
+
+Uuid parse_uuid_or_nil(std::string_view text) {
+    auto u = parse_uuid(text);
+    return u ? *u : Uuid{};
+}
+
+}  // namespace pos::util

@@ -1,0 +1,24 @@
+#pragma once
+// UUIDs: random v4 generation, canonical text and lenient parsing.
+
+#include <boost/uuid/uuid.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pos::util {
+
+using Uuid = boost::uuids::uuid;
+
+Uuid new_uuid();                          // random version 4
+Uuid nil_uuid();                          // all zeros
+bool is_nil(const Uuid& u);
+std::string to_string(const Uuid& u);     // canonical 36-character lower-case form
+
+// Accepts the canonical form, the same in braces, with the prefix "urn:uuid:",
+// or 32 hexadecimal digits. Anything else gives no value.
+std::optional<Uuid> parse_uuid(std::string_view text);
+// Lenient reading: a missing, empty or malformed text gives the all-zero UUID.
+Uuid parse_uuid_or_nil(std::string_view text);
+
+}  // namespace pos::util

@@ -1,0 +1,668 @@
+// The HTTP/1.x server: a few single-threaded I/O contexts (connections are
+// spread over them round-robin), the handler chains on a separate worker pool.
+//
+// One connection goes: wait for the first byte of a request (idle time-out
+// between requests), read the header (the read time-out, counted from the
+// first byte, covers header and body), choose the body bound of the route the
+// request will reach, read the body under that bound, run the chain on a
+// worker, write the reply (write time-out), and start over or close.
+
+#include "internal/web/server.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include "internal/logger/logger.hpp"
+
+namespace pos::web {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kHeaderLimit = 1 << 20;        // request line and headers
+constexpr std::size_t kFirstRead = 8 * 1024;
+constexpr auto kLingerTime = std::chrono::milliseconds(500);
+constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+const char* status_text(int code) {
+    switch (code) {
+        case 100: return "Continue";
+        case 101: return "Switching Protocols";
+        case 200: return "OK";
+        case 201: return "Created";
+        case 202: return "Accepted";
+        case 203: return "Non-Authoritative Information";
+        case 204: return "No Content";
+        case 205: return "Reset Content";
+        case 206: return "Partial Content";
+        case 207: return "Multi-Status";
+        case 300: return "Multiple Choices";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 304: return "Not Modified";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 402: return "Payment Required";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 406: return "Not Acceptable";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
+        case 410: return "Gone";
+        case 411: return "Length Required";
+        case 412: return "Precondition Failed";
+        case 413: return "Request Entity Too Large";
+        case 414: return "Request URI Too Long";
+        case 415: return "Unsupported Media Type";
+        case 416: return "Requested Range Not Satisfiable";
+        case 417: return "Expectation Failed";
+        case 418: return "I'm a teapot";
+        case 422: return "Unprocessable Entity";
+        case 423: return "Locked";
+        case 424: return "Failed Dependency";
+        case 426: return "Upgrade Required";
+        case 428: return "Precondition Required";
+        case 429: return "Too Many Requests";
+        case 431: return "Request Header Fields Too Large";
+        case 451: return "Unavailable For Legal Reasons";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        case 505: return "HTTP Version Not Supported";
+        default: return nullptr;
+    }
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
+        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] + 32) : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Header names go out in their canonical form ("debug-id" -> "Debug-Id");
+// a name with characters outside a token is left as it is.
+void append_header_name(std::string& out, std::string_view name) {
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7f || std::string_view("()<>@,;:\\\"/[]?={}").find(c) != std::string_view::npos) {
+            out.append(name);
+            return;
+        }
+    }
+    bool upper = true;
+    for (char c : name) {
+        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        else if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        out.push_back(c);
+        upper = c == '-';
+    }
+}
+
+// Line breaks inside a value would split the header: they go out as blanks.
+void append_header_value(std::string& out, std::string_view value) {
+    for (const char c : value) out.push_back((c == '\r' || c == '\n' || c == '\0') ? ' ' : c);
+}
+
+bool body_allowed(int status) { return !(status >= 100 && status < 200) && status != 204 && status != 304; }
+
+std::string status_line(unsigned version, int status) {
+    std::string s = version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    s += std::to_string(status);
+    s.push_back(' ');
+    if (const char* text = status_text(status)) s += text;
+    else s += "status code " + std::to_string(status);
+    s += "\r\n";
+    return s;
+}
+
+// A reply the server writes by itself (malformed request, body too large).
+std::string plain_reply(int status, std::string_view content_type, std::string_view body) {
+    std::string out = status_line(11, status);
+    out += "Content-Type: ";
+    out += content_type;
+    out += "\r\nConnection: close\r\nContent-Length: ";
+    out += std::to_string(body.size());
+    out += "\r\n\r\n";
+    out += body;
+    return out;
+}
+
+std::string lower_first(std::string s) {
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] + 32);
+    return s;
+}
+
+std::string endpoint_text(const tcp::endpoint& ep) {
+    const auto addr = ep.address();
+    std::string host = addr.to_string();
+    if (addr.is_v6()) host = "[" + host + "]";
+    return host + ":" + std::to_string(ep.port());
+}
+
+}  // namespace
+
+class Session;
+
+struct Server::Impl {
+    Impl(const Engine& e, ServerOptions o) : engine(e), opts(std::move(o)) {}
+
+    const Engine& engine;
+    ServerOptions opts;
+
+    // Live connections; declared first so that it outlives everything below.
+    std::mutex mu;
+    std::condition_variable cv;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    bool stopping = false;                 // under mu
+    std::atomic<bool> stopping_flag{false};
+    std::atomic<int> handling{0};          // chains queued or running on the pool
+
+    std::vector<std::unique_ptr<asio::io_context>> iocs;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    std::vector<std::thread> threads;
+    std::unique_ptr<asio::thread_pool> pool;
+    std::unique_ptr<tcp::acceptor> acceptor;
+    std::unique_ptr<asio::steady_timer> accept_retry;
+    std::size_t next_ioc = 0;              // used on the accepting thread only
+    std::uint16_t bound_port = 0;
+    bool running = false;
+
+    bool remember(const std::shared_ptr<Session>& s);
+    void forget(Session* s) {
+        std::lock_guard lk(mu);
+        sessions.erase(s);
+        if (sessions.empty()) cv.notify_all();
+    }
+    void do_accept();
+    void on_accept(beast::error_code ec, tcp::socket sock);
+    void stop_threads();
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(Server::Impl& srv, tcp::socket sock) : srv_(srv), stream_(std::move(sock)), buffer_(kHeaderLimit + kFirstRead) {}
+    ~Session() { srv_.forget(this); }
+
+    asio::any_io_executor executor() { return stream_.get_executor(); }
+
+    void start() {
+        safely([&] {
+            beast::error_code ec;
+            auto ep = stream_.socket().remote_endpoint(ec);
+            if (!ec) remote_ = endpoint_text(ep);
+            if (srv_.stopping_flag.load()) return close();
+            read_request();
+        });
+    }
+
+    // Shutdown: a connection waiting for its next request is closed now; the
+    // others close after their reply.
+    void close_if_idle() {
+        if (state_ == State::Idle) close();
+    }
+
+    void force_close() { close(); }
+
+private:
+    enum class State { Idle, Reading, Handling, Writing, Closed };
+
+    template <class F>
+    void safely(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            logger::Println("http: error serving " + remote_ + ": " + e.what());
+            close();
+        } catch (...) {
+            logger::Println("http: error serving " + remote_ + ": unknown exception");
+            close();
+        }
+    }
+
+    void read_request() {
+        parser_.emplace();
+        parser_->header_limit(kHeaderLimit);
+        parser_->body_limit(boost::none);  // chosen per route once the header is known
+        ctx_.reset();
+        head_.clear();
+        if (buffer_.size() > 0) {  // a pipelined request is already here
+            state_ = State::Reading;
+            if (!first_) stream_.expires_after(srv_.opts.read_timeout);
+            return read_header();
+        }
+        state_ = State::Idle;
+        stream_.expires_after(first_ ? srv_.opts.read_timeout : srv_.opts.idle_timeout);
+        stream_.async_read_some(buffer_.prepare(kFirstRead),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    self->safely([&] { self->on_first_bytes(ec, n); });
+                                });
+    }
+
+    void on_first_bytes(beast::error_code ec, std::size_t n) {
+        if (ec || state_ == State::Closed) return close();
+        buffer_.commit(n);
+        state_ = State::Reading;
+        if (!first_) stream_.expires_after(srv_.opts.read_timeout);
+        read_header();
+    }
+
+    void read_header() {
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    self->safely([&] { self->on_header(ec); });
+                                });
+    }
+
+    void on_header(beast::error_code ec) {
+        first_ = false;
+        if (ec) {
+            if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+                return reply_and_close(plain_reply(431, "text/plain; charset=utf-8", "431 Request Header Fields Too Large"));
+            }
+            if (is_parse_error(ec)) return reply_and_close(bad_request());
+            return close();  // end of stream, time-out, reset
+        }
+        auto& req = parser_->get();
+        if (req.version() != 10 && req.version() != 11) {
+            return reply_and_close(plain_reply(505, "text/plain; charset=utf-8",
+                                               "505 HTTP Version Not Supported: unsupported protocol version"));
+        }
+        ctx_.emplace(std::string(req.method_string()), std::string(req.target()));
+        if (!ctx_->valid_target()) return reply_and_close(bad_request());
+
+        const std::size_t limit = srv_.engine.body_limit_for(ctx_->method(), ctx_->path());
+        if (auto len = parser_->content_length(); len && *len > limit) return too_large();
+        parser_->body_limit(limit);
+
+        if (parser_->is_done()) return dispatch();
+        if (req.version() == 11 && iequals(req[http::field::expect], "100-continue")) {
+            return asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
+                                     [self = shared_from_this()](beast::error_code ec2, std::size_t) {
+                                         self->safely([&] {
+                                             if (ec2) return self->close();
+                                             self->read_body();
+                                         });
+                                     });
+        }
+        read_body();
+    }
+
+    void read_body() {
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->safely([&] { self->on_body(ec); });
+        });
+    }
+
+    void on_body(beast::error_code ec) {
+        if (ec) {
+            if (ec == http::error::body_limit) return too_large();
+            if (is_parse_error(ec)) return reply_and_close(bad_request());
+            return close();
+        }
+        dispatch();
+    }
+
+    // A request the parser refused (as opposed to a connection that ended).
+    static bool is_parse_error(const beast::error_code& ec) {
+        static const auto& http_errors = http::make_error_code(http::error::bad_target).category();
+        return ec.category() == http_errors && ec != http::error::end_of_stream && ec != http::error::partial_message;
+    }
+
+    static std::string bad_request() { return plain_reply(400, "text/plain; charset=utf-8", "400 Bad Request"); }
+
+    void too_large() {
+        reply_and_close(plain_reply(413, "application/json", R"({"error":"request body too large"})"));
+    }
+
+    // Runs the chain on the worker pool; the reply is written back here.
+    void dispatch() {
+        state_ = State::Handling;
+        stream_.expires_never();
+        auto& req = parser_->get();
+        std::vector<std::pair<std::string, std::string>> headers;
+        headers.reserve(16);
+        for (const auto& f : req) headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+        ctx_->set_request_headers(std::move(headers));
+        ctx_->set_request_body(std::move(req.body()));
+        ctx_->set_remote_address(remote_);
+        version_ = req.version();
+        keep_alive_ = req.keep_alive();
+        head_request_ = req.method() == http::verb::head;
+
+        srv_.handling.fetch_add(1);
+        asio::post(*srv_.pool, [self = shared_from_this()] { self->handle(); });
+    }
+
+    // On a worker thread.
+    void handle() {
+        try {
+            srv_.engine.serve(*ctx_);
+            build_reply();
+        } catch (const std::exception& e) {
+            logger::Println("http: panic serving " + remote_ + ": " + e.what());
+            internal_error();
+        } catch (...) {
+            logger::Println("http: panic serving " + remote_ + ": unknown exception");
+            internal_error();
+        }
+        asio::post(stream_.get_executor(), [self = shared_from_this()] {
+            self->safely([&] { self->write_reply(); });
+        });
+        srv_.handling.fetch_sub(1);
+    }
+
+    void internal_error() {
+        head_ = status_line(version_, 500);
+        close_after_ = !keep_alive_ || srv_.stopping_flag.load();
+        if (close_after_ && version_ == 11) head_ += "Connection: close\r\n";
+        if (!close_after_ && version_ == 10) head_ += "Connection: keep-alive\r\n";
+        head_ += "Content-Length: 0\r\n\r\n";
+        body_ = {};
+    }
+
+    void build_reply() {
+        int status = ctx_->status();
+        if (status < 100 || status > 999) status = 500;
+        bool close = !keep_alive_ || srv_.stopping_flag.load();
+        const std::string& body = ctx_->response_body();
+        const bool with_body = body_allowed(status);
+
+        std::string& h = head_;
+        h.reserve(256 + 64 * ctx_->response_headers().size());
+        h = status_line(version_, status);
+        for (const auto& [name, value] : ctx_->response_headers()) {
+            if (iequals(name, "Content-Length") || iequals(name, "Transfer-Encoding")) continue;
+            if (iequals(name, "Connection")) {
+                if (iequals(value, "close")) close = true;
+                continue;
+            }
+            append_header_name(h, name);
+            h += ": ";
+            append_header_value(h, value);
+            h += "\r\n";
+        }
+        if (close && version_ == 11) h += "Connection: close\r\n";
+        if (!close && version_ == 10) h += "Connection: keep-alive\r\n";
+        if (with_body) {
+            h += "Content-Length: ";
+            h += std::to_string(body.size());
+            h += "\r\n";
+        }
+        h += "\r\n";
+        close_after_ = close;
+        body_ = (with_body && !head_request_) ? std::string_view(body) : std::string_view();
+    }
+
+    void write_reply() {
+        if (state_ == State::Closed) return;
+        state_ = State::Writing;
+        stream_.expires_after(srv_.opts.write_timeout);
+        const std::array<asio::const_buffer, 2> bufs{asio::buffer(head_), asio::buffer(body_.data(), body_.size())};
+        asio::async_write(stream_, bufs, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->safely([&] { self->on_written(ec); });
+        });
+    }
+
+    void on_written(beast::error_code ec) {
+        if (ec) return close();
+        if (close_after_ || srv_.stopping_flag.load()) return close();
+        read_request();
+    }
+
+    // Writes a reply of the server's own and closes; the rest of the request
+    // may still be on its way, so it is read and dropped for a moment first,
+    // so that the client sees the reply rather than a reset.
+    void reply_and_close(std::string reply) {
+        state_ = State::Writing;
+        head_ = std::move(reply);
+        stream_.expires_after(srv_.opts.write_timeout);
+        asio::async_write(stream_, asio::buffer(head_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->safely([&] {
+                if (ec) return self->close();
+                self->linger();
+            });
+        });
+    }
+
+    void linger() {
+        state_ = State::Closed;
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        buffer_.clear();
+        stream_.expires_after(kLingerTime);
+        drain();
+    }
+
+    void drain() {
+        stream_.async_read_some(buffer_.prepare(kFirstRead), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->safely([&] {
+                if (ec) return self->close();
+                self->buffer_.clear();
+                self->drain();
+            });
+        });
+    }
+
+    void close() {
+        state_ = State::Closed;
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.close();
+    }
+
+    Server::Impl& srv_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<Context> ctx_;
+    std::string remote_;
+    State state_ = State::Idle;
+    bool first_ = true;
+    bool keep_alive_ = false;
+    bool head_request_ = false;
+    bool close_after_ = false;
+    unsigned version_ = 11;
+    std::string head_;
+    std::string_view body_;
+};
+
+// ---- Impl ----
+
+bool Server::Impl::remember(const std::shared_ptr<Session>& s) {
+    std::lock_guard lk(mu);
+    if (stopping) return false;
+    sessions.emplace(s.get(), s);
+    return true;
+}
+
+void Server::Impl::do_accept() {
+    auto& ioc = *iocs[next_ioc++ % iocs.size()];
+    acceptor->async_accept(ioc, [this](beast::error_code ec, tcp::socket sock) { on_accept(ec, std::move(sock)); });
+}
+
+void Server::Impl::on_accept(beast::error_code ec, tcp::socket sock) {
+    if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+    if (ec) {
+        // Out of descriptors and the like: wait a little and go on accepting.
+        logger::Println("http: Accept error: " + ec.message() + "; retrying in 50ms");
+        accept_retry->expires_after(kAcceptRetry);
+        accept_retry->async_wait([this](beast::error_code e) {
+            if (!e && acceptor->is_open()) do_accept();
+        });
+        return;
+    }
+    beast::error_code ignored;
+    sock.set_option(tcp::no_delay(true), ignored);
+    auto s = std::make_shared<Session>(*this, std::move(sock));
+    if (remember(s)) {
+        auto ex = s->executor();
+        asio::dispatch(ex, [s = std::move(s)] { s->start(); });
+    }
+    do_accept();
+}
+
+void Server::Impl::stop_threads() {
+    if (!running) return;
+    running = false;
+    for (auto& g : guards) g.reset();
+    for (auto& ioc : iocs) ioc->stop();
+    for (auto& t : threads) t.join();
+    threads.clear();
+}
+
+// ---- Server ----
+
+Server::Server(const Engine& engine, ServerOptions options) : impl_(std::make_unique<Impl>(engine, std::move(options))) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned io = impl_->opts.io_threads ? impl_->opts.io_threads : std::clamp(cores / 4, 1u, 4u);
+    unsigned workers = impl_->opts.worker_threads ? impl_->opts.worker_threads : std::max(8u, cores * 2);
+    for (unsigned i = 0; i < io; ++i) {
+        impl_->iocs.push_back(std::make_unique<asio::io_context>(1));
+        impl_->guards.emplace_back(impl_->iocs.back()->get_executor());
+    }
+    impl_->pool = std::make_unique<asio::thread_pool>(workers);
+    impl_->accept_retry = std::make_unique<asio::steady_timer>(*impl_->iocs[0]);
+}
+
+Server::~Server() {
+    if (!impl_) return;
+    Impl& s = *impl_;
+    {
+        std::lock_guard lk(s.mu);
+        s.stopping = true;
+    }
+    s.stopping_flag = true;
+    s.stop_threads();
+    beast::error_code ec;
+    if (s.acceptor) s.acceptor->close(ec);
+    {
+        std::vector<std::shared_ptr<Session>> live;
+        {
+            std::lock_guard lk(s.mu);
+            for (auto& [p, w] : s.sessions) {
+                if (auto sp = w.lock()) live.push_back(std::move(sp));
+            }
+        }
+        for (auto& sp : live) sp->force_close();
+    }
+    if (s.handling.load() > 0) {
+        // A chain is still running (the shutdown deadline passed): it keeps the
+        // objects it uses; the process is about to end anyway.
+        (void)impl_.release();
+        return;
+    }
+    s.pool->join();
+    impl_.reset();
+}
+
+Status Server::listen() {
+    Impl& s = *impl_;
+    if (s.acceptor) return ok();
+    const std::string& address = s.opts.address;
+    std::string shown = (address.empty() || address == "0.0.0.0" || address == "::") ? "" : address;
+    if (shown.find(':') != std::string::npos) shown = "[" + shown + "]";
+    shown += ":" + std::to_string(s.opts.port);
+
+    beast::error_code ec;
+    const auto addr = asio::ip::make_address(address.empty() ? "0.0.0.0" : address, ec);
+    if (ec) return fail(Error("listen tcp " + shown + ": lookup " + address + ": no such host"));
+    const tcp::endpoint ep(addr, s.opts.port);
+    auto acceptor = std::make_unique<tcp::acceptor>(*s.iocs[0]);
+    acceptor->open(ep.protocol(), ec);
+    if (ec) return fail(Error("listen tcp " + shown + ": socket: " + lower_first(ec.message())));
+    acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    acceptor->bind(ep, ec);
+    if (ec) return fail(Error("listen tcp " + shown + ": bind: " + lower_first(ec.message())));
+    acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return fail(Error("listen tcp " + shown + ": listen: " + lower_first(ec.message())));
+    s.bound_port = acceptor->local_endpoint(ec).port();
+    s.acceptor = std::move(acceptor);
+    return ok();
+}
+
+std::uint16_t Server::port() const { return impl_->bound_port; }
+
+void Server::start() {
+    Impl& s = *impl_;
+    if (s.running || !s.acceptor) return;
+    s.running = true;
+    for (auto& ioc : s.iocs) {
+        s.threads.emplace_back([io = ioc.get()] {
+            for (;;) {
+                try {
+                    io->run();
+                    return;
+                } catch (const std::exception& e) {
+                    logger::Println(std::string("http: ") + e.what());
+                } catch (...) {
+                    logger::Println("http: unknown exception");
+                }
+            }
+        });
+    }
+    asio::post(*s.iocs[0], [&s] { s.do_accept(); });
+}
+
+Status Server::shutdown(std::chrono::steady_clock::duration deadline) {
+    Impl& s = *impl_;
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    std::vector<std::shared_ptr<Session>> live;
+    {
+        std::lock_guard lk(s.mu);
+        s.stopping = true;
+        s.stopping_flag = true;
+        for (auto& [p, w] : s.sessions) {
+            if (auto sp = w.lock()) live.push_back(std::move(sp));
+        }
+    }
+    if (s.running) {
+        asio::post(*s.iocs[0], [&s] {
+            beast::error_code ec;
+            if (s.acceptor) s.acceptor->close(ec);
+            s.accept_retry->cancel();
+        });
+        for (auto& sp : live) {
+            auto ex = sp->executor();
+            asio::post(ex, [sp = std::move(sp)] { sp->close_if_idle(); });
+        }
+    } else if (s.acceptor) {
+        beast::error_code ec;
+        s.acceptor->close(ec);
+    }
+    live.clear();
+
+    std::unique_lock lk(s.mu);
+    if (!s.cv.wait_until(lk, until, [&] { return s.sessions.empty(); })) {
+        return fail(Error("context deadline exceeded"));
+    }
+    lk.unlock();
+    s.stop_threads();
+    return ok();
+}
+
+}  // namespace pos::web

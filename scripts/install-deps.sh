@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian and npm package the build, the tests and the local run need.
+# Safe to run more than once: packages already present are skipped.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PKGS=(
+  build-essential g++ cmake ninja-build ccache pkg-config
+  libboost1.81-dev libpqxx-dev libpq-dev nlohmann-json3-dev libyaml-cpp-dev
+  libhowardhinnant-date-dev tzdata libssl-dev libcrypt-dev libcurl4-openssl-dev
+  libkainjow-mustache-dev libgtest-dev libgmock-dev googletest
+  postgresql-15 postgresql-client-15 wrk curl chromium
+)
+# Node.js and npm may come from outside Debian; take Debian's only when absent.
+if ! command -v node >/dev/null 2>&1; then PKGS+=(nodejs); fi
+if ! command -v npm >/dev/null 2>&1; then PKGS+=(npm); fi
+
+missing=()
+for p in "${PKGS[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Local S3 server (pinned in tools/package.json).
+if [ ! -x tools/node_modules/.bin/s3rver ]; then
+  (cd tools && npm install --no-audit --no-fund --loglevel=error)
+fi

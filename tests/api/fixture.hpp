@@ -1,0 +1,187 @@
+#pragma once
+// The API-test harness: every test case gets a fresh PostgreSQL database cloned
+// from a template built once from db/schema.sql, the real application wired over
+// it and served on 127.0.0.1 (a free port), and a small HTTP client to talk to it.
+//
+//   class UnitsApi : public pos::testing::ApiTest {};
+//   TEST_F(UnitsApi, CreatesAUnit) {
+//       auto r = post("/api/v1/units", R"({"name":"kg"})", token);
+//       EXPECT_EQ(r.status, 200);
+//       EXPECT_EQ(r.body, R"({"message":"...","data":...})");
+//       EXPECT_EQ(scalar("SELECT count(*) FROM units WHERE name = $1", db::Params().add("kg")), "1");
+//   }
+//
+// Settings (environment, with defaults): POS_TEST_PG_HOST (127.0.0.1),
+// POS_TEST_PG_PORT (55432), POS_TEST_PG_USER (pos), POS_TEST_PG_PASSWORD (pos),
+// POS_TEST_S3_ENDPOINT (http://127.0.0.1:4569); the bucket is "pos-test".
+// `scripts/services.sh start` runs PostgreSQL and s3rver with exactly these.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <pqxx/pqxx>
+
+#include "config/config.hpp"
+#include "internal/appcontext/appcontext.hpp"
+#include "internal/db/database.hpp"
+
+namespace pos::app {
+class App;
+}
+namespace pos::web {
+class Engine;
+class Server;
+}
+
+namespace pos::apitest {
+
+// Connection settings of the test services.
+struct TestEnv {
+    std::string pg_host;
+    std::string pg_port;
+    std::string pg_user;
+    std::string pg_password;
+    std::string s3_endpoint;
+    std::string s3_bucket = "pos-test";
+    std::string s3_access_key = "S3RVER";
+    std::string s3_secret_key = "S3RVER";
+
+    static const TestEnv& get();
+    // A libpq connection string for the named database on the test server.
+    std::string dsn(const std::string& dbname) const;
+    // The "postgresql" section for the named database (small pool).
+    config::Database database_config(const std::string& dbname) const;
+};
+
+// Creates (once per schema content, under an advisory lock, safe across
+// concurrent test processes) the template database and returns its name
+// "pos_tmpl_<hash of db/schema.sql>".
+std::string template_database();
+
+// A fresh database cloned from the template; dropped when destroyed.
+class ScratchDatabase {
+public:
+    ScratchDatabase();
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+    const std::string& name() const { return name_; }
+    std::string dsn() const { return TestEnv::get().dsn(name_); }
+
+private:
+    std::string name_;
+};
+
+// Header lines of a reply; lookup ignores case. Repeated headers keep every value.
+class Headers {
+public:
+    void add(std::string name, std::string value);
+    // The first value of the header, or "" when absent.
+    std::string get(std::string_view name) const;
+    std::vector<std::string> all(std::string_view name) const;
+    bool has(std::string_view name) const;
+    const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> items_;
+};
+
+struct Reply {
+    long status = 0;
+    Headers headers;
+    std::string body;
+};
+
+// One part of a multipart/form-data upload. A part with a filename is a file.
+struct Part {
+    std::string name;
+    std::string content;
+    std::string filename;      // empty: a plain form field
+    std::string content_type;  // empty: libcurl's default for files
+};
+
+// Request headers: name -> value.
+using RequestHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// The fixture: SetUp builds the database, the application and the server;
+// TearDown shuts the server down and drops the database.
+class ApiTest : public ::testing::Test {
+protected:
+    ApiTest();
+    ~ApiTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Called once before serving, after Initialize: add routes a test needs.
+    virtual void AddTestRoutes(web::Engine& engine) {}
+    // Called before Initialize: adjust the configuration of this test.
+    virtual void ConfigureTest(config::Config& cfg) {}
+
+    // HTTP to the server under test. path begins with "/" (query string included).
+    // A non-empty token adds "Authorization: Bearer <token>".
+    Reply request(std::string_view method, std::string_view path, std::string_view body = "",
+                  const RequestHeaders& headers = {});
+    Reply get(std::string_view path, std::string_view token = "", const RequestHeaders& headers = {});
+    Reply del(std::string_view path, std::string_view token = "", const RequestHeaders& headers = {});
+    // JSON bodies: "Content-Type: application/json" is sent.
+    Reply post(std::string_view path, std::string_view body, std::string_view token = "",
+               const RequestHeaders& headers = {});
+    Reply put(std::string_view path, std::string_view body, std::string_view token = "",
+              const RequestHeaders& headers = {});
+    Reply patch(std::string_view path, std::string_view body, std::string_view token = "",
+                const RequestHeaders& headers = {});
+    // multipart/form-data POST.
+    Reply post_multipart(std::string_view path, const std::vector<Part>& parts, std::string_view token = "",
+                         const RequestHeaders& headers = {});
+
+    // SQL on the test database (autocommit), for set-up and assertions.
+    pqxx::result sql(std::string_view query, const db::Params& params = {});
+    // The first column of the first row as text; "" when NULL; fails the test when no row.
+    std::string scalar(std::string_view query, const db::Params& params = {});
+
+    std::string base_url() const;             // "http://127.0.0.1:<port>"
+    std::uint16_t port() const { return port_; }
+    const config::Config& cfg() const { return cfg_; }
+    const std::shared_ptr<db::Database>& database() const { return db_; }
+    app::App& application() { return *app_; }
+    const std::string& database_name() const { return scratch_->name(); }
+
+private:
+    std::unique_ptr<ScratchDatabase> scratch_;
+    std::unique_ptr<pqxx::connection> sql_conn_;
+    config::Config cfg_;
+    std::shared_ptr<db::Database> db_;
+    std::unique_ptr<app::App> app_;
+    std::unique_ptr<web::Server> server_;
+    std::uint16_t port_ = 0;
+};
+
+// Used by tests that need only the database (no server): a scratch database,
+// an open db::Database over it and sql()/scalar() helpers.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    pqxx::result sql(std::string_view query, const db::Params& params = {});
+    std::string scalar(std::string_view query, const db::Params& params = {});
+    const std::shared_ptr<db::Database>& database() const { return db_; }
+    const std::string& database_name() const { return scratch_->name(); }
+    // Opens another handle with other pool settings on the same database.
+    std::shared_ptr<db::Database> open(db::PoolOptions options);
+
+private:
+    std::unique_ptr<ScratchDatabase> scratch_;
+    std::unique_ptr<pqxx::connection> sql_conn_;
+    std::shared_ptr<db::Database> db_;
+};
+
+// Binds params to a libpqxx statement on a plain connection (used by sql()).
+pqxx::result exec_with_params(pqxx::connection& conn, std::string_view query, const db::Params& params);
+
+}  // namespace pos::apitest
