@@ -3,7 +3,7 @@
 # (token check with the user reload, role guard, tenant-scoped read), and of the
 # login rate (bcrypt cost 10 per request).
 #
-#   bench/auth_read.sh [build-dir]     (default: build/bench)
+#   bench/auth_read.sh [build-dir]     (default: build/bench-auth)
 #
 # Environment: CONNECTIONS (64), THREADS (8), DURATION (20s), SERVER_CPUS (0-7:
 # the cores the server is pinned to; wrk runs on the others), LOGIN_CONNECTIONS (16).
@@ -12,7 +12,7 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${1:-$ROOT/build/bench}"
+BUILD="${1:-$ROOT/build/bench-auth}"
 CONNECTIONS="${CONNECTIONS:-64}"
 THREADS="${THREADS:-8}"
 DURATION="${DURATION:-20s}"

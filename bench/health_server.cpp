@@ -16,7 +16,9 @@
 using namespace pos;
 
 int main(int argc, char** argv) {
-    if (auto st = logger::Setup("info", "json"); !st) logger::Fatal(st.error().text());
+    // LOG_LEVEL=error leaves out the health handler's per-request line.
+    const char* level = std::getenv("LOG_LEVEL");
+    if (auto st = logger::Setup(level ? level : "info", "json"); !st) logger::Fatal(st.error().text());
 
     web::Engine engine;
     engine.use(middleware::JsonAPI);

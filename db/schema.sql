@@ -295,3 +295,66 @@ CREATE TABLE IF NOT EXISTS categories (
 );
 CREATE INDEX IF NOT EXISTS idx_categories_organization_id ON categories (organization_id);
 CREATE INDEX IF NOT EXISTS idx_categories_organization_name ON categories (organization_id, name);
+
+-- Inventory movements: the ledger of stock changes of products and ingredients.
+-- Rows are only ever inserted; writers change the stock they record themselves.
+CREATE TABLE IF NOT EXISTS inventory_movements (
+    id                uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id   uuid NOT NULL,
+    outlet_id         uuid NOT NULL,
+    item_id           uuid NOT NULL,
+    item_type         varchar(20) NOT NULL,
+    movement_type     varchar(50) NOT NULL,
+    quantity          numeric(12,3) NOT NULL,
+    previous_quantity numeric(12,3),
+    new_quantity      numeric(12,3),
+    unit_cost         numeric(12,2) DEFAULT 0.00,
+    total_cost        numeric(12,2) DEFAULT 0.00,
+    reference_type    varchar(50),
+    reference_id      uuid,
+    order_id          uuid,
+    payment_id        uuid,
+    user_id           uuid NOT NULL,
+    reason            varchar(255),
+    notes             text,
+    metadata          jsonb DEFAULT '{}',
+    created_at        timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_inventory_movements_organization_id ON inventory_movements (organization_id);
+CREATE INDEX IF NOT EXISTS idx_inventory_movements_outlet_id ON inventory_movements (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_inventory_movements_item_id ON inventory_movements (item_id);
+CREATE INDEX IF NOT EXISTS idx_inventory_movements_reference_id ON inventory_movements (reference_id);
+CREATE INDEX IF NOT EXISTS idx_inventory_movements_order_id ON inventory_movements (order_id);
+CREATE INDEX IF NOT EXISTS idx_inventory_movements_payment_id ON inventory_movements (payment_id);
+CREATE INDEX IF NOT EXISTS idx_inventory_movements_user_id ON inventory_movements (user_id);
+
+-- Order ingredient transactions: the ledger of ingredient use and waste per order
+-- line (gross taken, net that went into the product, waste between them). Writing a
+-- row changes no stock.
+CREATE TABLE IF NOT EXISTS order_ingredients_transactions (
+    id                 uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id    uuid NOT NULL,
+    outlet_id          uuid,
+    order_id           uuid NOT NULL,
+    order_item_id      uuid,
+    product_id         uuid NOT NULL,
+    product_variant_id uuid,
+    ingredient_id      uuid NOT NULL,
+    gross_qty          numeric(12,3) NOT NULL,
+    net_qty            numeric(12,3) NOT NULL,
+    waste_qty          numeric(12,3) NOT NULL,
+    unit               varchar(50) NOT NULL,
+    transaction_date   timestamptz NOT NULL,
+    created_by         uuid NOT NULL,
+    created_at         timestamptz,
+    updated_at         timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_organization_id ON order_ingredients_transactions (organization_id);
+CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_outlet_id ON order_ingredients_transactions (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_order_id ON order_ingredients_transactions (order_id);
+CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_order_item_id ON order_ingredients_transactions (order_item_id);
+CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_product_id ON order_ingredients_transactions (product_id);
+CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_product_variant_id ON order_ingredients_transactions (product_variant_id);
+CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_ingredient_id ON order_ingredients_transactions (ingredient_id);
+CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_transaction_date ON order_ingredients_transactions (transaction_date);
+CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_created_by ON order_ingredients_transactions (created_by);

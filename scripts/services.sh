@@ -23,10 +23,8 @@ S3RVER="$ROOT/tools/node_modules/.bin/s3rver"
 RUN_AS=posdb
 
 pg_bin() {
-  local d
-  for d in /usr/lib/postgresql/15/bin; do
-    if [ -x "$d/pg_ctl" ]; then echo "$d"; return; fi
-  done
+  local d=/usr/lib/postgresql/15/bin
+  if [ -x "$d/pg_ctl" ]; then echo "$d"; return; fi
   echo "services.sh: PostgreSQL 15 is not installed (run scripts/install-deps.sh)" >&2
   exit 1
 }
@@ -122,8 +120,8 @@ CONF
       exit 1
     }
   fi
-  local i
-  for i in $(seq 1 60); do
+  local _
+  for _ in $(seq 1 60); do
     if "$bin/pg_isready" -q -h 127.0.0.1 -p "$PG_PORT"; then break; fi
     sleep 0.5
   done
@@ -177,16 +175,20 @@ s3_start() {
     exit 1
   fi
   mkdir -p "$S3_DIR"
-  nohup "$S3RVER" --directory "$S3_DIR" --address 127.0.0.1 --port "$S3_PORT" --silent \
+  rm -f "$S3_PID"
+  # A session of its own, so that signals to the caller's process group (a
+  # terminal closing, a job being stopped) do not end it; it writes its own pid.
+  # shellcheck disable=SC2016
+  setsid bash -c 'echo $$ >"$1"; shift; exec "$@"' s3rver "$S3_PID" \
+    "$S3RVER" --directory "$S3_DIR" --address 127.0.0.1 --port "$S3_PORT" --silent \
     --configure-bucket pos-local --configure-bucket pos-test >"$S3_LOG" 2>&1 </dev/null &
-  echo $! >"$S3_PID"
-  local i
-  for i in $(seq 1 60); do
+  local _
+  for _ in $(seq 1 60); do
     if s3_answers; then
       echo "s3rver: running on 127.0.0.1:$S3_PORT"
       return
     fi
-    if ! s3_pid >/dev/null; then break; fi
+    if [ -s "$S3_PID" ] && ! s3_pid >/dev/null; then break; fi
     sleep 0.25
   done
   echo "services.sh: s3rver did not start:" >&2
@@ -198,8 +200,8 @@ s3_stop() {
   local pid
   if pid="$(s3_pid)"; then
     kill "$pid"
-    local i
-    for i in $(seq 1 40); do
+    local _
+    for _ in $(seq 1 40); do
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.25
     done

@@ -11,6 +11,38 @@
 #include "internal/router/router.hpp"
 #include "internal/web/server.hpp"
 // ---- includes (one block per domain) ----
+#include "internal/handler/inventory_handler.hpp"
+#include "internal/processor/inventory_processor.hpp"
+#include "internal/repository/inventory_movement_repository.hpp"
+#include "internal/service/inventory_movement_service.hpp"
+#include "internal/service/inventory_service.hpp"
+#include "internal/validator/inventory_validator.hpp"
+#include "internal/handler/product_handler.hpp"
+#include "internal/handler/product_recipe_handler.hpp"
+#include "internal/processor/product_processor.hpp"
+#include "internal/processor/product_recipe_processor.hpp"
+#include "internal/processor/product_variant_processor.hpp"
+#include "internal/repository/inventory_repository.hpp"
+#include "internal/repository/product_recipe_repository.hpp"
+#include "internal/repository/product_repository.hpp"
+#include "internal/repository/product_variant_repository.hpp"
+#include "internal/service/product_recipe_service.hpp"
+#include "internal/service/product_service.hpp"
+#include "internal/service/product_variant_service.hpp"
+#include "internal/validator/product_validator.hpp"
+#include "internal/handler/unit_handler.hpp"
+#include "internal/processor/unit_processor.hpp"
+#include "internal/repository/unit_repository.hpp"
+#include "internal/service/unit_service.hpp"
+#include "internal/handler/ingredient_handler.hpp"
+#include "internal/processor/ingredient_processor.hpp"
+#include "internal/repository/ingredient_repository.hpp"
+#include "internal/service/ingredient_service.hpp"
+#include "internal/handler/ingredient_unit_converter_handler.hpp"
+#include "internal/processor/ingredient_unit_converter_processor.hpp"
+#include "internal/repository/ingredient_unit_converter_repository.hpp"
+#include "internal/service/ingredient_unit_converter_service.hpp"
+#include "internal/validator/ingredient_unit_converter_validator.hpp"
 #include "internal/client/file_client.hpp"
 #include "internal/handler/file_handler.hpp"
 #include "internal/handler/outlet_setting_handler.hpp"
@@ -48,6 +80,14 @@ struct Components {
     // Stage 1: repositories.
     std::shared_ptr<db::TxManager> txManager;
     // ---- repositories ----
+    std::shared_ptr<repository::ProductRepositoryImpl> productRepo;
+    std::shared_ptr<repository::ProductVariantRepositoryImpl> productVariantRepo;
+    std::shared_ptr<repository::InventoryRepositoryImpl> inventoryRepo;
+    std::shared_ptr<repository::InventoryMovementRepositoryImpl> inventoryMovementRepo;
+    std::shared_ptr<repository::ProductRecipeRepositoryImpl> productRecipeRepo;
+    std::shared_ptr<repository::UnitRepositoryImpl> unitRepo;
+    std::shared_ptr<repository::IngredientRepositoryImpl> ingredientRepo;
+    std::shared_ptr<repository::IngredientUnitConverterRepositoryImpl> unitConverterRepo;
     std::shared_ptr<repository::OutletSettingRepositoryImpl> outletSettingRepo;
     std::shared_ptr<repository::FileRepositoryImpl> fileRepo;
     std::shared_ptr<repository::UserRepositoryImpl> userRepo;
@@ -56,7 +96,15 @@ struct Components {
 
     // Stage 2: processors (and the object-store client and movement service they hold).
     // ---- processors ----
+    std::shared_ptr<processor::ProductVariantProcessorImpl> productVariantProcessor;
+    std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
+    std::shared_ptr<processor::UnitProcessorImpl> unitProcessor;
+    std::shared_ptr<processor::IngredientProcessorImpl> ingredientProcessor;
+    std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
     std::shared_ptr<client::FileClient> fileClient;
+    // One instance, shared by every processor that writes ingredient movements.
+    std::shared_ptr<service::InventoryMovementServiceImpl> inventoryMovementService;
+    std::shared_ptr<processor::InventoryProcessorImpl> inventoryProcessor;
     std::shared_ptr<processor::OutletSettingProcessorImpl> outletSettingProcessor;
     std::shared_ptr<processor::FileProcessorImpl> fileProcessor;
     std::shared_ptr<processor::UserProcessorImpl> userProcessor;
@@ -65,6 +113,12 @@ struct Components {
 
     // Stage 3: services.
     // ---- services ----
+    std::shared_ptr<service::InventoryServiceImpl> inventoryService;
+    std::shared_ptr<service::ProductVariantServiceImpl> productVariantService;
+    std::shared_ptr<service::ProductRecipeServiceImpl> productRecipeService;
+    std::shared_ptr<service::UnitServiceImpl> unitService;
+    std::shared_ptr<service::IngredientServiceImpl> ingredientService;
+    std::shared_ptr<service::IngredientUnitConverterServiceImpl> unitConverterService;
     std::shared_ptr<service::OutletSettingServiceImpl> outletSettingService;
     std::shared_ptr<service::FileServiceImpl> fileService;
     std::shared_ptr<service::AuthService> authService;
@@ -74,6 +128,10 @@ struct Components {
 
     // Stage 4: validators.
     // ---- validators ----
+    std::shared_ptr<validator::InventoryValidatorImpl> inventoryValidator;
+    std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
+    std::shared_ptr<validator::ProductValidatorImpl> productValidator;
+    std::shared_ptr<validator::ProductVariantValidatorImpl> productVariantValidator;
     std::shared_ptr<validator::FileValidatorImpl> fileValidator;
     std::shared_ptr<validator::UserValidatorImpl> userValidator;
     std::shared_ptr<validator::OrganizationValidatorImpl> organizationValidator;
@@ -92,6 +150,14 @@ Status App::Initialize(const config::Config& cfg) {
 
     // Stage 1: repositories over the one database handle.
     // ---- build repositories ----
+    p->productRepo = std::make_shared<repository::ProductRepositoryImpl>(db);
+    p->productVariantRepo = std::make_shared<repository::ProductVariantRepositoryImpl>(db);
+    p->inventoryRepo = std::make_shared<repository::InventoryRepositoryImpl>(db);
+    p->inventoryMovementRepo = std::make_shared<repository::InventoryMovementRepositoryImpl>(db);
+    p->productRecipeRepo = std::make_shared<repository::ProductRecipeRepositoryImpl>(db);
+    p->unitRepo = std::make_shared<repository::UnitRepositoryImpl>(db);
+    p->ingredientRepo = std::make_shared<repository::IngredientRepositoryImpl>(db);
+    p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
     p->outletSettingRepo = std::make_shared<repository::OutletSettingRepositoryImpl>(db);
     p->fileRepo = std::make_shared<repository::FileRepositoryImpl>(db);
     p->userRepo = std::make_shared<repository::UserRepositoryImpl>(db);
@@ -101,8 +167,20 @@ Status App::Initialize(const config::Config& cfg) {
 
     // Stage 2: processors.
     // ---- build processors ----
+    p->productVariantProcessor =
+        std::make_shared<processor::ProductVariantProcessorImpl>(p->productVariantRepo, p->productRepo);
+    p->productRecipeProcessor = std::make_shared<processor::ProductRecipeProcessorImpl>(
+        p->productRecipeRepo, p->productRepo, p->ingredientRepo);
+    p->unitProcessor = std::make_shared<processor::UnitProcessorImpl>(p->unitRepo);
+    p->ingredientProcessor = std::make_shared<processor::IngredientProcessorImpl>(p->ingredientRepo, p->unitRepo);
+    p->unitConverterProcessor = std::make_shared<processor::IngredientUnitConverterProcessorImpl>(
+        p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
     p->fileClient = client::NewFileClient(client::S3FileConfig(cfg.S3));
+    p->inventoryMovementService = std::make_shared<service::InventoryMovementServiceImpl>(
+        p->inventoryMovementRepo, p->ingredientRepo, p->txManager);
+    p->inventoryProcessor = std::make_shared<processor::InventoryProcessorImpl>(
+        p->inventoryRepo, p->productRepo, p->outletRepo, p->ingredientRepo, p->inventoryMovementRepo, p->txManager);
     p->outletSettingProcessor =
         std::make_shared<processor::OutletSettingProcessorImpl>(p->outletSettingRepo, p->outletRepo);
     p->fileProcessor = std::make_shared<processor::FileProcessorImpl>(p->fileRepo, p->fileClient);
@@ -113,6 +191,12 @@ Status App::Initialize(const config::Config& cfg) {
 
     // Stage 3: services.
     // ---- build services ----
+    p->inventoryService = std::make_shared<service::InventoryServiceImpl>(p->inventoryProcessor);
+    p->productVariantService = std::make_shared<service::ProductVariantServiceImpl>(p->productVariantProcessor);
+    p->productRecipeService = std::make_shared<service::ProductRecipeServiceImpl>(p->productRecipeProcessor);
+    p->unitService = std::make_shared<service::UnitServiceImpl>(p->unitProcessor);
+    p->ingredientService = std::make_shared<service::IngredientServiceImpl>(p->ingredientProcessor);
+    p->unitConverterService = std::make_shared<service::IngredientUnitConverterServiceImpl>(p->unitConverterProcessor);
     p->outletSettingService = std::make_shared<service::OutletSettingServiceImpl>(p->outletSettingProcessor);
     p->fileService = std::make_shared<service::FileServiceImpl>(p->fileProcessor);
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -122,6 +206,10 @@ Status App::Initialize(const config::Config& cfg) {
 
     // Stage 4: validators.
     // ---- build validators ----
+    p->inventoryValidator = std::make_shared<validator::InventoryValidatorImpl>();
+    p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
+    p->productValidator = std::make_shared<validator::ProductValidatorImpl>();
+    p->productVariantValidator = std::make_shared<validator::ProductVariantValidatorImpl>();
     p->fileValidator = std::make_shared<validator::FileValidatorImpl>();
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
     p->organizationValidator = std::make_shared<validator::OrganizationValidatorImpl>();
@@ -135,6 +223,12 @@ Status App::Initialize(const config::Config& cfg) {
     router::Handlers h;
     h.healthHandler = std::make_shared<handler::HealthHandler>();
     // ---- build handlers ----
+    h.inventoryHandler = std::make_shared<handler::InventoryHandler>(p->inventoryService, p->inventoryValidator);
+    h.productRecipeHandler = std::make_shared<handler::ProductRecipeHandler>(p->productRecipeService);
+    h.unitHandler = std::make_shared<handler::UnitHandler>(p->unitService);
+    h.ingredientHandler = std::make_shared<handler::IngredientHandler>(p->ingredientService);
+    h.unitConverterHandler = std::make_shared<handler::IngredientUnitConverterHandler>(p->unitConverterService,
+                                                                                      p->unitConverterValidator);
     h.outletSettingHandler = std::make_shared<handler::OutletSettingHandlerImpl>(p->outletSettingService);
     h.fileHandler = std::make_shared<handler::FileHandler>(p->fileService, p->fileValidator,
                                                            std::make_shared<util::ResponseTransformer>());

@@ -2,6 +2,8 @@
 
 #include "internal/contract/json_fields.hpp"
 
+#include <cstdint>
+
 namespace pos::contract {
 
 namespace {
@@ -78,6 +80,47 @@ Status RequestFields::OptNumber(std::string_view key, std::optional<double>& out
     }
     if (!v->is_number()) return fail(type_error(key, *v, "*float64"));
     out = v->get<double>();
+    return ok();
+}
+
+namespace {
+
+// The whole number a JSON number holds, or nothing for a fraction or a value
+// outside the signed 64-bit range.
+std::optional<std::int64_t> whole_number(const nlohmann::json& v) {
+    if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Status RequestFields::Int(std::string_view key, std::int64_t& out) const {
+    const auto* v = find(key);
+    if (!v || v->is_null()) return ok();
+    if (!v->is_number()) return fail(type_error(key, *v, "int"));
+    auto n = whole_number(*v);
+    if (!n) {
+        return fail(Error::invalid("json: cannot unmarshal number " + util::format_json_number(v->get<double>()) +
+                                   " into Go struct field " + shape_ + "." + std::string(key) + " of type int"));
+    }
+    out = *n;
+    return ok();
+}
+
+Status RequestFields::OptInt(std::string_view key, std::optional<std::int64_t>& out) const {
+    const auto* v = find(key);
+    if (!v) return ok();
+    if (v->is_null()) {
+        out.reset();
+        return ok();
+    }
+    std::int64_t n = 0;
+    if (auto st = Int(key, n); !st) return st;
+    out = n;
     return ok();
 }
 

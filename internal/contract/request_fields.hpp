@@ -10,6 +10,7 @@
 // A body that is neither an object nor null fails with
 // "json: cannot unmarshal <json type> into Go value of type <package>.<Shape>".
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,13 +35,17 @@ public:
     Status OptText(std::string_view key, std::optional<std::string>& out) const;
     Status Number(std::string_view key, double& out) const;
     Status OptNumber(std::string_view key, std::optional<double>& out) const;
+    // A whole number (Go type "int"); a fraction or a number out of range fails
+    // with "json: cannot unmarshal number <n> into Go struct field ...".
+    Status Int(std::string_view key, std::int64_t& out) const;
+    Status OptInt(std::string_view key, std::optional<std::int64_t>& out) const;
     Status Bool(std::string_view key, bool& out) const;
     Status OptBool(std::string_view key, std::optional<bool>& out) const;
     Status Uuid(std::string_view key, util::Uuid& out) const;
     Status OptUuid(std::string_view key, std::optional<util::Uuid>& out) const;
     // A JSON object (go_type names the field's type in the failure text).
     Status OptObject(std::string_view key, std::optional<util::JsonMap>& out,
-                     std::string_view go_type = "entities.Metadata") const;
+                     std::string_view go_type = "map[string]interface {}") const;
 
 private:
     RequestFields(const nlohmann::json& body, std::string shape) : body_(&body), shape_(std::move(shape)) {}

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "internal/db/database.hpp"
 #include "internal/entities/inventory_entity.hpp"
 #include "internal/entities/product_entity.hpp"
+#include "internal/models/inventory_model.hpp"
 #include "internal/repository/filters.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/uuid.hpp"
@@ -79,6 +81,14 @@ public:
     virtual Result<entities::Inventory> GetByProductAndOutlet(const appcontext::Context& ctx,
                                                               const util::Uuid& product_id,
                                                               const util::Uuid& outlet_id) = 0;
+    // The inventory report (internal/repository/inventory_report_repository.cpp):
+    // the summary plus the product and ingredient lists of the filter's outlet.
+    virtual Result<models::InventoryReportDetail> GetInventoryReportDetails(
+        const appcontext::Context& ctx, const models::InventoryReportFilter& filter) = 0;
+    // Counts, stock value and quantities sold (movements within the bounds) of an outlet.
+    virtual Result<models::InventoryReportSummary> GetInventoryReportSummary(
+        const appcontext::Context& ctx, const util::Uuid& outlet_id, const std::optional<util::Timestamp>& date_from,
+        const std::optional<util::Timestamp>& date_to) = 0;
     // Rows of the outlet at or below their reorder level, with product and category.
     virtual Result<std::vector<entities::Inventory>> GetLowStock(const appcontext::Context& ctx,
                                                                  const util::Uuid& outlet_id) = 0;
@@ -122,6 +132,13 @@ public:
                                                           const util::Uuid& product_id) override;
     Result<entities::Inventory> GetByProductAndOutlet(const appcontext::Context& ctx, const util::Uuid& product_id,
                                                       const util::Uuid& outlet_id) override;
+    Result<models::InventoryReportDetail> GetInventoryReportDetails(
+        const appcontext::Context& ctx, const models::InventoryReportFilter& filter) override;
+    Result<models::InventoryReportSummary> GetInventoryReportSummary(
+        const appcontext::Context& ctx, const util::Uuid& outlet_id, const std::optional<util::Timestamp>& date_from,
+        const std::optional<util::Timestamp>& date_to) override;
+    // SUM(quantity * products.cost) over the outlet's rows; 0 when there are none.
+    Result<double> GetTotalValueByOutlet(const appcontext::Context& ctx, const util::Uuid& outlet_id);
     Result<std::vector<entities::Inventory>> GetLowStock(const appcontext::Context& ctx,
                                                          const util::Uuid& outlet_id) override;
     Result<entities::Inventory> GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id) override;

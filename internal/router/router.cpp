@@ -3,6 +3,12 @@
 #include "internal/handler/health_handler.hpp"
 #include "internal/middleware/middleware.hpp"
 // ---- handler includes (one line per domain) ----
+#include "internal/handler/inventory_handler.hpp"
+#include "internal/handler/product_handler.hpp"
+#include "internal/handler/product_recipe_handler.hpp"
+#include "internal/handler/unit_handler.hpp"
+#include "internal/handler/ingredient_handler.hpp"
+#include "internal/handler/ingredient_unit_converter_handler.hpp"
 #include "internal/handler/file_handler.hpp"
 #include "internal/handler/outlet_setting_handler.hpp"
 #include "internal/handler/auth_handler.hpp"
@@ -100,14 +106,42 @@ void Router::addAppRoutes(web::Engine& engine) const {
     {
         auto g = guarded("/units");
         // ---- unit routes ----
+        if (h_.unitHandler) {
+            g.POST("", bind(h_.unitHandler, &handler::UnitHandler::Create));
+            g.GET("", bind(h_.unitHandler, &handler::UnitHandler::GetAll));
+            g.GET("/:id", bind(h_.unitHandler, &handler::UnitHandler::GetByID));
+            g.PUT("/:id", bind(h_.unitHandler, &handler::UnitHandler::Update));
+            g.DELETE("/:id", bind(h_.unitHandler, &handler::UnitHandler::Delete));
+        }
     }
     {
         auto g = guarded("/products");
         // ---- product routes ----
+        if (h_.productHandler) {
+            g.POST("", bind(h_.productHandler, &handler::ProductHandler::CreateProduct));
+            g.GET("", bind(h_.productHandler, &handler::ProductHandler::ListProducts));
+            g.GET("/:id", bind(h_.productHandler, &handler::ProductHandler::GetProduct));
+            g.PUT("/:id", bind(h_.productHandler, &handler::ProductHandler::UpdateProduct));
+            g.DELETE("/:id", bind(h_.productHandler, &handler::ProductHandler::DeleteProduct));
+        }
     }
     {
         auto g = guarded("/inventory");
         // ---- inventory routes ----
+        if (h_.inventoryHandler) {
+            const auto& ih = h_.inventoryHandler;
+            g.POST("", bind(ih, &handler::InventoryHandler::CreateInventory));
+            g.GET("", bind(ih, &handler::InventoryHandler::ListInventory));
+            g.GET("/:id", bind(ih, &handler::InventoryHandler::GetInventory));
+            g.PUT("/:id", bind(ih, &handler::InventoryHandler::UpdateInventory));
+            g.DELETE("/:id", bind(ih, &handler::InventoryHandler::DeleteInventory));
+            g.POST("/adjust", bind(ih, &handler::InventoryHandler::AdjustInventory));
+            g.POST("/restock", bind(ih, &handler::InventoryHandler::RestockInventory));
+            g.GET("/low-stock/:outlet_id", bind(ih, &handler::InventoryHandler::GetLowStockItems));
+            g.GET("/zero-stock/:outlet_id", bind(ih, &handler::InventoryHandler::GetZeroStockItems));
+            g.GET("/report/summary/:outlet_id", bind(ih, &handler::InventoryHandler::GetInventoryReportSummary));
+            g.GET("/report/details/:outlet_id", bind(ih, &handler::InventoryHandler::GetInventoryReportDetails));
+        }
     }
     {
         auto g = guarded("/orders");
@@ -142,6 +176,13 @@ void Router::addAppRoutes(web::Engine& engine) const {
     {
         auto g = guarded("/ingredients");
         // ---- ingredient routes ----
+        if (h_.ingredientHandler) {
+            g.POST("", bind(h_.ingredientHandler, &handler::IngredientHandler::Create));
+            g.GET("", bind(h_.ingredientHandler, &handler::IngredientHandler::GetAll));
+            g.GET("/:id", bind(h_.ingredientHandler, &handler::IngredientHandler::GetByID));
+            g.PUT("/:id", bind(h_.ingredientHandler, &handler::IngredientHandler::Update));
+            g.DELETE("/:id", bind(h_.ingredientHandler, &handler::IngredientHandler::Delete));
+        }
     }
     {
         auto g = guarded("/vendors");
@@ -152,10 +193,32 @@ void Router::addAppRoutes(web::Engine& engine) const {
     {
         auto g = guarded("/unit-converters");
         // ---- unit converter routes ----
+        if (h_.unitConverterHandler) {
+            using H = handler::IngredientUnitConverterHandler;
+            const auto& uc = h_.unitConverterHandler;
+            g.POST("", bind(uc, &H::CreateIngredientUnitConverter));
+            g.GET("", bind(uc, &H::ListIngredientUnitConverters));
+            g.GET("/ingredient/:ingredient_id", bind(uc, &H::GetConvertersForIngredient));
+            g.GET("/ingredient/:ingredient_id/units", bind(uc, &H::GetUnitsByIngredientID));
+            g.POST("/convert", bind(uc, &H::ConvertUnit));
+            g.GET("/:id", bind(uc, &H::GetIngredientUnitConverter));
+            g.PUT("/:id", bind(uc, &H::UpdateIngredientUnitConverter));
+            g.DELETE("/:id", bind(uc, &H::DeleteIngredientUnitConverter));
+        }
     }
     {
         auto g = guarded("/product-recipes");
         // ---- product recipe routes ----
+        if (h_.productRecipeHandler) {
+            g.POST("", bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::Create));
+            g.POST("/bulk", bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::BulkCreate));
+            g.GET("/:id", bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::GetByID));
+            g.PUT("/:id", bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::Update));
+            g.DELETE("/:id", bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::Delete));
+            g.GET("/product/:product_id", bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::GetByProductID));
+            g.GET("/ingredient/:ingredient_id",
+                  bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::GetByIngredientID));
+        }
     }
     {
         auto g = guarded("/chart-of-account-types");

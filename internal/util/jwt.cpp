@@ -51,15 +51,21 @@ std::string plain_text(const nlohmann::json& v) {
 }
 
 // A NumericDate claim: absent/null gives nothing; a number gives the instant.
+// Values beyond what nanosecond time points hold (about the years 1678 to 2262)
+// are clamped to that range, which keeps their order against now.
 Result<std::optional<SysNanos>> numeric_date(const nlohmann::json& claims, const char* key) {
+    constexpr double kLimit = 9.0e9;   // seconds
     auto it = claims.find(key);
     if (it == claims.end() || it->is_null()) return std::optional<SysNanos>{};
     if (!it->is_number()) return fail(malformed("could not JSON decode claim"));
-    if (it->is_number_integer()) {
+    double secs = it->is_number_integer() ? static_cast<double>(it->get<std::int64_t>()) : it->get<double>();
+    if (it->is_number_unsigned()) secs = static_cast<double>(it->get<std::uint64_t>());
+    if (std::isnan(secs)) return fail(malformed("could not JSON decode claim"));
+    if (secs > kLimit) secs = kLimit;
+    if (secs < -kLimit) secs = -kLimit;
+    if (it->is_number_integer() && secs > -kLimit && secs < kLimit) {
         return std::optional<SysNanos>{SysNanos{std::chrono::seconds(it->get<std::int64_t>())}};
     }
-    double secs = it->get<double>();
-    if (!std::isfinite(secs)) return fail(malformed("could not JSON decode claim"));
     double whole = std::trunc(secs);
     auto ns = std::chrono::seconds(static_cast<std::int64_t>(whole)) +
               std::chrono::nanoseconds(static_cast<std::int64_t>(std::llround((secs - whole) * 1e9)));

@@ -384,6 +384,8 @@ TEST_F(DbTest, PreparedStatementsAreReusedPerConnection) {
         Status st = tm.WithTransaction(Context{}, [&](const Context& tx) -> Status {
             return d->run<void>(tx, [&](Session& s) -> Status {
                 s.exec_prepared("items_find", kFind, Params().add("p1"));
+                // First prepared inside a transaction, then reused by the next ones.
+                s.exec_prepared("items_find_in_tx", kFind, Params().add("p2"));
                 return ok();
             });
         });

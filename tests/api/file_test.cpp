@@ -346,15 +346,16 @@ TEST_F(FilesApi, SizeLimits) {
 
 TEST_F(FilesApi, NamesAndTypesTooLongToRecordAreRefusedBeforeAnythingIsWritten) {
     // The key is "/public/" + 36 + "_" + name: 210 characters of name fill its 255.
-    // (s3rver keeps each object in a file named after the key's last segment, so
-    // the longest name stored here stays below the file system's 255 bytes.)
+    // The stored case stays well below that: s3rver keeps each object in files
+    // named after the key's last segment plus a suffix of up to 22 bytes, and a
+    // name over the file system's 255 bytes makes it exit.
     const std::string type100 = "application/" + std::string(88, 'x');
     struct Case {
         std::string name;
         std::string content_type;
         std::string error;   // "" : stored
     } cases[] = {
-        {std::string(200, 'n') + ".jpg", "image/jpeg", ""},
+        {std::string(190, 'n') + ".jpg", "image/jpeg", ""},
         {std::string(207, 'n') + ".jpg", "image/jpeg",
          "failed to upload file: file name is too long (at most 255 characters)"},
         {"type.bin", type100, ""},
@@ -370,7 +371,7 @@ TEST_F(FilesApi, NamesAndTypesTooLongToRecordAreRefusedBeforeAnythingIsWritten) 
         }
     }
     EXPECT_EQ(files(), 2);
-    auto want = std::vector<std::string>{"public/" + org_ + "_" + std::string(200, 'n') + ".jpg",
+    auto want = std::vector<std::string>{"public/" + org_ + "_" + std::string(190, 'n') + ".jpg",
                                          "public/" + org_ + "_type.bin"};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(stored_keys(), want);

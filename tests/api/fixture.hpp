@@ -3,7 +3,7 @@
 // from a template built once from db/schema.sql, the real application wired over
 // it and served on 127.0.0.1 (a free port), and a small HTTP client to talk to it.
 //
-//   class UnitsApi : public pos::testing::ApiTest {};
+//   class UnitsApi : public pos::apitest::ApiTest {};
 //   TEST_F(UnitsApi, CreatesAUnit) {
 //       auto r = post("/api/v1/units", R"({"name":"kg"})", token);
 //       EXPECT_EQ(r.status, 200);
@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,8 +109,12 @@ struct Part {
 // Request headers: name -> value.
 using RequestHeaders = std::vector<std::pair<std::string, std::string>>;
 
-// The fixture: SetUp builds the database, the application and the server;
-// TearDown shuts the server down and drops the database.
+// The fixture: SetUp builds the database, the configuration (database section
+// with a small pool, jwt secret "test-secret", log level "error", s3 section for
+// s3rver with bucket "pos-test" and host_url "<endpoint>/"), the application
+// (App + Initialize) and the server on 127.0.0.1; TearDown shuts the server
+// down and drops the database. Requests run on new connections each time and
+// never follow redirects; a transport failure throws.
 class ApiTest : public ::testing::Test {
 protected:
     ApiTest();
@@ -140,7 +144,8 @@ protected:
     Reply post_multipart(std::string_view path, const std::vector<Part>& parts, std::string_view token = "",
                          const RequestHeaders& headers = {});
 
-    // SQL on the test database (autocommit), for set-up and assertions.
+    // SQL on the test database (autocommit, its own connection), for set-up and
+    // assertions; $1.. take params. A failing statement throws (the test fails).
     pqxx::result sql(std::string_view query, const db::Params& params = {});
     // The first column of the first row as text; "" when NULL; fails the test when no row.
     std::string scalar(std::string_view query, const db::Params& params = {});

@@ -26,6 +26,9 @@ const char* const kForbidden =
 
 class MiddlewareApi : public AuthApiTest {
 protected:
+    // The request log line is written at info level.
+    void ConfigureTest(config::Config& cfg) override { cfg.log.LogLevel = "info"; }
+
     // /test/panic throws from its handler; /test/whoami (behind a token guard of
     // its own over the same database) answers what the request context holds.
     void AddTestRoutes(web::Engine& engine) override {
@@ -217,7 +220,7 @@ TEST_F(MiddlewareApi, RequestLogLine) {
         out = log.text();
     }
     static const std::regex ok(
-        R"(CompletedHTTPRequest map\[RequestMethod:GET RequestPath:/api/v1/users RequestURLQueryParam:page=1&limit=5 ResponseStatusCode:200 ResponseStatusText:OK ResponseTimeTaken:[0-9]+\.[0-9]{6}\])");
+        R"(CompletedHTTPRequest map\[RequestMethod:GET RequestPath:/api/v1/users RequestURLQueryParam:page=1\\u0026limit=5 ResponseStatusCode:200 ResponseStatusText:OK ResponseTimeTaken:[0-9]+\.[0-9]{6}\])");
     static const std::regex unauthorized(
         R"(CompletedHTTPRequest map\[RequestMethod:GET RequestPath:/api/v1/users/abc RequestURLQueryParam: ResponseStatusCode:401 ResponseStatusText:Unauthorized ResponseTimeTaken:[0-9]+\.[0-9]{6}\])");
     EXPECT_TRUE(std::regex_search(out, ok)) << out;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <vector>
 
 #include "internal/util/jwt.hpp"
@@ -92,6 +93,12 @@ TEST(AuthJwt, RefusesWithReason) {
         EXPECT_EQ(parsed.error().text(), c.reason) << c.name;
     }
     EXPECT_TRUE(util::jwt::Parse(sign("HS256", noTimes), "s3cret", at(1)));
+    // Far-off times keep their meaning instead of overflowing.
+    EXPECT_TRUE(util::jwt::Parse(sign("HS256", claims(std::numeric_limits<std::int64_t>::max(), 0)), "s3cret", at(950)));
+    EXPECT_TRUE(util::jwt::Parse(sign("HS256", {{"exp", 1e300}, {"nbf", 1.5}}), "s3cret", at(950)));
+    auto past = util::jwt::Parse(sign("HS256", {{"exp", -1e300}}), "s3cret", at(950));
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error().text(), "token has invalid claims: token is expired");
 }
 
 TEST(AuthPassword, HashesAtCostTenAndVerifies) {

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -98,9 +99,16 @@ protected:
             c.set_status(200);
             c.set_body("done");
         });
+        engine.GET("/block", [this](Context& c) {
+            ++blocked;
+            release.wait();
+            c.set_status(200);
+            c.set_body("released");
+        });
         ServerOptions opts;
         opts.address = "127.0.0.1";
         opts.port = 0;
+        opts.worker_threads = 48;
         opts.read_timeout = 1s;
         opts.idle_timeout = 1s;
         server = std::make_unique<Server>(engine, opts);
@@ -114,6 +122,9 @@ protected:
     Engine engine;
     std::promise<void> slow_started;
     std::chrono::milliseconds slow_time{300};
+    std::promise<void> release_all;
+    std::shared_future<void> release = release_all.get_future().share();
+    std::atomic<int> blocked{0};
     std::unique_ptr<Server> server;
 };
 
@@ -176,6 +187,18 @@ TEST_F(WebServerTest, RefusesOversizedAndMalformedRequests) {
     }
 }
 
+TEST_F(WebServerTest, AnswersExpectContinueOnlyForBodiesItWillRead) {
+    Client c(server->port());
+    c.send("POST /small HTTP/1.1\r\nContent-Length: 3\r\nExpect: 100-continue\r\n\r\n");
+    EXPECT_EQ(c.reply(), "HTTP/1.1 100 Continue\r\n\r\n");
+    c.send("abc");
+    EXPECT_EQ(c.reply(), "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n3");
+
+    Client big(server->port());
+    big.send("POST /small HTTP/1.1\r\nContent-Length: 5000\r\nExpect: 100-continue\r\n\r\n");
+    EXPECT_EQ(big.reply().substr(0, 38), "HTTP/1.1 413 Request Entity Too Large\r");
+}
+
 TEST_F(WebServerTest, StrayExceptionGives500AndServingGoesOn) {
     Client c(server->port());
     c.send(get("/throw") + get("/hello"));
@@ -189,6 +212,24 @@ TEST_F(WebServerTest, ClosesConnectionsThatSendNothing) {
     partial.send("GET /hello HTTP/1.1\r\n");
     EXPECT_TRUE(silent.closed());
     EXPECT_TRUE(partial.closed());
+}
+
+TEST_F(WebServerTest, BlockedChainsDoNotHoldUpOthers) {
+    constexpr int kBlocked = 40;  // more than the pool keeps awake
+    std::vector<std::unique_ptr<Client>> waiting;
+    for (int i = 0; i < kBlocked; ++i) {
+        waiting.push_back(std::make_unique<Client>(server->port()));
+        waiting.back()->send(get("/block"));
+    }
+    for (int i = 0; i < 5000 && blocked.load() < kBlocked; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(blocked.load(), kBlocked);
+
+    Client quick(server->port());
+    quick.send(get("/hello"));
+    EXPECT_EQ(quick.reply().substr(0, 17), "HTTP/1.1 200 OK\r\n");
+
+    release_all.set_value();
+    for (auto& c : waiting) EXPECT_NE(c->reply().find("released"), std::string::npos);
 }
 
 TEST_F(WebServerTest, ListenReportsATakenPort) {

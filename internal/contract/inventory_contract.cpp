@@ -1,0 +1,214 @@
+#include "internal/contract/inventory_contract.hpp"
+
+#include "internal/contract/json_fields.hpp"
+#include "internal/contract/product_contract.hpp"
+#include "internal/contract/request_fields.hpp"
+#include "internal/util/shapes.hpp"
+
+namespace pos::contract {
+
+namespace {
+
+const char* json_kind(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::string: return "string";
+        case nlohmann::json::value_t::boolean: return "bool";
+        case nlohmann::json::value_t::array: return "array";
+        case nlohmann::json::value_t::object: return "object";
+        case nlohmann::json::value_t::null: return "null";
+        default: return "number";
+    }
+}
+
+Error field_type_error(const nlohmann::json& v, std::string_view field, std::string_view go_type) {
+    return Error::invalid(std::string("json: cannot unmarshal ") + json_kind(v) + " into Go struct field " +
+                          std::string(field) + " of type " + std::string(go_type));
+}
+
+}  // namespace
+
+util::Json InventoryResponse::to_json() const {
+    // The product in the product reply shape with only its id and name filled.
+    ProductResponse product;
+    product.id = ProductID;
+    product.name = ProductName;
+    product.metadata = util::JsonMap();  // null
+    product.is_active = false;
+
+    util::Json j = util::Json::object();
+    j["id"] = util::json_uuid(ID);
+    j["outlet_id"] = util::json_uuid(OutletID);
+    j["product_id"] = util::json_uuid(ProductID);
+    j["quantity"] = Quantity;
+    j["reorder_level"] = ReorderLevel;
+    j["is_low_stock"] = IsLowStock;
+    j["updated_at"] = util::json_time(UpdatedAt);
+    j["product"] = product.to_json();
+    return j;
+}
+
+util::Json InventoryResponsesJson(const std::vector<InventoryResponse>& rows) {
+    util::Json list = util::Json::array();
+    for (const auto& r : rows) list.push_back(r.to_json());
+    return list;
+}
+
+util::Json ListInventoryResponse::to_json() const {
+    util::Json j = util::Json::object();
+    j["inventory"] = InventoryResponsesJson(Inventory);
+    j["total_count"] = TotalCount;
+    j["page"] = Page;
+    j["limit"] = Limit;
+    j["total_pages"] = TotalPages;
+    return j;
+}
+
+util::Json RestockItemResult::to_json() const {
+    util::Json j = util::Json::object();
+    j["item_id"] = util::json_uuid(ItemID);
+    j["item_type"] = ItemType;
+    j["item_name"] = ItemName;
+    j["previous_quantity"] = PreviousQty;
+    j["new_quantity"] = NewQty;
+    j["added_quantity"] = AddedQty;
+    j["success"] = Success;
+    if (!Error.empty()) j["error"] = Error;
+    return j;
+}
+
+util::Json RestockInventoryResponse::to_json() const {
+    util::Json items = util::Json::array();
+    for (const auto& i : Items) items.push_back(i.to_json());
+    util::Json j = util::Json::object();
+    j["outlet_id"] = util::json_uuid(OutletID);
+    j["items"] = std::move(items);
+    j["reason"] = Reason;
+    j["restocked_at"] = util::json_time(RestockedAt);
+    return j;
+}
+
+util::Json InventoryReportSummaryResponse::to_json() const {
+    util::Json j = util::Json::object();
+    j["total_products"] = TotalProducts;
+    j["total_ingredients"] = TotalIngredients;
+    j["total_value"] = TotalValue;
+    j["low_stock_products"] = LowStockProducts;
+    j["low_stock_ingredients"] = LowStockIngredients;
+    j["zero_stock_products"] = ZeroStockProducts;
+    j["zero_stock_ingredients"] = ZeroStockIngredients;
+    j["total_sold_products"] = TotalSoldProducts;
+    j["total_sold_ingredients"] = TotalSoldIngredients;
+    j["outlet_id"] = OutletID;
+    j["outlet_name"] = OutletName;
+    j["generated_at"] = GeneratedAt;
+    return j;
+}
+
+util::Json InventoryProductDetailResponse::to_json() const {
+    util::Json j = util::Json::object();
+    j["id"] = ID;
+    j["product_id"] = ProductID;
+    j["product_name"] = ProductName;
+    j["category_name"] = CategoryName;
+    j["quantity"] = Quantity;
+    j["reorder_level"] = ReorderLevel;
+    j["unit_cost"] = UnitCost;
+    j["total_value"] = TotalValue;
+    j["total_in"] = TotalIn;
+    j["total_out"] = TotalOut;
+    j["is_low_stock"] = IsLowStock;
+    j["is_zero_stock"] = IsZeroStock;
+    j["updated_at"] = UpdatedAt;
+    return j;
+}
+
+util::Json InventoryIngredientDetailResponse::to_json() const {
+    util::Json j = util::Json::object();
+    j["id"] = ID;
+    j["ingredient_id"] = IngredientID;
+    j["ingredient_name"] = IngredientName;
+    j["unit_name"] = UnitName;
+    j["quantity"] = Quantity;
+    j["reorder_level"] = ReorderLevel;
+    j["unit_cost"] = UnitCost;
+    j["total_value"] = TotalValue;
+    j["total_in"] = TotalIn;
+    j["total_out"] = TotalOut;
+    j["is_low_stock"] = IsLowStock;
+    j["is_zero_stock"] = IsZeroStock;
+    j["updated_at"] = UpdatedAt;
+    return j;
+}
+
+util::Json InventoryReportDetailResponse::to_json() const {
+    util::Json products = util::Json::array();
+    for (const auto& p : Products) products.push_back(p.to_json());
+    util::Json ingredients = util::Json::array();
+    for (const auto& i : Ingredients) ingredients.push_back(i.to_json());
+    util::Json j = util::Json::object();
+    j["summary"] = Summary ? Summary->to_json() : util::Json(nullptr);
+    j["products"] = std::move(products);
+    j["ingredients"] = std::move(ingredients);
+    return j;
+}
+
+Result<CreateInventoryRequest> DecodeCreateInventoryRequest(const nlohmann::json& body) {
+    auto f = RequestFields::Of(body, "contract", "CreateInventoryRequest");
+    if (!f) return fail(f.error());
+    CreateInventoryRequest r;
+    if (auto st = f->Uuid("outlet_id", r.OutletID); !st) return fail(st.error());
+    if (auto st = f->Uuid("product_id", r.ProductID); !st) return fail(st.error());
+    if (auto st = f->Int("quantity", r.Quantity); !st) return fail(st.error());
+    if (auto st = f->Int("reorder_level", r.ReorderLevel); !st) return fail(st.error());
+    return r;
+}
+
+Result<UpdateInventoryRequest> DecodeUpdateInventoryRequest(const nlohmann::json& body) {
+    auto f = RequestFields::Of(body, "contract", "UpdateInventoryRequest");
+    if (!f) return fail(f.error());
+    UpdateInventoryRequest r;
+    if (auto st = f->OptInt("quantity", r.Quantity); !st) return fail(st.error());
+    if (auto st = f->OptInt("reorder_level", r.ReorderLevel); !st) return fail(st.error());
+    return r;
+}
+
+Result<AdjustInventoryRequest> DecodeAdjustInventoryRequest(const nlohmann::json& body) {
+    auto f = RequestFields::Of(body, "contract", "AdjustInventoryRequest");
+    if (!f) return fail(f.error());
+    AdjustInventoryRequest r;
+    if (auto st = f->Uuid("product_id", r.ProductID); !st) return fail(st.error());
+    if (auto st = f->Uuid("outlet_id", r.OutletID); !st) return fail(st.error());
+    if (auto st = f->Int("delta", r.Delta); !st) return fail(st.error());
+    if (auto st = f->Text("reason", r.Reason); !st) return fail(st.error());
+    return r;
+}
+
+Result<RestockInventoryRequest> DecodeRestockInventoryRequest(const nlohmann::json& body) {
+    auto f = RequestFields::Of(body, "contract", "RestockInventoryRequest");
+    if (!f) return fail(f.error());
+    RestockInventoryRequest r;
+    if (auto st = f->Uuid("outlet_id", r.OutletID); !st) return fail(st.error());
+    if (body.is_object()) {
+        if (const auto* items = fields::Find(body, "items"); items && !items->is_null()) {
+            if (!items->is_array()) {
+                return fail(field_type_error(*items, "RestockInventoryRequest.items", "[]contract.RestockItem"));
+            }
+            for (const auto& item : *items) {
+                if (!item.is_object() && !item.is_null()) {
+                    return fail(field_type_error(item, "RestockInventoryRequest.items", "contract.RestockItem"));
+                }
+                auto fi = RequestFields::Of(item, "contract", "RestockInventoryRequest.items");
+                if (!fi) return fail(fi.error());
+                RestockItem ri;
+                if (auto st = fi->Uuid("item_id", ri.ItemID); !st) return fail(st.error());
+                if (auto st = fi->Text("item_type", ri.ItemType); !st) return fail(st.error());
+                if (auto st = fi->Int("quantity", ri.Quantity); !st) return fail(st.error());
+                r.Items.push_back(std::move(ri));
+            }
+        }
+    }
+    if (auto st = f->Text("reason", r.Reason); !st) return fail(st.error());
+    return r;
+}
+
+}  // namespace pos::contract

@@ -1,0 +1,396 @@
+#include "internal/repository/inventory_movement_repository.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
+
+#include "internal/repository/category_repository.hpp"
+#include "internal/repository/columns.hpp"
+#include "internal/repository/outlet_repository.hpp"
+#include "internal/repository/product_repository.hpp"
+
+namespace pos::repository {
+
+namespace {
+
+constexpr std::size_t kInsertColumnCount = 20;
+constexpr const char* kInsertMovementHead =
+    "INSERT INTO inventory_movements (id, organization_id, outlet_id, item_id, item_type, movement_type, quantity, "
+    "previous_quantity, new_quantity, unit_cost, total_cost, reference_type, reference_id, order_id, payment_id, "
+    "user_id, reason, notes, metadata, created_at) VALUES ";
+// One row of values from the parameter numbered first onwards; metadata and
+// created_at fall back to the column default {} and the current time.
+std::string insert_row_values(std::size_t first) {
+    std::string out = "(";
+    for (std::size_t i = 0; i < kInsertColumnCount; ++i) {
+        const std::string ph = "$" + std::to_string(first + i);
+        if (i) out += ", ";
+        if (i == 18) {
+            out += "COALESCE(" + ph + "::jsonb, '{}')";
+        } else if (i == 19) {
+            out += "COALESCE(" + ph + "::timestamptz, now())";
+        } else {
+            out += ph;
+        }
+    }
+    return out + ")";
+}
+const std::string kInsertMovement = kInsertMovementHead + insert_row_values(1) + " RETURNING created_at, metadata";
+
+const std::string kMovementSelect =
+    "SELECT " + QualifiedColumns("inventory_movements", kInventoryMovementColumns) + " FROM inventory_movements";
+const std::string kSelectMovementById = kMovementSelect + " WHERE inventory_movements.id = $1 LIMIT 1";
+constexpr const char* kNewestFirst = " ORDER BY inventory_movements.created_at DESC, inventory_movements.id";
+const std::string kSelectMovementsByOrder =
+    kMovementSelect + " WHERE inventory_movements.order_id = $1" + kNewestFirst;
+const std::string kSelectMovementsByPayment =
+    kMovementSelect + " WHERE inventory_movements.payment_id = $1" + kNewestFirst;
+const std::string kSelectMovementsByReference =
+    kMovementSelect + " WHERE inventory_movements.reference_type = $1 AND inventory_movements.reference_id = $2" +
+    kNewestFirst;
+constexpr const char* kCountMovementsOfItemAtOutlet =
+    "SELECT count(*) FROM inventory_movements WHERE item_id = $1 AND outlet_id = $2";
+const std::string kSelectMovementsOfItemAtOutlet =
+    kMovementSelect + " WHERE inventory_movements.item_id = $1 AND inventory_movements.outlet_id = $2" +
+    kNewestFirst + " LIMIT $3 OFFSET $4";
+
+// Relations of many rows at once.
+const std::string kSelectProductsByIds =
+    "SELECT " + std::string(kProductColumns) + " FROM products WHERE id = ANY($1::uuid[])";
+const std::string kSelectCategoriesByIds =
+    "SELECT " + std::string(kCategoryColumns) + " FROM categories WHERE id = ANY($1::uuid[])";
+const std::string kSelectOutletsByIds =
+    "SELECT " + std::string(kOutletColumns) + " FROM outlets WHERE id = ANY($1::uuid[])";
+
+// List and Count.
+constexpr const char* kCountMovementsFrom = "SELECT count(*) FROM inventory_movements";
+constexpr const char* kSearchJoin = " LEFT JOIN products ON inventory_movements.item_id = products.id";
+constexpr const char* kSearchCondition = "(products.name ILIKE {p} OR inventory_movements.reason ILIKE {p})";
+constexpr const char* kDateFromCondition = "inventory_movements.created_at >= {p}::timestamptz";
+constexpr const char* kDateToCondition = "inventory_movements.created_at <= {p}::timestamptz";
+constexpr std::array<std::string_view, 10> kEqualityColumns = {
+    "organization_id", "outlet_id",   "item_id",  "item_type",  "movement_type",
+    "reference_type",  "reference_id", "order_id", "payment_id", "user_id"};
+
+void add_insert_params(db::Params& p, entities::InventoryMovement& m) {
+    m.BeforeCreate();
+    p.add(m.id)
+        .add(m.organization_id)
+        .add(m.outlet_id)
+        .add(m.item_id)
+        .add(m.item_type)
+        .add(m.movement_type)
+        .add(m.quantity)
+        .add(m.previous_quantity)
+        .add(m.new_quantity)
+        .add(m.unit_cost)
+        .add(m.total_cost)
+        .add(m.reference_type)
+        .add(m.reference_id)
+        .add(m.order_id)
+        .add(m.payment_id)
+        .add(m.user_id)
+        .add(m.reason)
+        .add(m.notes);
+    if (m.metadata) {
+        p.add_json(*m.metadata);
+    } else {
+        p.add(std::nullopt);
+    }
+    if (m.created_at.is_zero()) {
+        p.add(std::nullopt);
+    } else {
+        p.add(m.created_at);
+    }
+}
+
+Status insert_one(db::Session& s, entities::InventoryMovement& m) {
+    db::Params p;
+    add_insert_params(p, m);
+    auto res = s.exec_prepared("inventory_movement_insert", kInsertMovement, p);
+    m.created_at = db::get_time(res[0], "created_at");
+    auto metadata = db::get_metadata(res[0], "metadata");
+    if (!metadata) return fail(metadata.error());
+    m.metadata = std::move(*metadata);
+    return ok();
+}
+
+Result<std::vector<entities::InventoryMovement>> scan_rows(const pqxx::result& res) {
+    std::vector<entities::InventoryMovement> out;
+    out.reserve(res.size());
+    for (const auto& r : res) {
+        auto m = ScanInventoryMovementRow(r);
+        if (!m) return fail(m.error());
+        out.push_back(std::move(*m));
+    }
+    return out;
+}
+
+std::vector<util::Uuid> unique_ids(std::vector<util::Uuid> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+// Attaches the products named by item_id (with their categories) and, when
+// asked, the outlets: one query per relation for all the rows.
+Status attach_relations(db::Session& s, std::vector<entities::InventoryMovement>& rows, bool with_outlet) {
+    if (rows.empty()) return ok();
+    std::vector<util::Uuid> item_ids;
+    std::vector<util::Uuid> outlet_ids;
+    for (const auto& m : rows) {
+        item_ids.push_back(m.item_id);
+        outlet_ids.push_back(m.outlet_id);
+    }
+
+    std::map<util::Uuid, std::shared_ptr<entities::Product>> products;
+    std::vector<util::Uuid> category_ids;
+    for (const auto& r : s.exec_prepared("inventory_movement_products", kSelectProductsByIds,
+                                         db::Params().add(UuidArrayParam(unique_ids(item_ids))))) {
+        auto p = ScanProductRow(r);
+        if (!p) return fail(p.error());
+        category_ids.push_back(p->category_id);
+        products.emplace(p->id, std::make_shared<entities::Product>(std::move(*p)));
+    }
+    if (!category_ids.empty()) {
+        std::map<util::Uuid, entities::Category> categories;
+        for (const auto& r : s.exec_prepared("inventory_movement_categories", kSelectCategoriesByIds,
+                                             db::Params().add(UuidArrayParam(unique_ids(category_ids))))) {
+            auto c = ScanCategoryRow(r);
+            if (!c) return fail(c.error());
+            categories.emplace(c->id, std::move(*c));
+        }
+        for (auto& [id, p] : products) {
+            if (auto it = categories.find(p->category_id); it != categories.end()) p->category = it->second;
+        }
+    }
+    for (auto& m : rows) {
+        if (auto it = products.find(m.item_id); it != products.end()) m.product = it->second;
+    }
+
+    if (with_outlet) {
+        std::map<util::Uuid, entities::Outlet> outlets;
+        for (const auto& r : s.exec_prepared("inventory_movement_outlets", kSelectOutletsByIds,
+                                             db::Params().add(UuidArrayParam(unique_ids(outlet_ids))))) {
+            auto o = ScanOutletRow(r);
+            outlets.emplace(o.id, std::move(o));
+        }
+        for (auto& m : rows) {
+            if (auto it = outlets.find(m.outlet_id); it != outlets.end()) m.outlet = it->second;
+        }
+    }
+    return ok();
+}
+
+// The joins and conditions of List and Count.
+struct MovementWhere {
+    std::string from;   // the join, when a search needs the products table
+    std::string where;  // " WHERE ..." or empty
+    db::Params params;
+};
+
+Result<MovementWhere> build_where(const Filters& filters) {
+    MovementWhere w;
+    std::vector<std::string> conditions;
+    for (const auto& [key, value] : filters) {
+        const std::string ph = w.params.next_placeholder();
+        if (key == "search") {
+            w.from = kSearchJoin;
+            conditions.push_back(FillPlaceholder(kSearchCondition, ph));
+            w.params.add("%" + value + "%");
+        } else if (key == "date_from") {
+            conditions.push_back(FillPlaceholder(kDateFromCondition, ph));
+            w.params.add(value);
+        } else if (key == "date_to") {
+            conditions.push_back(FillPlaceholder(kDateToCondition, ph));
+            w.params.add(value);
+        } else if (std::find(kEqualityColumns.begin(), kEqualityColumns.end(), key) != kEqualityColumns.end()) {
+            conditions.push_back("inventory_movements." + key + " = " + ph);
+            w.params.add(value);
+        } else {
+            return fail(Error::invalid("unknown inventory movement filter: " + key));
+        }
+    }
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        w.where += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    }
+    return w;
+}
+
+}  // namespace
+
+Result<entities::InventoryMovement> ScanInventoryMovementRow(const pqxx::row& r, const std::string& prefix) {
+    auto col = [&](const char* name) { return prefix + name; };
+    entities::InventoryMovement m;
+    m.id = db::get_uuid(r, col("id").c_str());
+    m.organization_id = db::get_uuid(r, col("organization_id").c_str());
+    m.outlet_id = db::get_uuid(r, col("outlet_id").c_str());
+    m.item_id = db::get_uuid(r, col("item_id").c_str());
+    m.item_type = db::get_text(r, col("item_type").c_str());
+    m.movement_type = db::get_text(r, col("movement_type").c_str());
+    m.quantity = db::get_double(r, col("quantity").c_str());
+    m.previous_quantity = db::get_opt_double(r, col("previous_quantity").c_str());
+    m.new_quantity = db::get_opt_double(r, col("new_quantity").c_str());
+    m.unit_cost = db::get_double(r, col("unit_cost").c_str());
+    m.total_cost = db::get_double(r, col("total_cost").c_str());
+    m.reference_type = db::get_opt_text(r, col("reference_type").c_str());
+    m.reference_id = db::get_opt_uuid(r, col("reference_id").c_str());
+    m.order_id = db::get_opt_uuid(r, col("order_id").c_str());
+    m.payment_id = db::get_opt_uuid(r, col("payment_id").c_str());
+    m.user_id = db::get_uuid(r, col("user_id").c_str());
+    m.reason = db::get_opt_text(r, col("reason").c_str());
+    m.notes = db::get_opt_text(r, col("notes").c_str());
+    auto metadata = db::get_metadata(r, col("metadata").c_str());
+    if (!metadata) return fail(metadata.error());
+    m.metadata = std::move(*metadata);
+    m.created_at = db::get_time(r, col("created_at").c_str());
+    return m;
+}
+
+Result<std::int64_t> InventoryMovementRepositoryImpl::Count(const appcontext::Context& ctx, const Filters& filters) {
+    auto w = build_where(filters);
+    if (!w) return fail(w.error());
+    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
+        auto res = s.exec(kCountMovementsFrom + w->from + w->where, w->params);
+        return db::get_int(res[0], "count");
+    });
+}
+
+Status InventoryMovementRepositoryImpl::Create(const appcontext::Context& ctx, entities::InventoryMovement& movement) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status { return insert_one(s, movement); });
+}
+
+Status InventoryMovementRepositoryImpl::CreateInBatches(const appcontext::Context& ctx,
+                                                        std::vector<entities::InventoryMovement>& movements,
+                                                        std::size_t batch_size) {
+    if (movements.empty()) return ok();
+    if (batch_size == 0) batch_size = movements.size();
+    auto insert_all = [&](db::Session& s) -> Status {
+        for (std::size_t start = 0; start < movements.size(); start += batch_size) {
+            const std::size_t end = std::min(movements.size(), start + batch_size);
+            std::string sql = kInsertMovementHead;
+            db::Params p;
+            for (std::size_t i = start; i < end; ++i) {
+                if (i > start) sql += ", ";
+                sql += insert_row_values(p.next_index());
+                add_insert_params(p, movements[i]);
+            }
+            sql += " RETURNING created_at";
+            auto res = s.exec(sql, p);
+            for (std::size_t i = start; i < end && i - start < res.size(); ++i) {
+                movements[i].created_at = db::get_time(res[i - start], "created_at");
+            }
+        }
+        return ok();
+    };
+    if (movements.size() <= batch_size) return db_->run<void>(ctx, insert_all);
+    return db_->run_in_transaction<void>(ctx, insert_all);
+}
+
+Status InventoryMovementRepositoryImpl::CreateWithTransaction(db::Session& tx, entities::InventoryMovement& movement) {
+    try {
+        return insert_one(tx, movement);
+    } catch (const std::exception& e) {
+        return fail(Error::internal(e.what()));
+    }
+}
+
+Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetByID(const appcontext::Context& ctx,
+                                                                            const util::Uuid& id) {
+    return db_->run<entities::InventoryMovement>(ctx, [&](db::Session& s) -> Result<entities::InventoryMovement> {
+        auto res = s.exec_prepared("inventory_movement_by_id", kSelectMovementById, db::Params().add(id));
+        if (res.empty()) return fail(Error::not_found());
+        return ScanInventoryMovementRow(res[0]);
+    });
+}
+
+Result<std::vector<entities::InventoryMovement>> InventoryMovementRepositoryImpl::GetByOrderID(
+    const appcontext::Context& ctx, const util::Uuid& order_id) {
+    return db_->run<std::vector<entities::InventoryMovement>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<entities::InventoryMovement>> {
+            auto rows = scan_rows(s.exec(kSelectMovementsByOrder, db::Params().add(order_id)));
+            if (!rows) return rows;
+            if (auto st = attach_relations(s, *rows, false); !st) return fail(st.error());
+            return rows;
+        });
+}
+
+Result<std::vector<entities::InventoryMovement>> InventoryMovementRepositoryImpl::GetByPaymentID(
+    const appcontext::Context& ctx, const util::Uuid& payment_id) {
+    return db_->run<std::vector<entities::InventoryMovement>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<entities::InventoryMovement>> {
+            auto rows = scan_rows(s.exec(kSelectMovementsByPayment, db::Params().add(payment_id)));
+            if (!rows) return rows;
+            if (auto st = attach_relations(s, *rows, false); !st) return fail(st.error());
+            return rows;
+        });
+}
+
+Result<std::vector<entities::InventoryMovement>> InventoryMovementRepositoryImpl::GetByReference(
+    const appcontext::Context& ctx, const std::string& reference_type, const util::Uuid& reference_id) {
+    return db_->run<std::vector<entities::InventoryMovement>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<entities::InventoryMovement>> {
+            auto rows =
+                scan_rows(s.exec(kSelectMovementsByReference, db::Params().add(reference_type).add(reference_id)));
+            if (!rows) return rows;
+            if (auto st = attach_relations(s, *rows, false); !st) return fail(st.error());
+            return rows;
+        });
+}
+
+Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::GetByProductAndOutlet(
+    const appcontext::Context& ctx, const util::Uuid& product_id, const util::Uuid& outlet_id, std::int64_t limit,
+    std::int64_t offset) {
+    return db_->run<PagedRows<entities::InventoryMovement>>(
+        ctx, [&](db::Session& s) -> Result<PagedRows<entities::InventoryMovement>> {
+            PagedRows<entities::InventoryMovement> page;
+            auto counted = s.exec(kCountMovementsOfItemAtOutlet, db::Params().add(product_id).add(outlet_id));
+            page.total = db::get_int(counted[0], "count");
+            auto rows = scan_rows(s.exec(kSelectMovementsOfItemAtOutlet,
+                                         db::Params().add(product_id).add(outlet_id).add(limit).add(offset)));
+            if (!rows) return fail(rows.error());
+            if (auto st = attach_relations(s, *rows, false); !st) return fail(st.error());
+            page.rows = std::move(*rows);
+            return page;
+        });
+}
+
+Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
+                                                                                     const util::Uuid& id) {
+    return db_->run<entities::InventoryMovement>(ctx, [&](db::Session& s) -> Result<entities::InventoryMovement> {
+        auto rows = scan_rows(s.exec_prepared("inventory_movement_by_id", kSelectMovementById, db::Params().add(id)));
+        if (!rows) return fail(rows.error());
+        if (rows->empty()) return fail(Error::not_found());
+        if (auto st = attach_relations(s, *rows, true); !st) return fail(st.error());
+        return std::move(rows->front());
+    });
+}
+
+Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::List(const appcontext::Context& ctx,
+                                                                                    const Filters& filters,
+                                                                                    std::int64_t limit,
+                                                                                    std::int64_t offset) {
+    auto w = build_where(filters);
+    if (!w) return fail(w.error());
+    db::Params page_params = w->params;
+    const std::string limit_ph = page_params.next_placeholder();
+    page_params.add(limit);
+    const std::string offset_ph = page_params.next_placeholder();
+    page_params.add(offset);
+    const std::string count_sql = kCountMovementsFrom + w->from + w->where;
+    const std::string page_sql =
+        kMovementSelect + w->from + w->where + kNewestFirst + " LIMIT " + limit_ph + " OFFSET " + offset_ph;
+    return db_->run<PagedRows<entities::InventoryMovement>>(
+        ctx, [&](db::Session& s) -> Result<PagedRows<entities::InventoryMovement>> {
+            PagedRows<entities::InventoryMovement> page;
+            page.total = db::get_int(s.exec(count_sql, w->params)[0], "count");
+            auto rows = scan_rows(s.exec(page_sql, page_params));
+            if (!rows) return fail(rows.error());
+            if (auto st = attach_relations(s, *rows, true); !st) return fail(st.error());
+            page.rows = std::move(*rows);
+            return page;
+        });
+}
+
+}  // namespace pos::repository

@@ -1,0 +1,376 @@
+// The inventory report: the report operations of InventoryRepositoryImpl
+// (declared in inventory_repository.hpp). Read-only; every count, sum and list is
+// a statement of its own, so a report taken while stock changes may mix states.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "internal/repository/columns.hpp"
+#include "internal/repository/inventory_repository.hpp"
+#include "internal/util/time.hpp"
+#include "internal/util/uuid.hpp"
+
+namespace pos::repository {
+
+namespace {
+
+constexpr const char* kSelectOutletName = "SELECT name FROM outlets WHERE id = $1 ORDER BY id LIMIT 1";
+constexpr const char* kCountOutletProducts =
+    "SELECT count(*) FROM inventory JOIN products ON inventory.product_id = products.id "
+    "WHERE inventory.outlet_id = $1";
+constexpr const char* kCountOutletIngredients =
+    "SELECT count(*) FROM ingredients WHERE outlet_id = $1 AND is_active = $2";
+constexpr const char* kCountLowStockProducts =
+    "SELECT count(*) FROM inventory JOIN products ON inventory.product_id = products.id "
+    "WHERE inventory.outlet_id = $1 AND inventory.quantity <= inventory.reorder_level AND inventory.quantity > 0";
+// Stock rows whose product id is the id of an ingredient.
+constexpr const char* kCountLowStockIngredients =
+    "SELECT count(*) FROM inventory JOIN ingredients ON inventory.product_id = ingredients.id "
+    "WHERE inventory.outlet_id = $1 AND inventory.quantity <= inventory.reorder_level AND inventory.quantity > 0";
+constexpr const char* kCountZeroStockProducts =
+    "SELECT count(*) FROM inventory JOIN products ON inventory.product_id = products.id "
+    "WHERE inventory.outlet_id = $1 AND inventory.quantity = 0";
+constexpr const char* kCountZeroStockIngredients =
+    "SELECT count(*) FROM ingredients WHERE outlet_id = $1 AND is_active = $2 AND stock = 0";
+constexpr const char* kSumSold =
+    "SELECT COALESCE(SUM(ABS(quantity)), 0) AS total FROM inventory_movements "
+    "WHERE outlet_id = $1 AND item_type = $2 AND movement_type = $3 AND quantity < 0";
+constexpr const char* kSumTotalValue =
+    "SELECT SUM(inventory.quantity * products.cost) AS total FROM inventory "
+    "JOIN products ON inventory.product_id = products.id WHERE inventory.outlet_id = $1";
+
+// Per listed row: what came in and what went out, all movement types.
+constexpr const char* kSumIn =
+    "SELECT COALESCE(SUM(quantity), 0) AS total FROM inventory_movements "
+    "WHERE item_id = $1 AND outlet_id = $2 AND item_type = $3 AND quantity > 0";
+constexpr const char* kSumOut =
+    "SELECT COALESCE(SUM(ABS(quantity)), 0) AS total FROM inventory_movements "
+    "WHERE item_id = $1 AND outlet_id = $2 AND item_type = $3 AND quantity < 0";
+// Movement-time bounds, added when set.
+constexpr const char* kCreatedFrom = " AND created_at >= ";
+constexpr const char* kCreatedTo = " AND created_at <= ";
+
+// One row per variant of the product (the variant's cost), or one with the
+// product's cost when it has none.
+constexpr const char* kSelectProductDetails =
+    "SELECT inventory.id, inventory.product_id, products.name as product_name, categories.name as category_name, "
+    "inventory.quantity, inventory.reorder_level, COALESCE(product_variants.cost, products.cost) as unit_cost, "
+    "(COALESCE(product_variants.cost, products.cost) * inventory.quantity) as total_value, inventory.updated_at "
+    "FROM inventory JOIN products ON inventory.product_id = products.id "
+    "LEFT JOIN categories ON products.category_id = categories.id "
+    "LEFT JOIN product_variants ON products.id = product_variants.product_id";
+constexpr const char* kProductDetailsOutlet = " WHERE (inventory.outlet_id = {p})";
+constexpr const char* kProductDetailsCategory = " AND (products.category_id = {p})";
+constexpr const char* kProductDetailsLowStock =
+    " AND (inventory.quantity <= inventory.reorder_level AND inventory.quantity > 0)";
+constexpr const char* kProductDetailsZeroStock = " AND (inventory.quantity = 0)";
+constexpr const char* kProductDetailsSearch = " AND (products.name ILIKE {p} OR categories.name ILIKE {p})";
+constexpr const char* kProductDetailsOrder = " ORDER BY products.name ASC, inventory.id, product_variants.id";
+
+constexpr const char* kSelectIngredientDetails =
+    "SELECT ingredients.id, ingredients.id as ingredient_id, ingredients.name as ingredient_name, "
+    "units.name as unit_name, ingredients.stock as quantity, 0 as reorder_level, ingredients.cost as unit_cost, "
+    "(ingredients.cost * ingredients.stock) as total_value, ingredients.updated_at "
+    "FROM ingredients LEFT JOIN units ON ingredients.unit_id = units.id";
+constexpr const char* kIngredientDetailsOutlet =
+    " WHERE (ingredients.outlet_id = {p} AND ingredients.is_active = {q})";
+// Ingredients have no reorder level (0), so no row meets this.
+constexpr const char* kIngredientDetailsLowStock = " AND (ingredients.stock <= 0 AND ingredients.stock > 0)";
+constexpr const char* kIngredientDetailsZeroStock = " AND (ingredients.stock = 0)";
+constexpr const char* kIngredientDetailsSearch = " AND (ingredients.name ILIKE {p} OR units.name ILIKE {p})";
+constexpr const char* kIngredientDetailsOrder = " ORDER BY ingredients.name ASC, ingredients.id";
+
+// " LIMIT $n OFFSET $m" for the bounds the filter has.
+std::string paging(const models::InventoryReportFilter& f, db::Params& p) {
+    std::string out;
+    if (f.Limit) {
+        out += " LIMIT " + p.next_placeholder();
+        p.add(*f.Limit);
+    }
+    if (f.Offset) {
+        out += " OFFSET " + p.next_placeholder();
+        p.add(*f.Offset);
+    }
+    return out;
+}
+
+// The time-bound conditions of the movement sums.
+std::string bounds(const std::optional<util::Timestamp>& from, const std::optional<util::Timestamp>& to,
+                   db::Params& p) {
+    std::string out;
+    if (from) {
+        out += kCreatedFrom + p.next_placeholder();
+        p.add(*from);
+    }
+    if (to) {
+        out += kCreatedTo + p.next_placeholder();
+        p.add(*to);
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// One statement whose first row's first column is a whole number or a decimal.
+Result<std::int64_t> count_of(db::Database& db, const appcontext::Context& ctx, std::string_view sql,
+                              const db::Params& params) {
+    return db.run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
+        return db::get_int(s.exec(sql, params)[0], "count");
+    });
+}
+
+Result<double> total_of(db::Database& db, const appcontext::Context& ctx, std::string_view sql,
+                        const db::Params& params) {
+    return db.run<double>(ctx, [&](db::Session& s) -> Result<double> {
+        return db::get_double(s.exec(sql, params)[0], "total");
+    });
+}
+
+// Total in and total out of one item at the outlet within the bounds.
+struct InOut {
+    double in = 0;
+    double out = 0;
+};
+
+Result<InOut> in_and_out(db::Database& db, const appcontext::Context& ctx, const util::Uuid& item_id,
+                         const util::Uuid& outlet_id, const char* item_type, const models::InventoryReportFilter& f,
+                         const std::string& what) {
+    InOut io;
+    {
+        db::Params p;
+        p.add(item_id).add(outlet_id).add(item_type);
+        const std::string sql = kSumIn + bounds(f.DateFrom, f.DateTo, p);
+        auto v = total_of(db, ctx, sql, p);
+        if (!v) return fail(v.error().wrap("failed to get total in for " + what + " " + util::to_string(item_id)));
+        io.in = *v;
+    }
+    {
+        db::Params p;
+        p.add(item_id).add(outlet_id).add(item_type);
+        const std::string sql = kSumOut + bounds(f.DateFrom, f.DateTo, p);
+        auto v = total_of(db, ctx, sql, p);
+        if (!v) return fail(v.error().wrap("failed to get total out for " + what + " " + util::to_string(item_id)));
+        io.out = *v;
+    }
+    return io;
+}
+
+struct Sold {
+    double products = 0;
+    double ingredients = 0;
+};
+
+Result<Sold> total_sold_from_movements(db::Database& db, const appcontext::Context& ctx, const util::Uuid& outlet_id,
+                                       const std::optional<util::Timestamp>& from,
+                                       const std::optional<util::Timestamp>& to) {
+    Sold sold;
+    {
+        db::Params p;
+        p.add(outlet_id).add("PRODUCT").add("sale");
+        auto v = total_of(db, ctx, kSumSold + bounds(from, to, p), p);
+        if (!v) return fail(v.error().wrap("failed to get total sold products"));
+        sold.products = *v;
+    }
+    {
+        db::Params p;
+        p.add(outlet_id).add("INGREDIENT").add("sale");
+        auto v = total_of(db, ctx, kSumSold + bounds(from, to, p), p);
+        if (!v) return fail(v.error().wrap("failed to get total sold ingredients"));
+        sold.ingredients = *v;
+    }
+    return sold;
+}
+
+Result<std::vector<models::InventoryProductDetail>> products_details(db::Database& db, const appcontext::Context& ctx,
+                                                                     const models::InventoryReportFilter& f) {
+    db::Params p;
+    std::string sql = kSelectProductDetails;
+    // The processor always gives an outlet; without one the list is every outlet's.
+    if (f.OutletID) {
+        sql += FillPlaceholder(kProductDetailsOutlet, p.next_placeholder());
+        p.add(*f.OutletID);
+    } else {
+        sql += " WHERE TRUE";
+    }
+    if (f.CategoryID) {
+        sql += FillPlaceholder(kProductDetailsCategory, p.next_placeholder());
+        p.add(*f.CategoryID);
+    }
+    if (f.ShowLowStock.value_or(false)) sql += kProductDetailsLowStock;
+    if (f.ShowZeroStock.value_or(false)) sql += kProductDetailsZeroStock;
+    if (f.Search && !f.Search->empty()) {
+        sql += FillPlaceholder(kProductDetailsSearch, p.next_placeholder());
+        p.add("%" + *f.Search + "%");
+    }
+    sql += kProductDetailsOrder;
+    sql += paging(f, p);
+
+    auto rows = db.run<std::vector<models::InventoryProductDetail>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<models::InventoryProductDetail>> {
+            std::vector<models::InventoryProductDetail> out;
+            for (const auto& r : s.exec(sql, p)) {
+                models::InventoryProductDetail d;
+                d.ID = db::get_uuid(r, "id");
+                d.ProductID = db::get_uuid(r, "product_id");
+                d.ProductName = db::get_text(r, "product_name");
+                d.CategoryName = db::get_text(r, "category_name");  // "" when the category row is missing
+                d.Quantity = db::get_int(r, "quantity");
+                d.ReorderLevel = db::get_int(r, "reorder_level");
+                d.UnitCost = db::get_double(r, "unit_cost");
+                d.TotalValue = db::get_double(r, "total_value");
+                d.UpdatedAt = db::get_time(r, "updated_at");
+                d.IsLowStock = d.Quantity <= d.ReorderLevel && d.Quantity > 0;
+                d.IsZeroStock = d.Quantity == 0;
+                out.push_back(std::move(d));
+            }
+            return out;
+        });
+    if (!rows) return rows;
+    const util::Uuid outlet = f.OutletID.value_or(util::nil_uuid());
+    for (auto& d : *rows) {
+        auto io = in_and_out(db, ctx, d.ProductID, outlet, "PRODUCT", f, "product");
+        if (!io) return fail(io.error());
+        d.TotalIn = io->in;
+        d.TotalOut = io->out;
+    }
+    return rows;
+}
+
+Result<std::vector<models::InventoryIngredientDetail>> ingredients_details(db::Database& db,
+                                                                           const appcontext::Context& ctx,
+                                                                           const models::InventoryReportFilter& f) {
+    db::Params p;
+    std::string sql = kSelectIngredientDetails;
+    if (f.OutletID) {
+        const std::string outlet_ph = p.next_placeholder();
+        p.add(*f.OutletID);
+        const std::string active_ph = p.next_placeholder();
+        p.add(true);
+        std::string cond = FillPlaceholder(kIngredientDetailsOutlet, outlet_ph);
+        cond.replace(cond.find("{q}"), 3, active_ph);
+        sql += cond;
+    } else {
+        sql += " WHERE (ingredients.is_active = " + p.next_placeholder() + ")";
+        p.add(true);
+    }
+    if (f.ShowLowStock.value_or(false)) sql += kIngredientDetailsLowStock;
+    if (f.ShowZeroStock.value_or(false)) sql += kIngredientDetailsZeroStock;
+    if (f.Search && !f.Search->empty()) {
+        sql += FillPlaceholder(kIngredientDetailsSearch, p.next_placeholder());
+        p.add("%" + *f.Search + "%");
+    }
+    sql += kIngredientDetailsOrder;
+    sql += paging(f, p);
+
+    auto rows = db.run<std::vector<models::InventoryIngredientDetail>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<models::InventoryIngredientDetail>> {
+            std::vector<models::InventoryIngredientDetail> out;
+            for (const auto& r : s.exec(sql, p)) {
+                models::InventoryIngredientDetail d;
+                d.ID = db::get_uuid(r, "id");
+                d.IngredientID = db::get_uuid(r, "ingredient_id");
+                d.IngredientName = db::get_text(r, "ingredient_name");
+                d.UnitName = db::get_text(r, "unit_name");  // "" when the unit row is missing
+                const double stock = db::get_double(r, "quantity");
+                d.Quantity = static_cast<std::int64_t>(std::trunc(stock));  // cut toward zero
+                d.ReorderLevel = db::get_int(r, "reorder_level");
+                d.UnitCost = db::get_double(r, "unit_cost");
+                d.TotalValue = db::get_double(r, "total_value");
+                d.UpdatedAt = db::get_time(r, "updated_at");
+                d.IsLowStock = false;
+                d.IsZeroStock = stock == 0;
+                out.push_back(std::move(d));
+            }
+            return out;
+        });
+    if (!rows) return rows;
+    const util::Uuid outlet = f.OutletID.value_or(util::nil_uuid());
+    for (auto& d : *rows) {
+        auto io = in_and_out(db, ctx, d.IngredientID, outlet, "INGREDIENT", f, "ingredient");
+        if (!io) return fail(io.error());
+        d.TotalIn = io->in;
+        d.TotalOut = io->out;
+    }
+    return rows;
+}
+
+}  // namespace
+
+Result<double> InventoryRepositoryImpl::GetTotalValueByOutlet(const appcontext::Context& ctx,
+                                                              const util::Uuid& outlet_id) {
+    // SUM over no row is NULL, read as 0.
+    auto v = total_of(*db_, ctx, kSumTotalValue, db::Params().add(outlet_id));
+    if (!v) return fail(v.error().wrap("failed to get total value"));
+    return *v;
+}
+
+Result<models::InventoryReportSummary> InventoryRepositoryImpl::GetInventoryReportSummary(
+    const appcontext::Context& ctx, const util::Uuid& outlet_id, const std::optional<util::Timestamp>& date_from,
+    const std::optional<util::Timestamp>& date_to) {
+    models::InventoryReportSummary s;
+    s.OutletID = outlet_id;
+    s.GeneratedAt = util::now_local();
+
+    auto name = db_->run<std::string>(ctx, [&](db::Session& session) -> Result<std::string> {
+        auto res = session.exec(kSelectOutletName, db::Params().add(outlet_id));
+        if (res.empty()) return fail(Error::not_found());
+        return db::get_text(res[0], "name");
+    });
+    if (!name) return fail(name.error().wrap("failed to get outlet name"));
+    s.OutletName = std::move(*name);
+
+    const db::Params outlet = db::Params().add(outlet_id);
+    const db::Params outlet_active = db::Params().add(outlet_id).add(true);
+    struct Step {
+        const char* sql;
+        const db::Params* params;
+        const char* failure;
+        std::int64_t* out;
+    };
+    const Step steps[] = {
+        {kCountOutletProducts, &outlet, "failed to count total products", &s.TotalProducts},
+        {kCountOutletIngredients, &outlet_active, "failed to count total ingredients", &s.TotalIngredients},
+        {kCountLowStockProducts, &outlet, "failed to count low stock products", &s.LowStockProducts},
+        {kCountLowStockIngredients, &outlet, "failed to count low stock ingredients", &s.LowStockIngredients},
+        {kCountZeroStockProducts, &outlet, "failed to count zero stock products", &s.ZeroStockProducts},
+        {kCountZeroStockIngredients, &outlet_active, "failed to count zero stock ingredients",
+         &s.ZeroStockIngredients},
+    };
+    for (const auto& step : steps) {
+        auto n = count_of(*db_, ctx, step.sql, *step.params);
+        if (!n) return fail(n.error().wrap(step.failure));
+        *step.out = *n;
+    }
+
+    auto sold = total_sold_from_movements(*db_, ctx, outlet_id, date_from, date_to);
+    if (!sold) return fail(sold.error().wrap("failed to get total sold from movements"));
+    s.TotalSoldProducts = sold->products;
+    s.TotalSoldIngredients = sold->ingredients;
+
+    auto value = GetTotalValueByOutlet(ctx, outlet_id);
+    if (!value) return fail(value.error().wrap("failed to get total value"));
+    s.TotalValue = *value;
+    return s;
+}
+
+Result<models::InventoryReportDetail> InventoryRepositoryImpl::GetInventoryReportDetails(
+    const appcontext::Context& ctx, const models::InventoryReportFilter& filter) {
+    models::InventoryReportDetail detail;
+    if (filter.OutletID) {
+        auto summary = GetInventoryReportSummary(ctx, *filter.OutletID, filter.DateFrom, filter.DateTo);
+        if (!summary) return fail(summary.error().wrap("failed to get report summary"));
+        detail.Summary = std::move(*summary);
+    }
+    auto products = products_details(*db_, ctx, filter);
+    if (!products) return fail(products.error().wrap("failed to get products details"));
+    detail.Products = std::move(*products);
+    auto ingredients = ingredients_details(*db_, ctx, filter);
+    if (!ingredients) return fail(ingredients.error().wrap("failed to get ingredients details"));
+    detail.Ingredients = std::move(*ingredients);
+    return detail;
+}
+
+}  // namespace pos::repository

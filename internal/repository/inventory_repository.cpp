@@ -1,0 +1,494 @@
+#include "internal/repository/inventory_repository.hpp"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <boost/functional/hash.hpp>
+
+#include "internal/db/tx_manager.hpp"
+#include "internal/repository/category_repository.hpp"
+#include "internal/repository/outlet_repository.hpp"
+#include "internal/repository/product_repository.hpp"
+#include "internal/util/shapes.hpp"
+
+namespace pos::repository {
+
+namespace {
+
+// Rows with every column qualified, for statements that join products.
+constexpr const char* kInventoryQualifiedColumns =
+    "inventory.id, inventory.outlet_id, inventory.product_id, inventory.quantity, inventory.reorder_level, "
+    "inventory.updated_at";
+
+// The clamped change of one row in one statement, so that concurrent changes add up.
+const std::string kAddToQuantity =
+    std::string("UPDATE inventory SET quantity = GREATEST(quantity + $3::bigint, 0), updated_at = now() "
+                "WHERE product_id = $1 AND outlet_id = $2 RETURNING ") +
+    kInventoryColumns;
+const std::string kSetQuantity =
+    std::string("UPDATE inventory SET quantity = GREATEST($3::bigint, 0), updated_at = now() "
+                "WHERE product_id = $1 AND outlet_id = $2 RETURNING ") +
+    kInventoryColumns;
+// Creates the missing row; a row inserted meanwhile by another request wins and
+// this insert gives no row (the caller then changes that one).
+const std::string kInsertMissingRow =
+    std::string("INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) "
+                "VALUES ($1, $2, $3, GREATEST($4::bigint, 0), 0, now()) "
+                "ON CONFLICT (outlet_id, product_id) DO NOTHING RETURNING ") +
+    kInventoryColumns;
+const std::string kInsertRow =
+    std::string("INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) "
+                "VALUES ($1, $2, $3, $4, $5, now()) RETURNING ") +
+    kInventoryColumns;
+const std::string kUpdateRow =
+    std::string("UPDATE inventory SET outlet_id = $2, product_id = $3, quantity = $4, reorder_level = $5, "
+                "updated_at = now() WHERE id = $1 RETURNING ") +
+    kInventoryColumns;
+constexpr const char* kDeleteRow = "DELETE FROM inventory WHERE id = $1";
+const std::string kSelectById =
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE id = $1 ORDER BY id LIMIT 1";
+const std::string kSelectByOutlet =
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE outlet_id = $1 ORDER BY id";
+const std::string kSelectByProduct =
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id";
+const std::string kSelectByProductAndOutlet = std::string("SELECT ") + kInventoryColumns +
+                                              " FROM inventory WHERE product_id = $1 AND outlet_id = $2 "
+                                              "ORDER BY id LIMIT 1";
+// Inside a unit of work the row stays locked until the unit ends.
+const std::string kSelectByProductAndOutletForUpdate = kSelectByProductAndOutlet + " FOR UPDATE";
+const std::string kSelectLowStock = std::string("SELECT ") + kInventoryColumns +
+                                    " FROM inventory WHERE outlet_id = $1 AND quantity <= reorder_level ORDER BY id";
+const std::string kSelectZeroStock =
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE outlet_id = $1 AND quantity = 0 ORDER BY id";
+constexpr const char* kUpdateReorderLevel =
+    "UPDATE inventory SET reorder_level = $2, updated_at = now() WHERE id = $1";
+
+// Relations, read for many rows at once.
+const std::string kSelectProductsByIds =
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ANY($1::uuid[])";
+const std::string kSelectCategoriesByIds =
+    std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ANY($1::uuid[])";
+const std::string kSelectOutletsByIds =
+    std::string("SELECT ") + kOutletColumns + " FROM outlets WHERE id = ANY($1::uuid[])";
+
+// BulkCreate writes at most this many rows per statement.
+constexpr std::size_t kBulkInsertRows = 100;
+
+// Equality filters on the stock row's own columns.
+constexpr std::array<std::string_view, 5> kEqualityColumns = {"id", "outlet_id", "product_id", "quantity",
+                                                              "reorder_level"};
+
+struct UuidHash {
+    std::size_t operator()(const util::Uuid& u) const { return boost::hash<util::Uuid>()(u); }
+};
+
+std::vector<entities::Inventory> scan_rows(const pqxx::result& res) {
+    std::vector<entities::Inventory> out;
+    out.reserve(res.size());
+    for (const auto& r : res) out.push_back(ScanInventoryRow(r));
+    return out;
+}
+
+// Runs work in a transaction of its own: a savepoint inside the carried one, or
+// a new transaction. Each statement inside runs on the context work receives.
+template <class T>
+Result<T> in_transaction(const std::shared_ptr<db::Database>& db, const appcontext::Context& ctx,
+                         const std::function<Result<T>(const appcontext::Context&)>& work) {
+    std::optional<Result<T>> out;
+    db::TxManager tx(db);
+    auto st = tx.WithTransaction(ctx, [&](const appcontext::Context& txCtx) -> Status {
+        out.emplace(work(txCtx));
+        if (!*out) return fail(out->error());
+        return ok();
+    });
+    if (!st) return fail(st.error());
+    return std::move(*out);
+}
+
+// Fills the product (with its category) and/or the outlet of every row: one
+// statement per relation for all rows.
+Status load_relations(db::Session& s, std::vector<entities::Inventory>& rows, bool with_product, bool with_outlet) {
+    if (rows.empty()) return ok();
+    if (with_product) {
+        std::vector<util::Uuid> ids;
+        ids.reserve(rows.size());
+        for (const auto& r : rows) ids.push_back(r.product_id);
+        std::unordered_map<util::Uuid, std::shared_ptr<entities::Product>, UuidHash> products;
+        std::vector<util::Uuid> category_ids;
+        for (const auto& r : s.exec_prepared("inventory_products_by_ids", kSelectProductsByIds,
+                                             db::Params().add(UuidArrayParam(ids)))) {
+            auto p = ScanProductRow(r);
+            if (!p) return fail(p.error());
+            category_ids.push_back(p->category_id);
+            products.emplace(p->id, std::make_shared<entities::Product>(std::move(*p)));
+        }
+        if (!category_ids.empty()) {
+            std::unordered_map<util::Uuid, entities::Category, UuidHash> categories;
+            for (const auto& r : s.exec_prepared("inventory_categories_by_ids", kSelectCategoriesByIds,
+                                                 db::Params().add(UuidArrayParam(category_ids)))) {
+                auto c = ScanCategoryRow(r);
+                if (!c) return fail(c.error());
+                categories.emplace(c->id, std::move(*c));
+            }
+            for (auto& [id, p] : products) {
+                if (auto it = categories.find(p->category_id); it != categories.end()) p->category = it->second;
+            }
+        }
+        for (auto& row : rows) {
+            if (auto it = products.find(row.product_id); it != products.end()) row.product = it->second;
+        }
+    }
+    if (with_outlet) {
+        std::vector<util::Uuid> ids;
+        ids.reserve(rows.size());
+        for (const auto& r : rows) ids.push_back(r.outlet_id);
+        std::unordered_map<util::Uuid, entities::Outlet, UuidHash> outlets;
+        for (const auto& r : s.exec_prepared("inventory_outlets_by_ids", kSelectOutletsByIds,
+                                             db::Params().add(UuidArrayParam(ids)))) {
+            auto o = ScanOutletRow(r);
+            outlets.emplace(o.id, std::move(o));
+        }
+        for (auto& row : rows) {
+            if (auto it = outlets.find(row.outlet_id); it != outlets.end()) row.outlet = it->second;
+        }
+    }
+    return ok();
+}
+
+// The rows of one outlet-scoped read, each with its product and category.
+Result<std::vector<entities::Inventory>> read_with_products(const std::shared_ptr<db::Database>& db,
+                                                            const appcontext::Context& ctx, const char* name,
+                                                            const std::string& sql, const util::Uuid& outlet_id) {
+    return db->run<std::vector<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Inventory>> {
+        auto rows = scan_rows(s.exec_prepared(name, sql, db::Params().add(outlet_id)));
+        if (auto st = load_relations(s, rows, true, false); !st) return fail(st.error());
+        return rows;
+    });
+}
+
+// One statement on the context's session, giving the row it returned, if any.
+Result<std::optional<entities::Inventory>> exec_one(const std::shared_ptr<db::Database>& db,
+                                                    const appcontext::Context& ctx, const char* name,
+                                                    const std::string& sql, const db::Params& params) {
+    return db->run<std::optional<entities::Inventory>>(
+        ctx, [&](db::Session& s) -> Result<std::optional<entities::Inventory>> {
+            auto res = s.exec_prepared(name, sql, params);
+            if (res.empty()) return std::optional<entities::Inventory>{};
+            return std::optional<entities::Inventory>(ScanInventoryRow(res[0]));
+        });
+}
+
+// Find-or-create and change, inside the caller's transaction: the change as one
+// statement on an existing row; when there is none, an insert of the row with
+// its first quantity (create_error wraps its failure); when a concurrent request
+// inserted the row first, the change applies to that row.
+Result<entities::Inventory> change_or_create(const std::shared_ptr<db::Database>& db,
+                                             const appcontext::Context& ctx, const char* change_name,
+                                             const std::string& change_sql, const util::Uuid& product_id,
+                                             const util::Uuid& outlet_id, std::int64_t value,
+                                             const std::string& create_error) {
+    const auto change_params = db::Params().add(product_id).add(outlet_id).add(value);
+    auto changed = exec_one(db, ctx, change_name, change_sql, change_params);
+    if (!changed) return fail(changed.error());
+    if (*changed) return std::move(**changed);
+
+    entities::Inventory row;
+    row.BeforeCreate();
+    auto created = exec_one(db, ctx, "inventory_insert_missing", kInsertMissingRow,
+                            db::Params().add(row.id).add(outlet_id).add(product_id).add(value));
+    if (!created) return fail(created.error().wrap(create_error));
+    if (*created) return std::move(**created);
+
+    changed = exec_one(db, ctx, change_name, change_sql, change_params);
+    if (!changed) return fail(changed.error());
+    if (!*changed) return fail(Error::not_found());
+    return std::move(**changed);
+}
+
+// Saves one row: an insert for a nil id, else every column by id (an insert
+// when the row is gone).
+Status save_row(db::Session& s, entities::Inventory& row) {
+    if (!util::is_nil(row.id)) {
+        auto res = s.exec_prepared("inventory_update", kUpdateRow,
+                                   db::Params().add(row.id).add(row.outlet_id).add(row.product_id).add(row.quantity)
+                                       .add(row.reorder_level));
+        if (!res.empty()) {
+            auto stored = ScanInventoryRow(res[0]);
+            stored.outlet = std::move(row.outlet);
+            stored.product = std::move(row.product);
+            row = std::move(stored);
+            return ok();
+        }
+    }
+    row.BeforeCreate();
+    auto res = s.exec_prepared("inventory_insert", kInsertRow,
+                               db::Params().add(row.id).add(row.outlet_id).add(row.product_id).add(row.quantity)
+                                   .add(row.reorder_level));
+    auto stored = ScanInventoryRow(res[0]);
+    stored.outlet = std::move(row.outlet);
+    stored.product = std::move(row.product);
+    row = std::move(stored);
+    return ok();
+}
+
+struct Where {
+    std::string sql;   // " JOIN ... WHERE ..." or ""
+    db::Params params;
+};
+
+Result<Where> build_where(const Filters& filters) {
+    Where w;
+    std::string conditions;
+    bool join = false;
+    auto add = [&](const std::string& cond) {
+        conditions += conditions.empty() ? " WHERE " : " AND ";
+        conditions += cond;
+    };
+    for (const auto& [key, value] : filters) {
+        if (key == "search") {
+            join = true;
+            const std::string ph = w.params.next_placeholder();
+            w.params.add("%" + value + "%");
+            add("(products.name ILIKE " + ph + " OR products.sku ILIKE " + ph + ")");
+        } else if (key == "category_id") {
+            join = true;
+            const std::string ph = w.params.next_placeholder();
+            w.params.add(value);
+            add("products.category_id = " + ph);
+        } else if (key == "low_stock") {
+            if (util::parse_bool(value).value_or(false)) add("inventory.quantity <= inventory.reorder_level");
+        } else if (key == "zero_stock") {
+            if (util::parse_bool(value).value_or(false)) add("inventory.quantity = 0");
+        } else if (std::find(kEqualityColumns.begin(), kEqualityColumns.end(), key) != kEqualityColumns.end()) {
+            const std::string ph = w.params.next_placeholder();
+            w.params.add(value);
+            add("inventory." + key + " = " + ph);
+        } else {
+            return fail(Error::invalid("unknown filter column: " + key));
+        }
+    }
+    w.sql = (join ? " JOIN products ON inventory.product_id = products.id" : "") + conditions;
+    return w;
+}
+
+}  // namespace
+
+entities::Inventory ScanInventoryRow(const pqxx::row& r, const std::string& prefix) {
+    auto col = [&](const char* name) { return prefix + name; };
+    entities::Inventory i;
+    i.id = db::get_uuid(r, col("id").c_str());
+    i.outlet_id = db::get_uuid(r, col("outlet_id").c_str());
+    i.product_id = db::get_uuid(r, col("product_id").c_str());
+    i.quantity = db::get_int(r, col("quantity").c_str());
+    i.reorder_level = db::get_int(r, col("reorder_level").c_str());
+    i.updated_at = db::get_time(r, col("updated_at").c_str());
+    return i;
+}
+
+Result<entities::Inventory> InventoryRepositoryImpl::AdjustQuantity(const appcontext::Context& ctx,
+                                                                    const util::Uuid& product_id,
+                                                                    const util::Uuid& outlet_id, std::int64_t delta) {
+    return in_transaction<entities::Inventory>(db_, ctx, [&](const appcontext::Context& tx) {
+        return change_or_create(db_, tx, "inventory_add_quantity", kAddToQuantity, product_id, outlet_id, delta,
+                                "failed to create inventory record");
+    });
+}
+
+Status InventoryRepositoryImpl::BulkAdjustQuantity(const appcontext::Context& ctx,
+                                                   const std::map<util::Uuid, std::int64_t>& deltas,
+                                                   const util::Uuid& outlet_id) {
+    return in_transaction<void>(db_, ctx, [&](const appcontext::Context& tx) -> Status {
+        for (const auto& [product_id, delta] : deltas) {
+            auto row = change_or_create(db_, tx, "inventory_add_quantity", kAddToQuantity, product_id, outlet_id,
+                                        delta,
+                                        "failed to create inventory record for product " + util::to_string(product_id));
+            if (!row) return fail(row.error());
+        }
+        return ok();
+    });
+}
+
+Status InventoryRepositoryImpl::BulkCreate(const appcontext::Context& ctx, std::vector<entities::Inventory>& rows) {
+    if (rows.empty()) return ok();
+    for (auto& r : rows) r.BeforeCreate();
+    auto insert_chunk = [&](db::Session& s, std::size_t from, std::size_t to) {
+        std::string sql = "INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) VALUES ";
+        db::Params p;
+        for (std::size_t i = from; i < to; ++i) {
+            if (i != from) sql += ", ";
+            sql += "(";
+            for (int k = 0; k < 5; ++k) {
+                sql += p.next_placeholder() + ", ";
+                if (k == 0) p.add(rows[i].id);
+                if (k == 1) p.add(rows[i].outlet_id);
+                if (k == 2) p.add(rows[i].product_id);
+                if (k == 3) p.add(rows[i].quantity);
+                if (k == 4) p.add(rows[i].reorder_level);
+            }
+            sql += "now())";
+        }
+        sql += " RETURNING id, updated_at";
+        std::unordered_map<util::Uuid, util::Timestamp, UuidHash> stamps;
+        for (const auto& r : s.exec(sql, p)) stamps.emplace(db::get_uuid(r, "id"), db::get_time(r, "updated_at"));
+        for (std::size_t i = from; i < to; ++i) {
+            if (auto it = stamps.find(rows[i].id); it != stamps.end()) rows[i].updated_at = it->second;
+        }
+    };
+    auto work = [&](db::Session& s) -> Status {
+        for (std::size_t from = 0; from < rows.size(); from += kBulkInsertRows) {
+            insert_chunk(s, from, std::min(rows.size(), from + kBulkInsertRows));
+        }
+        return ok();
+    };
+    // One statement is atomic by itself; several run in one transaction.
+    if (rows.size() <= kBulkInsertRows) return db_->run<void>(ctx, work);
+    return db_->run_in_transaction<void>(ctx, work);
+}
+
+Status InventoryRepositoryImpl::BulkUpdate(const appcontext::Context& ctx, std::vector<entities::Inventory>& rows) {
+    if (rows.empty()) return ok();
+    return in_transaction<void>(db_, ctx, [&](const appcontext::Context& tx) -> Status {
+        for (auto& row : rows) {
+            auto st = db_->run<void>(tx, [&](db::Session& s) { return save_row(s, row); });
+            if (!st) return fail(st.error().wrap("failed to update inventory for product " + util::to_string(row.product_id)));
+        }
+        return ok();
+    });
+}
+
+Result<std::int64_t> InventoryRepositoryImpl::Count(const appcontext::Context& ctx, const Filters& filters) {
+    auto where = build_where(filters);
+    if (!where) return fail(where.error());
+    const std::string sql = "SELECT count(*) FROM inventory" + where->sql;
+    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
+        return s.exec(sql, where->params)[0][0].as<std::int64_t>();
+    });
+}
+
+Status InventoryRepositoryImpl::Create(const appcontext::Context& ctx, entities::Inventory& row) {
+    row.BeforeCreate();
+    auto stored = db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
+        auto res = s.exec_prepared("inventory_insert", kInsertRow,
+                                   db::Params().add(row.id).add(row.outlet_id).add(row.product_id).add(row.quantity)
+                                       .add(row.reorder_level));
+        return ScanInventoryRow(res[0]);
+    });
+    if (!stored) return fail(stored.error());
+    row.id = stored->id;
+    row.updated_at = stored->updated_at;
+    return ok();
+}
+
+Status InventoryRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kDeleteRow, db::Params().add(id));
+        return ok();
+    });
+}
+
+Result<entities::Inventory> InventoryRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
+    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
+        auto res = s.exec_prepared("inventory_get_by_id", kSelectById, db::Params().add(id));
+        if (res.empty()) return fail(Error::not_found());
+        return ScanInventoryRow(res[0]);
+    });
+}
+
+Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByOutlet(const appcontext::Context& ctx,
+                                                                             const util::Uuid& outlet_id) {
+    return read_with_products(db_, ctx, "inventory_by_outlet", kSelectByOutlet, outlet_id);
+}
+
+Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByProduct(const appcontext::Context& ctx,
+                                                                              const util::Uuid& product_id) {
+    return db_->run<std::vector<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Inventory>> {
+        auto rows = scan_rows(s.exec_prepared("inventory_by_product", kSelectByProduct, db::Params().add(product_id)));
+        if (auto st = load_relations(s, rows, false, true); !st) return fail(st.error());
+        return rows;
+    });
+}
+
+Result<entities::Inventory> InventoryRepositoryImpl::GetByProductAndOutlet(const appcontext::Context& ctx,
+                                                                          const util::Uuid& product_id,
+                                                                          const util::Uuid& outlet_id) {
+    const bool lock = static_cast<bool>(ctx.transaction());
+    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
+        auto res = lock ? s.exec_prepared("inventory_by_product_outlet_lock", kSelectByProductAndOutletForUpdate,
+                                          db::Params().add(product_id).add(outlet_id))
+                        : s.exec_prepared("inventory_by_product_outlet", kSelectByProductAndOutlet,
+                                          db::Params().add(product_id).add(outlet_id));
+        if (res.empty()) return fail(Error::not_found());
+        return ScanInventoryRow(res[0]);
+    });
+}
+
+Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetLowStock(const appcontext::Context& ctx,
+                                                                             const util::Uuid& outlet_id) {
+    return read_with_products(db_, ctx, "inventory_low_stock", kSelectLowStock, outlet_id);
+}
+
+Result<entities::Inventory> InventoryRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
+                                                                     const util::Uuid& id) {
+    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
+        auto res = s.exec_prepared("inventory_get_by_id", kSelectById, db::Params().add(id));
+        if (res.empty()) return fail(Error::not_found());
+        std::vector<entities::Inventory> one{ScanInventoryRow(res[0])};
+        if (auto st = load_relations(s, one, true, true); !st) return fail(st.error());
+        return std::move(one.front());
+    });
+}
+
+Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetZeroStock(const appcontext::Context& ctx,
+                                                                              const util::Uuid& outlet_id) {
+    return read_with_products(db_, ctx, "inventory_zero_stock", kSelectZeroStock, outlet_id);
+}
+
+Result<PagedRows<entities::Inventory>> InventoryRepositoryImpl::List(const appcontext::Context& ctx,
+                                                                     const Filters& filters, std::int64_t limit,
+                                                                     std::int64_t offset) {
+    auto where = build_where(filters);
+    if (!where) return fail(where.error());
+    const std::string count_sql = "SELECT count(*) FROM inventory" + where->sql;
+    db::Params page_params = where->params;
+    const std::string limit_ph = page_params.next_placeholder();
+    page_params.add(limit);
+    const std::string offset_ph = page_params.next_placeholder();
+    page_params.add(offset);
+    const std::string page_sql = std::string("SELECT ") + kInventoryQualifiedColumns + " FROM inventory" + where->sql +
+                                 " ORDER BY inventory.id LIMIT " + limit_ph + " OFFSET " + offset_ph;
+    return db_->run<PagedRows<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Inventory>> {
+        PagedRows<entities::Inventory> page;
+        page.total = s.exec(count_sql, where->params)[0][0].as<std::int64_t>();
+        page.rows = scan_rows(s.exec(page_sql, page_params));
+        if (auto st = load_relations(s, page.rows, true, true); !st) return fail(st.error());
+        return page;
+    });
+}
+
+Result<entities::Inventory> InventoryRepositoryImpl::SetQuantity(const appcontext::Context& ctx,
+                                                                 const util::Uuid& product_id,
+                                                                 const util::Uuid& outlet_id, std::int64_t quantity) {
+    return in_transaction<entities::Inventory>(db_, ctx, [&](const appcontext::Context& tx) {
+        return change_or_create(db_, tx, "inventory_set_quantity", kSetQuantity, product_id, outlet_id, quantity,
+                                "failed to create inventory record");
+    });
+}
+
+Status InventoryRepositoryImpl::Update(const appcontext::Context& ctx, entities::Inventory& row) {
+    return db_->run<void>(ctx, [&](db::Session& s) { return save_row(s, row); });
+}
+
+Status InventoryRepositoryImpl::UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id,
+                                                   std::int64_t reorder_level) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec_prepared("inventory_update_reorder_level", kUpdateReorderLevel,
+                        db::Params().add(id).add(reorder_level));
+        return ok();
+    });
+}
+
+}  // namespace pos::repository

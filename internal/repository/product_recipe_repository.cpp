@@ -1,0 +1,224 @@
+#include "internal/repository/product_recipe_repository.hpp"
+
+#include <string>
+#include <unordered_map>
+
+#include <boost/functional/hash.hpp>
+
+#include "internal/repository/ingredient_repository.hpp"
+#include "internal/repository/product_repository.hpp"
+#include "internal/repository/product_variant_repository.hpp"
+
+namespace pos::repository {
+
+namespace {
+
+constexpr const char* kRecipeColumns =
+    "id, organization_id, outlet_id, product_id, variant_id, ingredient_id, quantity, waste_percentage, created_at, "
+    "updated_at";
+// Newest first; the id keeps lines of the same instant in a fixed order.
+constexpr const char* kNewestFirst = " ORDER BY created_at DESC, id DESC";
+
+const std::string kInsertRecipe =
+    std::string("INSERT INTO product_recipes (id, organization_id, outlet_id, product_id, variant_id, ingredient_id, "
+                "quantity, waste_percentage, created_at, updated_at) "
+                "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $9) RETURNING ") +
+    kRecipeColumns;
+constexpr const char* kDeleteRecipe = "DELETE FROM product_recipes WHERE id = $1 AND organization_id = $2";
+constexpr const char* kDeleteByProduct =
+    "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2";
+constexpr const char* kDeleteByProductAndVariant =
+    "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id = $3";
+constexpr const char* kDeleteByProductWithoutVariant =
+    "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id IS NULL";
+const std::string kSelectById = std::string("SELECT ") + kRecipeColumns +
+                                " FROM product_recipes WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1";
+const std::string kSelectByIngredient = std::string("SELECT ") + kRecipeColumns +
+                                        " FROM product_recipes WHERE ingredient_id = $1 AND organization_id = $2" +
+                                        kNewestFirst;
+const std::string kSelectByProduct = std::string("SELECT ") + kRecipeColumns +
+                                     " FROM product_recipes WHERE product_id = $1 AND organization_id = $2" +
+                                     kNewestFirst;
+const std::string kSelectByProductAndVariant =
+    std::string("SELECT ") + kRecipeColumns +
+    " FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id = $3" + kNewestFirst;
+const std::string kSelectByProductWithoutVariant =
+    std::string("SELECT ") + kRecipeColumns +
+    " FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id IS NULL" + kNewestFirst;
+// Empty fields leave their columns as they are.
+constexpr const char* kUpdateRecipe =
+    "UPDATE product_recipes SET outlet_id = COALESCE($3, outlet_id), variant_id = COALESCE($4, variant_id), "
+    "quantity = CASE WHEN $5::numeric = 0 THEN quantity ELSE $5::numeric END, "
+    "waste_percentage = CASE WHEN $6::numeric = 0 THEN waste_percentage ELSE $6::numeric END, updated_at = now() "
+    "WHERE id = $1 AND organization_id = $2";
+
+// Relations, read for many lines at once.
+const std::string kSelectProductsByIds =
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ANY($1::uuid[])";
+const std::string kSelectVariantsByIds =
+    std::string("SELECT ") + kProductVariantColumns + " FROM product_variants WHERE id = ANY($1::uuid[])";
+const std::string kSelectIngredientsByIds =
+    std::string("SELECT ") + kIngredientColumns + " FROM ingredients WHERE id = ANY($1::uuid[])";
+
+struct UuidHash {
+    std::size_t operator()(const util::Uuid& u) const { return boost::hash<util::Uuid>()(u); }
+};
+
+entities::ProductRecipe scan_recipe(const pqxx::row& r) {
+    entities::ProductRecipe x;
+    x.id = db::get_uuid(r, "id");
+    x.organization_id = db::get_uuid(r, "organization_id");
+    x.outlet_id = db::get_opt_uuid(r, "outlet_id");
+    x.product_id = db::get_uuid(r, "product_id");
+    x.variant_id = db::get_opt_uuid(r, "variant_id");
+    x.ingredient_id = db::get_uuid(r, "ingredient_id");
+    x.quantity = db::get_double(r, "quantity");
+    x.waste_percentage = db::get_double(r, "waste_percentage");
+    x.created_at = db::get_time(r, "created_at");
+    x.updated_at = db::get_time(r, "updated_at");
+    return x;
+}
+
+// Fills product, variant and ingredient of every line: one statement per relation.
+Status load_relations(db::Session& s, std::vector<entities::ProductRecipe>& lines) {
+    if (lines.empty()) return ok();
+    std::vector<util::Uuid> product_ids, variant_ids, ingredient_ids;
+    for (const auto& l : lines) {
+        product_ids.push_back(l.product_id);
+        if (l.variant_id) variant_ids.push_back(*l.variant_id);
+        ingredient_ids.push_back(l.ingredient_id);
+    }
+
+    std::unordered_map<util::Uuid, entities::Product, UuidHash> products;
+    for (const auto& r : s.exec_prepared("recipe_products_by_ids", kSelectProductsByIds,
+                                         db::Params().add(UuidArrayParam(product_ids)))) {
+        auto p = ScanProductRow(r);
+        if (!p) return fail(p.error());
+        products.emplace(p->id, std::move(*p));
+    }
+    std::unordered_map<util::Uuid, entities::ProductVariant, UuidHash> variants;
+    if (!variant_ids.empty()) {
+        for (const auto& r : s.exec_prepared("recipe_variants_by_ids", kSelectVariantsByIds,
+                                             db::Params().add(UuidArrayParam(variant_ids)))) {
+            auto v = ScanProductVariantRow(r);
+            if (!v) return fail(v.error());
+            variants.emplace(v->id, std::move(*v));
+        }
+    }
+    std::unordered_map<util::Uuid, entities::Ingredient, UuidHash> ingredients;
+    for (const auto& r : s.exec_prepared("recipe_ingredients_by_ids", kSelectIngredientsByIds,
+                                         db::Params().add(UuidArrayParam(ingredient_ids)))) {
+        auto i = ScanIngredientRow(r);
+        if (!i) return fail(i.error());
+        ingredients.emplace(i->id, std::move(*i));
+    }
+
+    for (auto& l : lines) {
+        if (auto it = products.find(l.product_id); it != products.end()) l.product = it->second;
+        if (l.variant_id) {
+            if (auto it = variants.find(*l.variant_id); it != variants.end()) l.product_variant = it->second;
+        }
+        if (auto it = ingredients.find(l.ingredient_id); it != ingredients.end()) l.ingredient = it->second;
+    }
+    return ok();
+}
+
+Result<std::vector<entities::ProductRecipe>> read_lines(const std::shared_ptr<db::Database>& db,
+                                                        const appcontext::Context& ctx, const char* name,
+                                                        const std::string& sql, const db::Params& params) {
+    return db->run<std::vector<entities::ProductRecipe>>(
+        ctx, [&](db::Session& s) -> Result<std::vector<entities::ProductRecipe>> {
+            std::vector<entities::ProductRecipe> lines;
+            for (const auto& r : s.exec_prepared(name, sql, params)) lines.push_back(scan_recipe(r));
+            if (auto st = load_relations(s, lines); !st) return fail(st.error());
+            return lines;
+        });
+}
+
+}  // namespace
+
+Status ProductRecipeRepositoryImpl::Create(const appcontext::Context& ctx, entities::ProductRecipe& recipe) {
+    recipe.BeforeCreate();
+    const util::Timestamp created = recipe.created_at.is_zero() ? util::now_local() : recipe.created_at;
+    auto stored = db_->run<entities::ProductRecipe>(ctx, [&](db::Session& s) -> Result<entities::ProductRecipe> {
+        db::Params p;
+        p.add(recipe.id).add(recipe.organization_id).add(recipe.outlet_id).add(recipe.product_id).add(recipe.variant_id)
+            .add(recipe.ingredient_id).add(recipe.quantity).add(recipe.waste_percentage).add(created);
+        return scan_recipe(s.exec_prepared("recipe_insert", kInsertRecipe, p)[0]);
+    });
+    if (!stored) return fail(stored.error());
+    recipe = std::move(*stored);
+    return ok();
+}
+
+Status ProductRecipeRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
+                                           const util::Uuid& organization_id) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        auto res = s.exec(kDeleteRecipe, db::Params().add(id).add(organization_id));
+        if (res.affected_rows() == 0) return fail(Error::not_found());
+        return ok();
+    });
+}
+
+Status ProductRecipeRepositoryImpl::DeleteByProductID(const appcontext::Context& ctx, const util::Uuid& product_id,
+                                                      const util::Uuid& organization_id) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kDeleteByProduct, db::Params().add(product_id).add(organization_id));
+        return ok();
+    });
+}
+
+Result<entities::ProductRecipe> ProductRecipeRepositoryImpl::GetByID(const appcontext::Context& ctx,
+                                                                     const util::Uuid& id,
+                                                                     const util::Uuid& organization_id) {
+    auto lines = read_lines(db_, ctx, "recipe_get_by_id", kSelectById, db::Params().add(id).add(organization_id));
+    if (!lines) return fail(lines.error());
+    if (lines->empty()) return fail(Error::not_found());
+    return std::move(lines->front());
+}
+
+Result<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::GetByIngredientID(
+    const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) {
+    return read_lines(db_, ctx, "recipe_by_ingredient", kSelectByIngredient,
+                      db::Params().add(ingredient_id).add(organization_id));
+}
+
+Result<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::GetByProductID(
+    const appcontext::Context& ctx, const util::Uuid& product_id, const util::Uuid& organization_id) {
+    return read_lines(db_, ctx, "recipe_by_product", kSelectByProduct,
+                      db::Params().add(product_id).add(organization_id));
+}
+
+Status ProductRecipeRepositoryImpl::Update(const appcontext::Context& ctx, entities::ProductRecipe& recipe) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        db::Params p;
+        p.add(recipe.id).add(recipe.organization_id).add(recipe.outlet_id).add(recipe.variant_id).add(recipe.quantity)
+            .add(recipe.waste_percentage);
+        s.exec_prepared("recipe_update", kUpdateRecipe, p);
+        return ok();
+    });
+}
+
+Result<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::GetByProductAndVariantID(
+    const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
+    const util::Uuid& organization_id) {
+    if (variant_id) {
+        return read_lines(db_, ctx, "recipe_by_product_variant", kSelectByProductAndVariant,
+                          db::Params().add(product_id).add(organization_id).add(*variant_id));
+    }
+    return read_lines(db_, ctx, "recipe_by_product_no_variant", kSelectByProductWithoutVariant,
+                      db::Params().add(product_id).add(organization_id));
+}
+
+Status ProductRecipeRepositoryImpl::DeleteByProductAndVariantID(const appcontext::Context& ctx,
+                                                                const util::Uuid& product_id,
+                                                                const std::optional<util::Uuid>& variant_id,
+                                                                const util::Uuid& organization_id) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        if (variant_id) s.exec(kDeleteByProductAndVariant, db::Params().add(product_id).add(organization_id).add(*variant_id));
+        else s.exec(kDeleteByProductWithoutVariant, db::Params().add(product_id).add(organization_id));
+        return ok();
+    });
+}
+
+}  // namespace pos::repository

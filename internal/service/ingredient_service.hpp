@@ -1,0 +1,58 @@
+#pragma once
+// The ingredient service: passes every call and result of the ingredient rules through.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "internal/processor/ingredient_processor.hpp"
+
+namespace pos::service {
+
+class IngredientService {
+public:
+    virtual ~IngredientService() = default;
+    virtual Result<models::IngredientResponse> CreateIngredient(const appcontext::Context& ctx,
+                                                                const models::CreateIngredientRequest& req) = 0;
+    virtual Status DeleteIngredient(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<models::IngredientResponse> GetIngredientByID(const appcontext::Context& ctx,
+                                                                 const util::Uuid& id) = 0;
+    virtual Result<models::PaginatedResponse<models::IngredientResponse>> ListIngredients(
+        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
+        std::int64_t page, std::int64_t limit, const std::string& search) = 0;
+    virtual Result<models::IngredientResponse> UpdateIngredient(const appcontext::Context& ctx, const util::Uuid& id,
+                                                                const models::UpdateIngredientRequest& req) = 0;
+};
+
+class IngredientServiceImpl : public IngredientService {
+public:
+    explicit IngredientServiceImpl(std::shared_ptr<processor::IngredientProcessor> ingredientProcessor)
+        : ingredientProcessor_(std::move(ingredientProcessor)) {}
+
+    Result<models::IngredientResponse> CreateIngredient(const appcontext::Context& ctx,
+                                                        const models::CreateIngredientRequest& req) override {
+        return ingredientProcessor_->CreateIngredient(ctx, req);
+    }
+    Status DeleteIngredient(const appcontext::Context& ctx, const util::Uuid& id) override {
+        return ingredientProcessor_->DeleteIngredient(ctx, id);
+    }
+    Result<models::IngredientResponse> GetIngredientByID(const appcontext::Context& ctx,
+                                                         const util::Uuid& id) override {
+        return ingredientProcessor_->GetIngredientByID(ctx, id);
+    }
+    Result<models::PaginatedResponse<models::IngredientResponse>> ListIngredients(
+        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
+        std::int64_t page, std::int64_t limit, const std::string& search) override {
+        return ingredientProcessor_->ListIngredients(ctx, organization_id, outlet_id, page, limit, search);
+    }
+    Result<models::IngredientResponse> UpdateIngredient(const appcontext::Context& ctx, const util::Uuid& id,
+                                                        const models::UpdateIngredientRequest& req) override {
+        return ingredientProcessor_->UpdateIngredient(ctx, id, req);
+    }
+
+private:
+    std::shared_ptr<processor::IngredientProcessor> ingredientProcessor_;
+};
+
+}  // namespace pos::service

@@ -1,0 +1,113 @@
+#include "internal/service/inventory_service.hpp"
+
+#include "internal/transformer/inventory_transformer.hpp"
+#include "internal/util/shapes.hpp"
+
+namespace pos::service {
+
+namespace {
+
+util::Response failed(const Error& err) {
+    return util::BuildErrorResponse({util::NewResponseError("900", "inventory_service", err.text())});
+}
+
+util::Response one_row(const Result<models::InventoryResponse>& row) {
+    if (!row) return failed(row.error());
+    return util::BuildSuccessResponse(transformer::InventoryModelResponseToResponse(*row).to_json());
+}
+
+util::Response row_list(const Result<std::vector<models::InventoryResponse>>& rows) {
+    if (!rows) return failed(rows.error());
+    return util::BuildSuccessResponse(contract::InventoryResponsesJson(transformer::InventoryToResponses(*rows)));
+}
+
+util::Uuid caller_organization(const appcontext::Context& ctx) {
+    return appcontext::FromGinContext(ctx).OrganizationID;
+}
+
+}  // namespace
+
+util::Response InventoryServiceImpl::AdjustInventory(const appcontext::Context& ctx,
+                                                     const contract::AdjustInventoryRequest& req) {
+    const auto adjustment = transformer::AdjustInventoryRequestToModel(req);
+    return one_row(inventoryProcessor_->AdjustQuantity(ctx, adjustment.ProductID, adjustment.OutletID,
+                                                       caller_organization(ctx), adjustment.Delta));
+}
+
+util::Response InventoryServiceImpl::CreateInventory(const appcontext::Context& ctx,
+                                                     const appcontext::ContextInfo& info,
+                                                     const contract::CreateInventoryRequest& req) {
+    return one_row(
+        inventoryProcessor_->Create(ctx, transformer::CreateInventoryRequestToModel(req), info.OrganizationID));
+}
+
+util::Response InventoryServiceImpl::DeleteInventory(const appcontext::Context& ctx, const util::Uuid& id) {
+    if (auto st = inventoryProcessor_->Delete(ctx, id, caller_organization(ctx)); !st) return failed(st.error());
+    util::Json data = util::Json::object();
+    data["message"] = "Inventory deleted successfully";
+    return util::BuildSuccessResponse(std::move(data));
+}
+
+util::Response InventoryServiceImpl::GetInventoryByID(const appcontext::Context& ctx, const util::Uuid& id) {
+    return one_row(inventoryProcessor_->GetByID(ctx, id, caller_organization(ctx)));
+}
+
+Result<contract::InventoryReportDetailResponse> InventoryServiceImpl::GetInventoryReportDetails(
+    const appcontext::Context& ctx, const models::InventoryReportFilter& filter, const util::Uuid& organization_id) {
+    auto detail = inventoryProcessor_->GetInventoryReportDetails(ctx, filter, organization_id);
+    if (!detail) return fail(detail.error());
+    return transformer::InventoryReportDetailToResponse(*detail);
+}
+
+Result<contract::InventoryReportSummaryResponse> InventoryServiceImpl::GetInventoryReportSummary(
+    const appcontext::Context& ctx, const util::Uuid& outlet_id, const util::Uuid& organization_id,
+    const std::optional<util::Timestamp>& date_from, const std::optional<util::Timestamp>& date_to) {
+    auto summary = inventoryProcessor_->GetInventoryReportSummary(ctx, outlet_id, organization_id, date_from, date_to);
+    if (!summary) return fail(summary.error());
+    return transformer::InventoryReportSummaryToResponse(*summary);
+}
+
+util::Response InventoryServiceImpl::GetLowStockItems(const appcontext::Context& ctx, const util::Uuid& outlet_id) {
+    return row_list(inventoryProcessor_->GetLowStock(ctx, outlet_id, caller_organization(ctx)));
+}
+
+util::Response InventoryServiceImpl::GetZeroStockItems(const appcontext::Context& ctx, const util::Uuid& outlet_id) {
+    return row_list(inventoryProcessor_->GetZeroStock(ctx, outlet_id, caller_organization(ctx)));
+}
+
+util::Response InventoryServiceImpl::ListInventory(const appcontext::Context& ctx,
+                                                   const contract::ListInventoryRequest& req) {
+    repository::Filters filters;
+    if (req.OutletID) filters["outlet_id"] = util::to_string(*req.OutletID);
+    if (req.ProductID) filters["product_id"] = util::to_string(*req.ProductID);
+    if (req.CategoryID) filters["category_id"] = util::to_string(*req.CategoryID);
+    if (req.LowStockOnly.value_or(false)) filters["low_stock"] = "true";
+    if (req.ZeroStockOnly.value_or(false)) filters["zero_stock"] = "true";
+    if (!req.Search.empty()) filters["search"] = req.Search;
+
+    auto page = inventoryProcessor_->List(ctx, filters, req.Limit, util::page_offset(req.Page, req.Limit),
+                                          caller_organization(ctx));
+    if (!page) return failed(page.error());
+    contract::ListInventoryResponse reply;
+    reply.Inventory = transformer::InventoryToResponses(page->rows);
+    reply.TotalCount = page->total;
+    reply.Page = req.Page;
+    reply.Limit = req.Limit;
+    reply.TotalPages = util::total_pages(page->total, req.Limit);
+    return util::BuildSuccessResponse(reply.to_json());
+}
+
+util::Response InventoryServiceImpl::RestockInventory(const appcontext::Context& ctx,
+                                                      const contract::RestockInventoryRequest& req) {
+    auto reply = inventoryProcessor_->RestockInventory(ctx, req.OutletID, req.Items, req.Reason);
+    if (!reply) return failed(reply.error());
+    return util::BuildSuccessResponse(reply->to_json());
+}
+
+util::Response InventoryServiceImpl::UpdateInventory(const appcontext::Context& ctx, const util::Uuid& id,
+                                                     const contract::UpdateInventoryRequest& req) {
+    return one_row(inventoryProcessor_->Update(ctx, id, transformer::UpdateInventoryRequestToModel(req),
+                                               caller_organization(ctx)));
+}
+
+}  // namespace pos::service

@@ -1,0 +1,96 @@
+#include "internal/service/order_ingredient_transaction_service.hpp"
+
+namespace pos::service {
+
+namespace {
+
+template <class T>
+Result<T> wrapped(Result<T> r, const char* prefix) {
+    if (!r) return fail(r.error().wrap(prefix));
+    return r;
+}
+
+}  // namespace
+
+Result<std::vector<contract::OrderIngredientTransactionResponse>>
+OrderIngredientTransactionService::BulkCreateOrderIngredientTransactions(
+    const appcontext::Context& ctx, const std::vector<contract::CreateOrderIngredientTransactionRequest>& requests) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return wrapped(processor_->BulkCreateOrderIngredientTransactions(ctx, requests, info.OrganizationID, info.OutletID,
+                                                                     info.UserID),
+                   "failed to bulk create order ingredient transactions");
+}
+
+Result<contract::OrderIngredientTransactionResponse> OrderIngredientTransactionService::CreateOrderIngredientTransaction(
+    const appcontext::Context& ctx, const contract::CreateOrderIngredientTransactionRequest& request) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return wrapped(processor_->CreateOrderIngredientTransaction(ctx, request, info.OrganizationID, info.OutletID,
+                                                                info.UserID),
+                   "failed to create order ingredient transaction");
+}
+
+Status OrderIngredientTransactionService::DeleteOrderIngredientTransaction(const appcontext::Context& ctx,
+                                                                           const util::Uuid& id) {
+    const auto info = appcontext::FromGinContext(ctx);
+    if (auto st = processor_->DeleteOrderIngredientTransaction(ctx, id, info.OrganizationID); !st) {
+        return fail(st.error().wrap("failed to delete order ingredient transaction"));
+    }
+    return ok();
+}
+
+Result<contract::OrderIngredientTransactionResponse> OrderIngredientTransactionService::GetOrderIngredientTransactionByID(
+    const appcontext::Context& ctx, const util::Uuid& id) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return wrapped(processor_->GetOrderIngredientTransactionByID(ctx, id, info.OrganizationID),
+                   "failed to get order ingredient transaction");
+}
+
+Result<std::optional<std::vector<contract::OrderIngredientTransactionSummary>>>
+OrderIngredientTransactionService::GetOrderIngredientTransactionSummary(
+    const appcontext::Context& ctx, const contract::ListOrderIngredientTransactionsRequest& request) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return wrapped(processor_->GetOrderIngredientTransactionSummary(ctx, request, info.OrganizationID),
+                   "failed to get order ingredient transaction summary");
+}
+
+Result<std::vector<contract::OrderIngredientTransactionResponse>>
+OrderIngredientTransactionService::GetOrderIngredientTransactionsByIngredient(const appcontext::Context& ctx,
+                                                                              const util::Uuid& ingredient_id) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return wrapped(processor_->GetOrderIngredientTransactionsByIngredient(ctx, ingredient_id, info.OrganizationID),
+                   "failed to get order ingredient transactions by ingredient");
+}
+
+Result<std::vector<contract::OrderIngredientTransactionResponse>>
+OrderIngredientTransactionService::GetOrderIngredientTransactionsByOrder(const appcontext::Context& ctx,
+                                                                         const util::Uuid& order_id) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return wrapped(processor_->GetOrderIngredientTransactionsByOrder(ctx, order_id, info.OrganizationID),
+                   "failed to get order ingredient transactions by order");
+}
+
+Result<std::vector<contract::OrderIngredientTransactionResponse>>
+OrderIngredientTransactionService::GetOrderIngredientTransactionsByOrderItem(const appcontext::Context& ctx,
+                                                                             const util::Uuid& order_item_id) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return wrapped(processor_->GetOrderIngredientTransactionsByOrderItem(ctx, order_item_id, info.OrganizationID),
+                   "failed to get order ingredient transactions by order item");
+}
+
+Result<std::pair<std::vector<contract::OrderIngredientTransactionResponse>, std::int64_t>>
+OrderIngredientTransactionService::ListOrderIngredientTransactions(
+    const appcontext::Context& ctx, const contract::ListOrderIngredientTransactionsRequest& request) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return wrapped(processor_->ListOrderIngredientTransactions(ctx, request, info.OrganizationID),
+                   "failed to list order ingredient transactions");
+}
+
+Result<contract::OrderIngredientTransactionResponse> OrderIngredientTransactionService::UpdateOrderIngredientTransaction(
+    const appcontext::Context& ctx, const util::Uuid& id,
+    const contract::UpdateOrderIngredientTransactionRequest& request) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return wrapped(processor_->UpdateOrderIngredientTransaction(ctx, id, request, info.OrganizationID),
+                   "failed to update order ingredient transaction");
+}
+
+}  // namespace pos::service

@@ -1,0 +1,55 @@
+#include "internal/validator/inventory_validator.hpp"
+
+#include "internal/util/text.hpp"
+#include "internal/util/uuid.hpp"
+
+namespace pos::validator {
+
+namespace {
+
+CheckFailure missing(const char* message) { return {message, "303"}; }
+CheckFailure invalid(const char* message) { return {message, "310"}; }
+
+constexpr std::size_t kMaxReasonBytes = 255;
+
+}  // namespace
+
+std::optional<CheckFailure> InventoryValidatorImpl::ValidateAdjustInventoryRequest(
+    const contract::AdjustInventoryRequest* req) const {
+    if (!req) return missing("request body is required");
+    if (util::is_nil(req->ProductID)) return missing("product_id is required");
+    if (util::is_nil(req->OutletID)) return missing("outlet_id is required");
+    if (req->Delta == 0) return invalid("delta cannot be zero");
+    if (util::IsBlank(req->Reason)) return missing("reason is required");
+    if (req->Reason.size() > kMaxReasonBytes) return invalid("reason must be between 1 and 255 characters");
+    return std::nullopt;
+}
+
+std::optional<CheckFailure> InventoryValidatorImpl::ValidateCreateInventoryRequest(
+    const contract::CreateInventoryRequest* req) const {
+    if (!req) return missing("request body is required");
+    if (util::is_nil(req->OutletID)) return missing("outlet_id is required");
+    if (util::is_nil(req->ProductID)) return missing("product_id is required");
+    if (req->Quantity < 0) return invalid("quantity must be non-negative");
+    if (req->ReorderLevel < 0) return invalid("reorder_level must be non-negative");
+    return std::nullopt;
+}
+
+std::optional<CheckFailure> InventoryValidatorImpl::ValidateListInventoryRequest(
+    const contract::ListInventoryRequest* req) const {
+    if (!req) return missing("request is required");
+    if (req->Page < 1) return invalid("page must be at least 1");
+    if (req->Limit < 1 || req->Limit > 100) return invalid("limit must be between 1 and 100");
+    return std::nullopt;
+}
+
+std::optional<CheckFailure> InventoryValidatorImpl::ValidateUpdateInventoryRequest(
+    const contract::UpdateInventoryRequest* req) const {
+    if (!req) return missing("request body is required");
+    if (!req->Quantity && !req->ReorderLevel) return missing("at least one field must be provided for update");
+    if (req->Quantity && *req->Quantity < 0) return invalid("quantity must be non-negative");
+    if (req->ReorderLevel && *req->ReorderLevel < 0) return invalid("reorder_level must be non-negative");
+    return std::nullopt;
+}
+
+}  // namespace pos::validator

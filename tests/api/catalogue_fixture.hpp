@@ -1,0 +1,110 @@
+#pragma once
+// Shared set-up of the catalogue API tests (units, ingredients, unit converters,
+// categories): two tenants, rows written with SQL, and the envelope texts.
+
+#include <regex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/api/auth_helpers.hpp"
+
+namespace pos::apitest {
+
+// {"success":false,"data":null,"errors":[{"code":..,"entity":..,"cause":..}]}
+inline std::string failure_envelope(const std::string& code, const std::string& entity, const std::string& cause) {
+    nlohmann::ordered_json e;
+    e["code"] = code;
+    e["entity"] = entity;
+    e["cause"] = cause;
+    nlohmann::ordered_json j;
+    j["success"] = false;
+    j["data"] = nullptr;
+    j["errors"] = nlohmann::ordered_json::array({e});
+    return j.dump();
+}
+
+inline std::string ok_envelope(const std::string& data_json) {
+    return R"({"success":true,"data":)" + data_json + R"(,"errors":null})";
+}
+
+// MaskVolatile, also writing every "deleted_at" value as "<deleted>".
+inline std::string masked(const std::string& body) {
+    static const std::regex deleted(R"re("deleted_at":"[^"]*")re");
+    return std::regex_replace(MaskVolatile(body), deleted, "\"deleted_at\":\"<deleted>\"");
+}
+
+inline std::string id_text(const util::Uuid& id) { return util::to_string(id); }
+
+class CatalogueApiTest : public AuthApiTest {
+protected:
+    void SetUp() override {
+        AuthApiTest::SetUp();
+        a = make_tenant("Kopi");
+        b = make_tenant("Teh");
+        token = a.admin.token;
+        org = id_text(a.organization_id);
+    }
+
+    // A unit row of the organization; age_s seconds old (newer rows list first).
+    std::string insert_unit(const util::Uuid& organization_id, const std::string& name,
+                            const std::optional<std::string>& abbreviation = std::nullopt,
+                            const std::optional<util::Uuid>& outlet_id = std::nullopt, int age_s = 0) {
+        return scalar("INSERT INTO units (organization_id, outlet_id, name, abbreviation, is_active, created_at, "
+                      "updated_at) VALUES ($1, $2, $3, $4, true, now() - $5 * interval '1 second', "
+                      "now() - $5 * interval '1 second') RETURNING id",
+                      db::Params().add(organization_id).add(outlet_id).add(name).add(abbreviation).add(age_s));
+    }
+
+    std::string insert_ingredient(const util::Uuid& organization_id, const std::string& name, const std::string& unit_id,
+                                  double stock = 0, int age_s = 0, bool semi_finished = false) {
+        return scalar("INSERT INTO ingredients (organization_id, name, unit_id, cost, stock, is_semi_finished, "
+                      "created_at, updated_at) VALUES ($1, $2, $3, 1.5, $4, $6, now() - $5 * interval '1 second', "
+                      "now() - $5 * interval '1 second') RETURNING id",
+                      db::Params().add(organization_id).add(name).add(unit_id).add(stock).add(age_s).add(semi_finished));
+    }
+
+    std::string insert_converter(const util::Uuid& organization_id, const std::string& ingredient_id,
+                                 const std::string& from_unit, const std::string& to_unit, const std::string& factor,
+                                 bool active = true, int age_s = 0) {
+        return scalar("INSERT INTO ingredient_unit_converters (organization_id, ingredient_id, from_unit_id, "
+                      "to_unit_id, conversion_factor, is_active, created_at, updated_at, created_by, updated_by) "
+                      "VALUES ($1, $2, $3, $4, $5::numeric, $6, now() - $7 * interval '1 second', "
+                      "now() - $7 * interval '1 second', $8, $8) RETURNING id",
+                      db::Params().add(organization_id).add(ingredient_id).add(from_unit).add(to_unit).add(factor)
+                          .add(active).add(age_s).add(a.admin.id));
+    }
+
+    // The reply form of a stored unit, timestamps masked (as MaskVolatile leaves them).
+    nlohmann::ordered_json unit_value(const std::string& id) {
+        auto row = sql("SELECT organization_id, outlet_id, name, abbreviation, is_active, deleted_at IS NOT NULL "
+                       "FROM units WHERE id = $1",
+                       db::Params().add(id));
+        nlohmann::ordered_json j;
+        j["id"] = id;
+        j["organization_id"] = row[0][0].c_str();
+        j["outlet_id"] = row[0][1].is_null() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(row[0][1].c_str());
+        j["name"] = row[0][2].c_str();
+        j["abbreviation"] = row[0][3].is_null() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(row[0][3].c_str());
+        j["is_active"] = row[0][4].as<bool>();
+        if (row[0][5].as<bool>()) j["deleted_at"] = "<deleted>";
+        j["created_at"] = "<time>";
+        j["updated_at"] = "<time>";
+        return j;
+    }
+    std::string unit_json(const std::string& id) { return unit_value(id).dump(); }
+
+    // A stored number as the replies write it (whole numbers without ".0").
+    static nlohmann::ordered_json number(double v) {
+        if (v == static_cast<double>(static_cast<long long>(v))) return static_cast<long long>(v);
+        return v;
+    }
+
+    std::int64_t count(const std::string& table) { return std::stoll(scalar("SELECT count(*) FROM " + table)); }
+
+    TestTenant a, b;
+    std::string token;   // a's administrator
+    std::string org;     // a's organization id
+};
+
+}  // namespace pos::apitest
