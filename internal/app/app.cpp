@@ -11,6 +11,11 @@
 #include "internal/router/router.hpp"
 #include "internal/web/server.hpp"
 // ---- includes (one block per domain) ----
+#include "internal/handler/order_ingredient_transaction_handler.hpp"
+#include "internal/processor/order_ingredient_transaction_processor.hpp"
+#include "internal/repository/order_ingredient_transaction_repository.hpp"
+#include "internal/service/order_ingredient_transaction_service.hpp"
+#include "internal/validator/order_ingredient_transaction_validator.hpp"
 #include "internal/handler/inventory_handler.hpp"
 #include "internal/processor/inventory_processor.hpp"
 #include "internal/repository/inventory_movement_repository.hpp"
@@ -43,6 +48,11 @@
 #include "internal/repository/ingredient_unit_converter_repository.hpp"
 #include "internal/service/ingredient_unit_converter_service.hpp"
 #include "internal/validator/ingredient_unit_converter_validator.hpp"
+#include "internal/handler/category_handler.hpp"
+#include "internal/processor/category_processor.hpp"
+#include "internal/repository/category_repository.hpp"
+#include "internal/service/category_service.hpp"
+#include "internal/validator/category_validator.hpp"
 #include "internal/client/file_client.hpp"
 #include "internal/handler/file_handler.hpp"
 #include "internal/handler/outlet_setting_handler.hpp"
@@ -80,11 +90,13 @@ struct Components {
     // Stage 1: repositories.
     std::shared_ptr<db::TxManager> txManager;
     // ---- repositories ----
+    std::shared_ptr<repository::OrderIngredientTransactionRepositoryImpl> orderIngredientTransactionRepo;
     std::shared_ptr<repository::ProductRepositoryImpl> productRepo;
     std::shared_ptr<repository::ProductVariantRepositoryImpl> productVariantRepo;
     std::shared_ptr<repository::InventoryRepositoryImpl> inventoryRepo;
     std::shared_ptr<repository::InventoryMovementRepositoryImpl> inventoryMovementRepo;
     std::shared_ptr<repository::ProductRecipeRepositoryImpl> productRecipeRepo;
+    std::shared_ptr<repository::CategoryRepositoryImpl> categoryRepo;
     std::shared_ptr<repository::UnitRepositoryImpl> unitRepo;
     std::shared_ptr<repository::IngredientRepositoryImpl> ingredientRepo;
     std::shared_ptr<repository::IngredientUnitConverterRepositoryImpl> unitConverterRepo;
@@ -96,8 +108,12 @@ struct Components {
 
     // Stage 2: processors (and the object-store client and movement service they hold).
     // ---- processors ----
+    // Held by the ingredient-use services and, once built, by the order service.
+    std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
     std::shared_ptr<processor::ProductVariantProcessorImpl> productVariantProcessor;
     std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
+    std::shared_ptr<processor::ProductProcessorImpl> productProcessor;
+    std::shared_ptr<processor::CategoryProcessorImpl> categoryProcessor;
     std::shared_ptr<processor::UnitProcessorImpl> unitProcessor;
     std::shared_ptr<processor::IngredientProcessorImpl> ingredientProcessor;
     std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
@@ -113,9 +129,13 @@ struct Components {
 
     // Stage 3: services.
     // ---- services ----
+    // The instance the order service records ingredient use through.
+    std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService;
     std::shared_ptr<service::InventoryServiceImpl> inventoryService;
     std::shared_ptr<service::ProductVariantServiceImpl> productVariantService;
     std::shared_ptr<service::ProductRecipeServiceImpl> productRecipeService;
+    std::shared_ptr<service::ProductServiceImpl> productService;
+    std::shared_ptr<service::CategoryServiceImpl> categoryService;
     std::shared_ptr<service::UnitServiceImpl> unitService;
     std::shared_ptr<service::IngredientServiceImpl> ingredientService;
     std::shared_ptr<service::IngredientUnitConverterServiceImpl> unitConverterService;
@@ -128,7 +148,9 @@ struct Components {
 
     // Stage 4: validators.
     // ---- validators ----
+    std::shared_ptr<validator::OrderIngredientTransactionValidatorImpl> orderIngredientTransactionValidator;
     std::shared_ptr<validator::InventoryValidatorImpl> inventoryValidator;
+    std::shared_ptr<validator::CategoryValidatorImpl> categoryValidator;
     std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
     std::shared_ptr<validator::ProductValidatorImpl> productValidator;
     std::shared_ptr<validator::ProductVariantValidatorImpl> productVariantValidator;
@@ -150,11 +172,13 @@ Status App::Initialize(const config::Config& cfg) {
 
     // Stage 1: repositories over the one database handle.
     // ---- build repositories ----
+    p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
     p->productRepo = std::make_shared<repository::ProductRepositoryImpl>(db);
     p->productVariantRepo = std::make_shared<repository::ProductVariantRepositoryImpl>(db);
     p->inventoryRepo = std::make_shared<repository::InventoryRepositoryImpl>(db);
     p->inventoryMovementRepo = std::make_shared<repository::InventoryMovementRepositoryImpl>(db);
     p->productRecipeRepo = std::make_shared<repository::ProductRecipeRepositoryImpl>(db);
+    p->categoryRepo = std::make_shared<repository::CategoryRepositoryImpl>(db);
     p->unitRepo = std::make_shared<repository::UnitRepositoryImpl>(db);
     p->ingredientRepo = std::make_shared<repository::IngredientRepositoryImpl>(db);
     p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
@@ -167,10 +191,15 @@ Status App::Initialize(const config::Config& cfg) {
 
     // Stage 2: processors.
     // ---- build processors ----
+    p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
+        p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
     p->productVariantProcessor =
         std::make_shared<processor::ProductVariantProcessorImpl>(p->productVariantRepo, p->productRepo);
     p->productRecipeProcessor = std::make_shared<processor::ProductRecipeProcessorImpl>(
         p->productRecipeRepo, p->productRepo, p->ingredientRepo);
+    p->productProcessor = std::make_shared<processor::ProductProcessorImpl>(
+        p->productRepo, p->categoryRepo, p->productVariantRepo, p->inventoryRepo, p->outletRepo, p->txManager);
+    p->categoryProcessor = std::make_shared<processor::CategoryProcessorImpl>(p->categoryRepo);
     p->unitProcessor = std::make_shared<processor::UnitProcessorImpl>(p->unitRepo);
     p->ingredientProcessor = std::make_shared<processor::IngredientProcessorImpl>(p->ingredientRepo, p->unitRepo);
     p->unitConverterProcessor = std::make_shared<processor::IngredientUnitConverterProcessorImpl>(
@@ -191,9 +220,13 @@ Status App::Initialize(const config::Config& cfg) {
 
     // Stage 3: services.
     // ---- build services ----
+    p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
+        p->orderIngredientTransactionProcessor, p->txManager);
     p->inventoryService = std::make_shared<service::InventoryServiceImpl>(p->inventoryProcessor);
     p->productVariantService = std::make_shared<service::ProductVariantServiceImpl>(p->productVariantProcessor);
     p->productRecipeService = std::make_shared<service::ProductRecipeServiceImpl>(p->productRecipeProcessor);
+    p->productService = std::make_shared<service::ProductServiceImpl>(p->productProcessor);
+    p->categoryService = std::make_shared<service::CategoryServiceImpl>(p->categoryProcessor);
     p->unitService = std::make_shared<service::UnitServiceImpl>(p->unitProcessor);
     p->ingredientService = std::make_shared<service::IngredientServiceImpl>(p->ingredientProcessor);
     p->unitConverterService = std::make_shared<service::IngredientUnitConverterServiceImpl>(p->unitConverterProcessor);
@@ -206,7 +239,9 @@ Status App::Initialize(const config::Config& cfg) {
 
     // Stage 4: validators.
     // ---- build validators ----
+    p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
     p->inventoryValidator = std::make_shared<validator::InventoryValidatorImpl>();
+    p->categoryValidator = std::make_shared<validator::CategoryValidatorImpl>();
     p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
     p->productValidator = std::make_shared<validator::ProductValidatorImpl>();
     p->productVariantValidator = std::make_shared<validator::ProductVariantValidatorImpl>();
@@ -223,8 +258,15 @@ Status App::Initialize(const config::Config& cfg) {
     router::Handlers h;
     h.healthHandler = std::make_shared<handler::HealthHandler>();
     // ---- build handlers ----
+    // The handler's own service over the same processor and transaction manager.
+    h.orderIngredientTransactionHandler = std::make_shared<handler::OrderIngredientTransactionHandler>(
+        std::make_shared<service::OrderIngredientTransactionService>(p->orderIngredientTransactionProcessor,
+                                                                     p->txManager),
+        p->orderIngredientTransactionValidator);
     h.inventoryHandler = std::make_shared<handler::InventoryHandler>(p->inventoryService, p->inventoryValidator);
     h.productRecipeHandler = std::make_shared<handler::ProductRecipeHandler>(p->productRecipeService);
+    h.productHandler = std::make_shared<handler::ProductHandler>(p->productService, p->productValidator);
+    h.categoryHandler = std::make_shared<handler::CategoryHandler>(p->categoryService, p->categoryValidator);
     h.unitHandler = std::make_shared<handler::UnitHandler>(p->unitService);
     h.ingredientHandler = std::make_shared<handler::IngredientHandler>(p->ingredientService);
     h.unitConverterHandler = std::make_shared<handler::IngredientUnitConverterHandler>(p->unitConverterService,

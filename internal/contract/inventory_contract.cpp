@@ -9,19 +9,8 @@ namespace pos::contract {
 
 namespace {
 
-const char* json_kind(const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::string: return "string";
-        case nlohmann::json::value_t::boolean: return "bool";
-        case nlohmann::json::value_t::array: return "array";
-        case nlohmann::json::value_t::object: return "object";
-        case nlohmann::json::value_t::null: return "null";
-        default: return "number";
-    }
-}
-
 Error field_type_error(const nlohmann::json& v, std::string_view field, std::string_view go_type) {
-    return Error::invalid(std::string("json: cannot unmarshal ") + json_kind(v) + " into Go struct field " +
+    return Error::invalid(std::string("json: cannot unmarshal ") + JsonKind(v) + " into Go struct field " +
                           std::string(field) + " of type " + std::string(go_type));
 }
 
@@ -104,21 +93,31 @@ util::Json InventoryReportSummaryResponse::to_json() const {
     return j;
 }
 
+namespace {
+
+// "quantity" to "updated_at": the figures both report rows carry.
+template <class Row>
+void add_stock_figures(util::Json& j, const Row& r) {
+    j["quantity"] = r.Quantity;
+    j["reorder_level"] = r.ReorderLevel;
+    j["unit_cost"] = r.UnitCost;
+    j["total_value"] = r.TotalValue;
+    j["total_in"] = r.TotalIn;
+    j["total_out"] = r.TotalOut;
+    j["is_low_stock"] = r.IsLowStock;
+    j["is_zero_stock"] = r.IsZeroStock;
+    j["updated_at"] = r.UpdatedAt;
+}
+
+}  // namespace
+
 util::Json InventoryProductDetailResponse::to_json() const {
     util::Json j = util::Json::object();
     j["id"] = ID;
     j["product_id"] = ProductID;
     j["product_name"] = ProductName;
     j["category_name"] = CategoryName;
-    j["quantity"] = Quantity;
-    j["reorder_level"] = ReorderLevel;
-    j["unit_cost"] = UnitCost;
-    j["total_value"] = TotalValue;
-    j["total_in"] = TotalIn;
-    j["total_out"] = TotalOut;
-    j["is_low_stock"] = IsLowStock;
-    j["is_zero_stock"] = IsZeroStock;
-    j["updated_at"] = UpdatedAt;
+    add_stock_figures(j, *this);
     return j;
 }
 
@@ -128,15 +127,7 @@ util::Json InventoryIngredientDetailResponse::to_json() const {
     j["ingredient_id"] = IngredientID;
     j["ingredient_name"] = IngredientName;
     j["unit_name"] = UnitName;
-    j["quantity"] = Quantity;
-    j["reorder_level"] = ReorderLevel;
-    j["unit_cost"] = UnitCost;
-    j["total_value"] = TotalValue;
-    j["total_in"] = TotalIn;
-    j["total_out"] = TotalOut;
-    j["is_low_stock"] = IsLowStock;
-    j["is_zero_stock"] = IsZeroStock;
-    j["updated_at"] = UpdatedAt;
+    add_stock_figures(j, *this);
     return j;
 }
 

@@ -22,10 +22,11 @@ const char* json_kind(const nlohmann::json& v) {
 constexpr const char* kMapType = "map[string]interface {}";
 
 Error type_error(std::string_view shape, std::string_view path, const nlohmann::json& v, std::string_view go_type) {
-    std::string kind = json_kind(v);
-    if (v.is_number()) kind += " " + v.dump();
-    return Error::invalid("json: cannot unmarshal " + kind + " into Go struct field " + std::string(shape) + "." +
-                          std::string(path) + " of type " + std::string(go_type));
+    std::string text = "json: cannot unmarshal ";
+    text.append(json_kind(v));
+    if (v.is_number()) text.append(" ").append(v.dump());
+    text.append(" into Go struct field ").append(shape).append(".").append(path).append(" of type ").append(go_type);
+    return Error::invalid(std::move(text));
 }
 
 // A whole number under key (absent or null: unset).
@@ -138,6 +139,7 @@ Result<UpdateProductRequest> UpdateProductRequest::FromJson(const nlohmann::json
 
 util::Json ProductVariantResponse::to_json() const {
     util::Json j = util::Json::object();
+    j.get_ptr<util::Json::object_t*>()->reserve(8);
     j["id"] = util::json_uuid(id);
     j["product_id"] = util::json_uuid(product_id);
     j["name"] = name;
@@ -151,6 +153,7 @@ util::Json ProductVariantResponse::to_json() const {
 
 util::Json ProductResponse::to_json() const {
     util::Json j = util::Json::object();
+    j.get_ptr<util::Json::object_t*>()->reserve(16);
     j["id"] = util::json_uuid(id);
     j["organization_id"] = util::json_uuid(organization_id);
     j["category_id"] = util::json_uuid(category_id);
@@ -168,6 +171,7 @@ util::Json ProductResponse::to_json() const {
     j["updated_at"] = util::json_time(updated_at);
     if (!variants.empty()) {
         util::Json list = util::Json::array();
+        list.get_ptr<util::Json::array_t*>()->reserve(variants.size());
         for (const auto& v : variants) list.push_back(v.to_json());
         j["variants"] = std::move(list);
     }
@@ -176,8 +180,10 @@ util::Json ProductResponse::to_json() const {
 
 util::Json ListProductsResponse::to_json() const {
     util::Json list = util::Json::array();
+    list.get_ptr<util::Json::array_t*>()->reserve(products.size());
     for (const auto& p : products) list.push_back(p.to_json());
     util::Json j = util::Json::object();
+    j.get_ptr<util::Json::object_t*>()->reserve(5);
     j["products"] = std::move(list);
     j["total_count"] = total_count;
     j["page"] = page;

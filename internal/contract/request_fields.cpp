@@ -6,9 +6,7 @@
 
 namespace pos::contract {
 
-namespace {
-
-const char* json_kind(const nlohmann::json& v) {
+const char* JsonKind(const nlohmann::json& v) {
     switch (v.type()) {
         case nlohmann::json::value_t::string: return "string";
         case nlohmann::json::value_t::boolean: return "bool";
@@ -19,8 +17,6 @@ const char* json_kind(const nlohmann::json& v) {
     }
 }
 
-}  // namespace
-
 std::string UuidParseErrorText(std::string_view text) {
     const auto n = text.size();
     if (n != 36 && n != 38 && n != 45 && n != 32) return "invalid UUID length: " + std::to_string(n);
@@ -30,7 +26,7 @@ std::string UuidParseErrorText(std::string_view text) {
 
 Result<RequestFields> RequestFields::Of(const nlohmann::json& body, std::string package, std::string shape) {
     if (!body.is_object() && !body.is_null()) {
-        return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(body) +
+        return fail(Error::invalid(std::string("json: cannot unmarshal ") + JsonKind(body) +
                                    " into Go value of type " + package + "." + shape));
     }
     return RequestFields(body, std::move(shape));
@@ -39,7 +35,7 @@ Result<RequestFields> RequestFields::Of(const nlohmann::json& body, std::string 
 const nlohmann::json* RequestFields::find(std::string_view key) const { return fields::Find(*body_, key); }
 
 Error RequestFields::type_error(std::string_view key, const nlohmann::json& v, std::string_view go_type) const {
-    return Error::invalid(std::string("json: cannot unmarshal ") + json_kind(v) + " into Go struct field " + shape_ +
+    return Error::invalid(std::string("json: cannot unmarshal ") + JsonKind(v) + " into Go struct field " + shape_ +
                           "." + std::string(key) + " of type " + std::string(go_type));
 }
 

@@ -23,6 +23,10 @@
 
 namespace pos::contract {
 
+// The JSON type word of the decoder's failure texts: "string", "number", "bool",
+// "array", "object" or "null".
+const char* JsonKind(const nlohmann::json& v);
+
 // The reason Go's uuid.Parse gives for a text it refuses.
 std::string UuidParseErrorText(std::string_view text);
 

@@ -31,9 +31,9 @@ struct OrderIngredientTransaction {
     util::Timestamp created_at{};
     util::Timestamp updated_at{};
 
-    // The ingredient, loaded by its id alone by the summary read; empty when not
-    // loaded or when the ingredient row does not exist. No reply shows the
-    // other rows a transaction names, so no read loads them.
+    // The ingredient, loaded by the summary read by its id within the row's
+    // organization; empty when not loaded or when no such ingredient exists.
+    // No reply shows the other rows a transaction names, so no read loads them.
     std::optional<Ingredient> ingredient;
 
     static constexpr const char* TableName() { return "order_ingredients_transactions"; }

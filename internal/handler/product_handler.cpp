@@ -44,7 +44,7 @@ void ProductHandler::CreateProduct(web::Context& c) {
     }
     auto resp = productService_->CreateProduct(c.app_context(), info, *req);
     LogEnvelopeError(c, resp, "ProductHandler::CreateProduct -> Failed to create product from service");
-    util::HandleResponse(c, resp, kCreate);
+    util::HandleResponse(c, std::move(resp), kCreate);
 }
 
 void ProductHandler::ListProducts(web::Context& c) {
@@ -68,7 +68,7 @@ void ProductHandler::ListProducts(web::Context& c) {
     }
     auto resp = productService_->ListProducts(c.app_context(), req);
     LogEnvelopeError(c, resp, "ProductHandler::ListProducts -> Failed to list products from service");
-    util::HandleResponse(c, resp, kList);
+    util::HandleResponse(c, std::move(resp), kList);
 }
 
 void ProductHandler::GetProduct(web::Context& c) {
@@ -76,7 +76,7 @@ void ProductHandler::GetProduct(web::Context& c) {
     if (!id) return;
     auto resp = productService_->GetProductByID(c.app_context(), *id);
     LogEnvelopeError(c, resp, "ProductHandler::GetProduct -> Failed to get product from service");
-    util::HandleResponse(c, resp, kGet);
+    util::HandleResponse(c, std::move(resp), kGet);
 }
 
 void ProductHandler::UpdateProduct(web::Context& c) {
@@ -93,7 +93,7 @@ void ProductHandler::UpdateProduct(web::Context& c) {
     }
     auto resp = productService_->UpdateProduct(c.app_context(), *id, *req);
     LogEnvelopeError(c, resp, "ProductHandler::UpdateProduct -> Failed to update product from service");
-    util::HandleResponse(c, resp, kUpdate);
+    util::HandleResponse(c, std::move(resp), kUpdate);
 }
 
 void ProductHandler::DeleteProduct(web::Context& c) {
@@ -101,7 +101,7 @@ void ProductHandler::DeleteProduct(web::Context& c) {
     if (!id) return;
     auto resp = productService_->DeleteProduct(c.app_context(), *id);
     LogEnvelopeError(c, resp, "ProductHandler::DeleteProduct -> Failed to delete product from service");
-    util::HandleResponse(c, resp, kDelete);
+    util::HandleResponse(c, std::move(resp), kDelete);
 }
 
 }  // namespace pos::handler

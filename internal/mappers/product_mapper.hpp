@@ -1,7 +1,7 @@
 #pragma once
-// Conversions between product rows, domain shapes and reply shapes.
-
-#include <vector>
+// Conversions between product rows, domain shapes and reply shapes. Each takes
+// its input by value: pass an rvalue to move the texts and metadata along
+// instead of copying them (the product list converts whole pages).
 
 #include "internal/contract/product_contract.hpp"
 #include "internal/entities/product_entity.hpp"
@@ -10,16 +10,16 @@
 
 namespace pos::mappers {
 
-models::Product ProductEntityToModel(const entities::Product& p);
-models::ProductVariant ProductVariantEntityToModel(const entities::ProductVariant& v);
+models::Product ProductEntityToModel(entities::Product p);
+models::ProductVariant ProductVariantEntityToModel(entities::ProductVariant v);
 // The product with the variants loaded on it.
-models::ProductResponse ProductEntityToResponse(const entities::Product& p);
+models::ProductResponse ProductEntityToResponse(entities::Product p);
 
-contract::ProductVariantResponse ProductVariantToContract(const models::ProductVariant& v);
-contract::ProductResponse ProductResponseToContract(const models::ProductResponse& p);
+contract::ProductVariantResponse ProductVariantToContract(models::ProductVariant v);
+contract::ProductResponse ProductResponseToContract(models::ProductResponse p);
 // The product's columns alone (no variants), as other replies embed a product.
-contract::ProductResponse ProductEntityToContract(const entities::Product& p);
-contract::ProductVariantResponse ProductVariantEntityToContract(const entities::ProductVariant& v);
+contract::ProductResponse ProductEntityToContract(entities::Product p);
+contract::ProductVariantResponse ProductVariantEntityToContract(entities::ProductVariant v);
 
 // The domain request with the caller's organization and the create defaults:
 // cost 0, business type "restaurant", metadata {} (also for each variant).

@@ -83,7 +83,7 @@ Result<models::ProductResponse> ProductProcessorImpl::CreateProduct(const appcon
 
         auto stored = productRepo_->GetWithCategory(tx, product.id);
         if (!stored) return fail(stored.error().wrap("failed to retrieve created product"));
-        created = mappers::ProductEntityToResponse(*stored);
+        created = mappers::ProductEntityToResponse(std::move(*stored));
         return ok();
     });
     if (!st) return fail(st.error());
@@ -133,7 +133,7 @@ Result<models::ProductResponse> ProductProcessorImpl::GetProductByID(const appco
     auto product = productRepo_->GetWithCategory(ctx, id);
     if (!product) return fail(product.error().wrap("product not found"));
     if (product->organization_id != callerOrganization(ctx)) return fail(Error::not_found().wrap("product not found"));
-    return mappers::ProductEntityToResponse(*product);
+    return mappers::ProductEntityToResponse(std::move(*product));
 }
 
 Result<ProductList> ProductProcessorImpl::ListProducts(const appcontext::Context& ctx,
@@ -144,7 +144,7 @@ Result<ProductList> ProductProcessorImpl::ListProducts(const appcontext::Context
     ProductList out;
     out.total = rows->total;
     out.products.reserve(rows->rows.size());
-    for (const auto& p : rows->rows) out.products.push_back(mappers::ProductEntityToResponse(p));
+    for (auto& p : rows->rows) out.products.push_back(mappers::ProductEntityToResponse(std::move(p)));
     return out;
 }
 
@@ -196,7 +196,7 @@ Result<models::ProductResponse> ProductProcessorImpl::UpdateProduct(const appcon
 
     auto stored = productRepo_->GetWithCategory(ctx, id);
     if (!stored) return fail(stored.error().wrap("failed to retrieve updated product"));
-    return mappers::ProductEntityToResponse(*stored);
+    return mappers::ProductEntityToResponse(std::move(*stored));
 }
 
 Status ProductProcessorImpl::updateReorderLevelForAllOutlets(const appcontext::Context& ctx,

@@ -194,12 +194,8 @@ Result<PagedRows<entities::Category>> CategoryRepositoryImpl::List(const appcont
     if (!where) return fail(where.error());
     const std::string count_sql = kCountCategories + *where;
     db::Params page_params = params;
-    const std::string limit_ph = page_params.next_placeholder();
-    page_params.add(limit);
-    const std::string offset_ph = page_params.next_placeholder();
-    page_params.add(offset);
     const std::string page_sql = std::string("SELECT ") + kCategoryColumns + " FROM categories" + *where + kListOrder +
-                                 " LIMIT " + limit_ph + " OFFSET " + offset_ph;
+                                 AddLimitOffset(page_params, limit, offset);
     return db_->run<PagedRows<entities::Category>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Category>> {
         PagedRows<entities::Category> out;
         out.total = s.exec(count_sql, params)[0][0].as<std::int64_t>();

@@ -48,4 +48,12 @@ std::string FillPlaceholder(std::string_view fragment, const std::string& placeh
     return out;
 }
 
+std::string AddLimitOffset(db::Params& params, std::int64_t limit, std::int64_t offset) {
+    std::string out = " LIMIT " + params.next_placeholder();
+    params.add(limit);
+    out += " OFFSET " + params.next_placeholder();
+    params.add(offset);
+    return out;
+}
+
 }  // namespace pos::repository

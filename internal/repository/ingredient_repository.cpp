@@ -53,6 +53,14 @@ Result<entities::Ingredient> scan_with_unit(const pqxx::row& r) {
     return ing;
 }
 
+// $1..$9 of the insert and the update: every column before metadata.
+db::Params column_params(const entities::Ingredient& i) {
+    db::Params p;
+    p.add(i.id).add(i.organization_id).add(i.outlet_id).add(i.name).add(i.unit_id).add(i.cost).add(i.stock)
+        .add(i.is_semi_finished).add(i.is_active);
+    return p;
+}
+
 }  // namespace
 
 Result<entities::Ingredient> ScanIngredientRow(const pqxx::row& r, const std::string& prefix) {
@@ -76,16 +84,8 @@ Result<entities::Ingredient> ScanIngredientRow(const pqxx::row& r, const std::st
 }
 
 Status IngredientRepositoryImpl::Create(const appcontext::Context& ctx, entities::Ingredient& ingredient) {
-    db::Params params;
-    params.add(ingredient.id)
-        .add(ingredient.organization_id)
-        .add(ingredient.outlet_id)
-        .add(ingredient.name)
-        .add(ingredient.unit_id)
-        .add(ingredient.cost)
-        .add(ingredient.stock)
-        .add(ingredient.is_semi_finished)
-        .add(ingredient.is_active);
+    // A missing metadata (the JSON null) takes the column default.
+    db::Params params = column_params(ingredient);
     if (ingredient.metadata.is_null()) {
         params.add(std::nullopt);
     } else {
@@ -130,11 +130,8 @@ Result<PagedRows<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
     }
     const std::string count_sql = kCountIngredients + where;
     db::Params page_params = params;
-    const std::string limit_ph = page_params.next_placeholder();
-    page_params.add(limit);
-    const std::string offset_ph = page_params.next_placeholder();
-    page_params.add(util::page_offset(page, limit));
-    const std::string page_sql = kSelectWithUnit + where + kIngredientsOrder + " LIMIT " + limit_ph + " OFFSET " + offset_ph;
+    const std::string page_sql =
+        kSelectWithUnit + where + kIngredientsOrder + AddLimitOffset(page_params, limit, util::page_offset(page, limit));
 
     return db_->run<PagedRows<entities::Ingredient>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::Ingredient>> {
@@ -162,17 +159,8 @@ Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(const appcontext:
 }
 
 Status IngredientRepositoryImpl::Update(const appcontext::Context& ctx, entities::Ingredient& ingredient) {
-    db::Params params;
-    params.add(ingredient.id)
-        .add(ingredient.organization_id)
-        .add(ingredient.outlet_id)
-        .add(ingredient.name)
-        .add(ingredient.unit_id)
-        .add(ingredient.cost)
-        .add(ingredient.stock)
-        .add(ingredient.is_semi_finished)
-        .add(ingredient.is_active)
-        .add_json(ingredient.metadata);   // a JSON null is stored as the JSON null
+    db::Params params = column_params(ingredient);
+    params.add_json(ingredient.metadata);   // a JSON null is stored as the JSON null
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
         auto res = s.exec(kUpdateIngredient, params);
         if (res.affected_rows() == 0) return fail(no_rows_affected());

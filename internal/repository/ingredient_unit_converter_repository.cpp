@@ -229,11 +229,8 @@ Result<PagedRows<entities::IngredientUnitConverter>> IngredientUnitConverterRepo
     }
     const std::string count_sql = kCountConverters + where;
     db::Params page_params = params;
-    const std::string limit_ph = page_params.next_placeholder();
-    page_params.add(limit);
-    const std::string offset_ph = page_params.next_placeholder();
-    page_params.add(util::page_offset(page, limit));
-    const std::string page_sql = kSelectWithRelations + where + kListOrder + " LIMIT " + limit_ph + " OFFSET " + offset_ph;
+    const std::string page_sql =
+        kSelectWithRelations + where + kListOrder + AddLimitOffset(page_params, limit, util::page_offset(page, limit));
 
     return db_->run<PagedRows<entities::IngredientUnitConverter>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::IngredientUnitConverter>> {

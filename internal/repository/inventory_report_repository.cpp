@@ -110,10 +110,6 @@ std::string bounds(const std::optional<util::Timestamp>& from, const std::option
     return out;
 }
 
-}  // namespace
-
-namespace {
-
 // One statement whose first row's first column is a whole number or a decimal.
 Result<std::int64_t> count_of(db::Database& db, const appcontext::Context& ctx, std::string_view sql,
                               const db::Params& params) {

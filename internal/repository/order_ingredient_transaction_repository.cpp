@@ -1,6 +1,7 @@
 #include "internal/repository/order_ingredient_transaction_repository.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <string>
 
@@ -14,12 +15,12 @@ namespace {
 constexpr const char* kColumns =
     "id, organization_id, outlet_id, order_id, order_item_id, product_id, product_variant_id, ingredient_id, "
     "gross_qty, net_qty, waste_qty, unit, transaction_date, created_by, created_at, updated_at";
-// The columns an insert binds; created_at and updated_at are the time of the insert.
+// The columns an insert binds, created_at and updated_at last (one value for both).
 constexpr const char* kInsertPrefix =
     "INSERT INTO order_ingredients_transactions (id, organization_id, outlet_id, order_id, order_item_id, "
     "product_id, product_variant_id, ingredient_id, gross_qty, net_qty, waste_qty, unit, transaction_date, "
     "created_by, created_at, updated_at) VALUES ";
-constexpr std::size_t kInsertParamsPerRow = 14;
+constexpr std::size_t kInsertParamsPerRow = 15;
 
 const std::string kSelect = std::string("SELECT ") + kColumns + " FROM order_ingredients_transactions";
 const std::string kSelectByID = kSelect + " WHERE id = $1 AND organization_id = $2 LIMIT 1";
@@ -45,7 +46,8 @@ constexpr const char* kPageOrder = " ORDER BY t.created_at DESC, t.id DESC";
 const std::string kSelectSummary = "SELECT " + QualifiedColumns("t", kColumns) + ", " +
                                    QualifiedColumns("i", kIngredientColumns, "ing_") +
                                    " FROM order_ingredients_transactions t LEFT JOIN ingredients i "
-                                   "ON i.id = t.ingredient_id WHERE t.organization_id = $1";
+                                   "ON i.id = t.ingredient_id AND i.organization_id = t.organization_id "
+                                   "WHERE t.organization_id = $1";
 constexpr const char* kSummaryOrder = " ORDER BY t.ingredient_id, t.created_at ASC, t.id ASC";
 
 constexpr const char* kOrderCondition = " AND t.order_id = ";
@@ -84,8 +86,10 @@ std::vector<entities::OrderIngredientTransaction> scan_rows(const pqxx::result& 
     return out;
 }
 
-// Adds the bound columns of one row (kInsertParamsPerRow values).
-void add_insert_values(db::Params& params, const entities::OrderIngredientTransaction& t) {
+// Adds the bound columns of one row (kInsertParamsPerRow values); created_at
+// and updated_at take the one value given.
+void add_insert_values(db::Params& params, const entities::OrderIngredientTransaction& t,
+                       const util::Timestamp& created_at) {
     params.add(t.id)
         .add(t.organization_id)
         .add(t.outlet_id)
@@ -99,11 +103,19 @@ void add_insert_values(db::Params& params, const entities::OrderIngredientTransa
         .add(t.waste_qty)
         .add(t.unit)
         .add(t.transaction_date)
-        .add(t.created_by);
+        .add(t.created_by)
+        .add(created_at);
 }
 
-// "INSERT ... VALUES ($1, ..., $14, clock_timestamp(), clock_timestamp()), (...)" for rows
-// [begin, end); clock_timestamp() gives each row of one statement its own, increasing time.
+// The insert time of the i-th row of one write: now, plus i microseconds (the
+// stored precision), so the rows of one bulk read back in list order.
+util::Timestamp insert_time(const util::Timestamp& now, std::size_t i) {
+    util::Timestamp t = now;
+    t.utc += std::chrono::microseconds(static_cast<std::int64_t>(i));
+    return t;
+}
+
+// "INSERT ... VALUES ($1, ..., $15, $15), ($16, ..., $30, $30), ..." for the given number of rows.
 std::string insert_sql(std::size_t rows) {
     std::string sql = kInsertPrefix;
     std::size_t n = 1;
@@ -113,7 +125,7 @@ std::string insert_sql(std::size_t rows) {
         for (std::size_t col = 0; col < kInsertParamsPerRow; ++col) {
             sql += "$" + std::to_string(n++) + ", ";
         }
-        sql += "clock_timestamp(), clock_timestamp())";
+        sql += "$" + std::to_string(n - 1) + ")";
     }
     return sql;
 }
@@ -156,11 +168,12 @@ Status OrderIngredientTransactionRepositoryImpl::BulkCreate(
     if (transactions.empty()) return ok();
     for (auto& t : transactions) t.BeforeCreate();
     const std::size_t batch = kOrderIngredientTransactionBatchSize;
+    const auto now = util::now_in_jakarta();
     auto work = [&](db::Session& s) -> Status {
         for (std::size_t begin = 0; begin < transactions.size(); begin += batch) {
             const std::size_t end = std::min(transactions.size(), begin + batch);
             db::Params params;
-            for (std::size_t i = begin; i < end; ++i) add_insert_values(params, transactions[i]);
+            for (std::size_t i = begin; i < end; ++i) add_insert_values(params, transactions[i], insert_time(now, i));
             s.exec(insert_sql(end - begin), params);
         }
         return ok();
@@ -173,7 +186,7 @@ Status OrderIngredientTransactionRepositoryImpl::Create(const appcontext::Contex
                                                         entities::OrderIngredientTransaction& transaction) {
     transaction.BeforeCreate();
     db::Params params;
-    add_insert_values(params, transaction);
+    add_insert_values(params, transaction, util::now_in_jakarta());
     static const std::string sql = insert_sql(1) + " RETURNING " + kColumns;
     auto stored = db_->run<entities::OrderIngredientTransaction>(
         ctx, [&](db::Session& s) -> Result<entities::OrderIngredientTransaction> {

@@ -44,7 +44,8 @@ public:
     // Multi-row inserts of at most kOrderIngredientTransactionBatchSize rows, in
     // list order; with more than one batch all of them run in one transaction of
     // their own (a savepoint inside a carried one), so every row is written or
-    // none. An empty list does nothing.
+    // none. The rows' created_at times increase in list order, so the reads
+    // oldest first give them back as sent. An empty list does nothing.
     virtual Status BulkCreate(const appcontext::Context& ctx,
                               std::vector<entities::OrderIngredientTransaction>& transactions) = 0;
     // Inserts one row; a nil id gets a fresh one. created_at and updated_at are
@@ -63,7 +64,9 @@ public:
     // Oldest first.
     virtual Result<std::vector<entities::OrderIngredientTransaction>> GetByOrderItemID(
         const appcontext::Context& ctx, const util::Uuid& order_item_id, const util::Uuid& organization_id) = 0;
-    // Every matching row with its ingredient, by ingredient id, then oldest first; no paging.
+    // Every matching row with its ingredient (of the same organization: an id that
+    // names another organization's ingredient loads none), by ingredient id, then
+    // oldest first; no paging.
     virtual Result<std::vector<entities::OrderIngredientTransaction>> GetSummary(
         const appcontext::Context& ctx, const util::Uuid& organization_id,
         const OrderIngredientTransactionFilters& filters) = 0;

@@ -94,12 +94,8 @@ Result<PagedRows<entities::Unit>> UnitRepositoryImpl::GetAll(const appcontext::C
     }
     const std::string count_sql = kCountUnits + where;
     db::Params page_params = params;
-    const std::string limit_ph = page_params.next_placeholder();
-    page_params.add(limit);
-    const std::string offset_ph = page_params.next_placeholder();
-    page_params.add(util::page_offset(page, limit));
     const std::string page_sql = std::string("SELECT ") + kUnitColumns + " FROM units" + where + kUnitsOrder +
-                                 " LIMIT " + limit_ph + " OFFSET " + offset_ph;
+                                 AddLimitOffset(page_params, limit, util::page_offset(page, limit));
 
     return db_->run<PagedRows<entities::Unit>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Unit>> {
         PagedRows<entities::Unit> out;

@@ -3,9 +3,11 @@
 #include "internal/handler/health_handler.hpp"
 #include "internal/middleware/middleware.hpp"
 // ---- handler includes (one line per domain) ----
+#include "internal/handler/order_ingredient_transaction_handler.hpp"
 #include "internal/handler/inventory_handler.hpp"
 #include "internal/handler/product_handler.hpp"
 #include "internal/handler/product_recipe_handler.hpp"
+#include "internal/handler/category_handler.hpp"
 #include "internal/handler/unit_handler.hpp"
 #include "internal/handler/ingredient_handler.hpp"
 #include "internal/handler/ingredient_unit_converter_handler.hpp"
@@ -102,6 +104,13 @@ void Router::addAppRoutes(web::Engine& engine) const {
     {
         auto g = guarded("/categories");
         // ---- category routes ----
+        if (h_.categoryHandler) {
+            g.POST("", bind(h_.categoryHandler, &handler::CategoryHandler::CreateCategory));
+            g.GET("", bind(h_.categoryHandler, &handler::CategoryHandler::ListCategories));
+            g.GET("/:id", bind(h_.categoryHandler, &handler::CategoryHandler::GetCategory));
+            g.PUT("/:id", bind(h_.categoryHandler, &handler::CategoryHandler::UpdateCategory));
+            g.DELETE("/:id", bind(h_.categoryHandler, &handler::CategoryHandler::DeleteCategory));
+        }
     }
     {
         auto g = guarded("/units");
@@ -232,6 +241,21 @@ void Router::addAppRoutes(web::Engine& engine) const {
     {
         auto g = guarded("/order-ingredient-transactions");
         // ---- order ingredient transaction routes ----
+        if (h_.orderIngredientTransactionHandler) {
+            const auto& oit = h_.orderIngredientTransactionHandler;
+            using H = handler::OrderIngredientTransactionHandler;
+            g.POST("", bind(oit, &H::CreateOrderIngredientTransaction));
+            g.GET("", bind(oit, &H::ListOrderIngredientTransactions));
+            // The fixed segment before ":id": "/summary" is never read as an id.
+            g.GET("/summary", bind(oit, &H::GetOrderIngredientTransactionSummary));
+            g.GET("/:id", bind(oit, &H::GetOrderIngredientTransactionByID));
+            g.PUT("/:id", bind(oit, &H::UpdateOrderIngredientTransaction));
+            g.DELETE("/:id", bind(oit, &H::DeleteOrderIngredientTransaction));
+            g.GET("/order/:order_id", bind(oit, &H::GetOrderIngredientTransactionsByOrder));
+            g.GET("/order-item/:order_item_id", bind(oit, &H::GetOrderIngredientTransactionsByOrderItem));
+            g.GET("/ingredient/:ingredient_id", bind(oit, &H::GetOrderIngredientTransactionsByIngredient));
+            g.POST("/bulk", bind(oit, &H::BulkCreateOrderIngredientTransactions));
+        }
     }
     {
         auto g = guarded("/vouchers");

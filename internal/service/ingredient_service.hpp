@@ -10,20 +10,8 @@
 
 namespace pos::service {
 
-class IngredientService {
-public:
-    virtual ~IngredientService() = default;
-    virtual Result<models::IngredientResponse> CreateIngredient(const appcontext::Context& ctx,
-                                                                const models::CreateIngredientRequest& req) = 0;
-    virtual Status DeleteIngredient(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    virtual Result<models::IngredientResponse> GetIngredientByID(const appcontext::Context& ctx,
-                                                                 const util::Uuid& id) = 0;
-    virtual Result<models::PaginatedResponse<models::IngredientResponse>> ListIngredients(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
-        std::int64_t page, std::int64_t limit, const std::string& search) = 0;
-    virtual Result<models::IngredientResponse> UpdateIngredient(const appcontext::Context& ctx, const util::Uuid& id,
-                                                                const models::UpdateIngredientRequest& req) = 0;
-};
+// The handler-side interface has exactly the operations of the ingredient rules.
+using IngredientService = processor::IngredientProcessor;
 
 class IngredientServiceImpl : public IngredientService {
 public:

@@ -61,7 +61,7 @@ util::Response ProductServiceImpl::ListProducts(const appcontext::Context& ctx,
     if (!list) return failed(list.error());
     contract::ListProductsResponse reply;
     reply.products.reserve(list->products.size());
-    for (const auto& p : list->products) reply.products.push_back(mappers::ProductResponseToContract(p));
+    for (auto& p : list->products) reply.products.push_back(mappers::ProductResponseToContract(std::move(p)));
     reply.total_count = list->total;
     reply.page = req.page;
     reply.limit = req.limit;

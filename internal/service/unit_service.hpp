@@ -10,19 +10,8 @@
 
 namespace pos::service {
 
-class UnitService {
-public:
-    virtual ~UnitService() = default;
-    virtual Result<models::UnitResponse> CreateUnit(const appcontext::Context& ctx,
-                                                    const models::CreateUnitRequest& req) = 0;
-    virtual Status DeleteUnit(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    virtual Result<models::UnitResponse> GetUnitByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    virtual Result<models::PaginatedResponse<models::UnitResponse>> ListUnits(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
-        std::int64_t page, std::int64_t limit, const std::string& search) = 0;
-    virtual Result<models::UnitResponse> UpdateUnit(const appcontext::Context& ctx, const util::Uuid& id,
-                                                    const models::UpdateUnitRequest& req) = 0;
-};
+// The handler-side interface has exactly the operations of the unit rules.
+using UnitService = processor::UnitProcessor;
 
 class UnitServiceImpl : public UnitService {
 public:

@@ -13,6 +13,20 @@ std::string seconds_text(const util::Timestamp& t) {
     return util::format_rfc3339_seconds(t);
 }
 
+// The figures both report rows carry, from "quantity" to "updated_at".
+template <class From, class To>
+void copy_stock_figures(const From& from, To& to) {
+    to.Quantity = from.Quantity;
+    to.ReorderLevel = from.ReorderLevel;
+    to.UnitCost = from.UnitCost;
+    to.TotalValue = from.TotalValue;
+    to.TotalIn = from.TotalIn;
+    to.TotalOut = from.TotalOut;
+    to.IsLowStock = from.IsLowStock;
+    to.IsZeroStock = from.IsZeroStock;
+    to.UpdatedAt = seconds_text(from.UpdatedAt);
+}
+
 }  // namespace
 
 models::CreateInventoryRequest CreateInventoryRequestToModel(const contract::CreateInventoryRequest& req) {
@@ -74,15 +88,7 @@ contract::InventoryReportDetailResponse InventoryReportDetailToResponse(const mo
         r.ProductID = util::to_string(p.ProductID);
         r.ProductName = p.ProductName;
         r.CategoryName = p.CategoryName;
-        r.Quantity = p.Quantity;
-        r.ReorderLevel = p.ReorderLevel;
-        r.UnitCost = p.UnitCost;
-        r.TotalValue = p.TotalValue;
-        r.TotalIn = p.TotalIn;
-        r.TotalOut = p.TotalOut;
-        r.IsLowStock = p.IsLowStock;
-        r.IsZeroStock = p.IsZeroStock;
-        r.UpdatedAt = seconds_text(p.UpdatedAt);
+        copy_stock_figures(p, r);
         out.Products.push_back(std::move(r));
     }
     out.Ingredients.reserve(d.Ingredients.size());
@@ -92,15 +98,7 @@ contract::InventoryReportDetailResponse InventoryReportDetailToResponse(const mo
         r.IngredientID = util::to_string(i.IngredientID);
         r.IngredientName = i.IngredientName;
         r.UnitName = i.UnitName;
-        r.Quantity = i.Quantity;
-        r.ReorderLevel = i.ReorderLevel;
-        r.UnitCost = i.UnitCost;
-        r.TotalValue = i.TotalValue;
-        r.TotalIn = i.TotalIn;
-        r.TotalOut = i.TotalOut;
-        r.IsLowStock = i.IsLowStock;
-        r.IsZeroStock = i.IsZeroStock;
-        r.UpdatedAt = seconds_text(i.UpdatedAt);
+        copy_stock_figures(i, r);
         out.Ingredients.push_back(std::move(r));
     }
     return out;

@@ -20,10 +20,16 @@ ResponseError NewResponseError(std::string code, std::string entity, std::string
     return ResponseError{std::move(code), std::move(entity), std::move(cause)};
 }
 
-Json Response::to_json() const {
+namespace {
+
+// {"success", "data", "errors"} around the given data. The three members are
+// reserved first: a member added later would otherwise copy the data while the
+// object grows.
+Json envelope(bool success, Json data, const std::optional<std::vector<ResponseError>>& errors) {
     Json j = Json::object();
+    j.get_ptr<Json::object_t*>()->reserve(3);
     j["success"] = success;
-    j["data"] = data ? *data : Json(nullptr);
+    j["data"] = std::move(data);
     if (errors) {
         Json list = Json::array();
         for (const auto& e : *errors) list.push_back(error_to_json(e));
@@ -32,6 +38,14 @@ Json Response::to_json() const {
         j["errors"] = nullptr;
     }
     return j;
+}
+
+}  // namespace
+
+Json Response::to_json() const& { return envelope(success, data ? *data : Json(nullptr), errors); }
+
+Json Response::to_json() && {
+    return envelope(success, data ? std::move(*data) : Json(nullptr), errors);
 }
 
 Response BuildErrorResponse(std::vector<ResponseError> errors) {
@@ -65,6 +79,18 @@ void HandleResponse(web::Context& c, const Response& r, std::string_view method)
 
 void WriteResponse(web::Context& c, const Response& r, int status, std::string_view method) {
     c.write_json(status, r.to_json(), method);
+}
+
+void HandleResponse(web::Context& c, Response&& r, std::string_view method) {
+    int status = 200;
+    if (!r.success) {
+        status = (r.errors && !r.errors->empty()) ? HttpStatusFor(r.errors->front().code) : 500;
+    }
+    WriteResponse(c, std::move(r), status, method);
+}
+
+void WriteResponse(web::Context& c, Response&& r, int status, std::string_view method) {
+    c.write_json(status, std::move(r).to_json(), method);
 }
 
 Json SuccessResponse::to_json() const {

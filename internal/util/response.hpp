@@ -35,7 +35,9 @@ struct Response {
 
     bool GetSuccess() const { return success; }
     bool HasErrors() const { return errors && !errors->empty(); }
-    Json to_json() const;
+    Json to_json() const&;
+    // The same, moving the data out instead of copying it (large lists).
+    Json to_json() &&;
 };
 
 Response BuildErrorResponse(std::vector<ResponseError> errors);
@@ -46,6 +48,9 @@ int HttpStatusFor(std::string_view code);
 
 void HandleResponse(web::Context& c, const Response& r, std::string_view method);
 void WriteResponse(web::Context& c, const Response& r, int status, std::string_view method);
+// The same for an envelope that is no longer needed: its data is moved into the reply.
+void HandleResponse(web::Context& c, Response&& r, std::string_view method);
+void WriteResponse(web::Context& c, Response&& r, int status, std::string_view method);
 
 // {"message", "data" (left out when absent)}
 struct SuccessResponse {

@@ -1,32 +1,21 @@
 #pragma once
 // Shared set-up of the catalogue API tests (units, ingredients, unit converters,
-// categories): two tenants, rows written with SQL, and the envelope texts.
+// categories): two tenants and rows written with SQL.
 
 #include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "tests/api/auth_helpers.hpp"
+#include "tests/api/tenancy_fixture.hpp"   // error_envelope, success_envelope
 
 namespace pos::apitest {
 
-// {"success":false,"data":null,"errors":[{"code":..,"entity":..,"cause":..}]}
+// The envelope texts under the names other catalogue tests use.
 inline std::string failure_envelope(const std::string& code, const std::string& entity, const std::string& cause) {
-    nlohmann::ordered_json e;
-    e["code"] = code;
-    e["entity"] = entity;
-    e["cause"] = cause;
-    nlohmann::ordered_json j;
-    j["success"] = false;
-    j["data"] = nullptr;
-    j["errors"] = nlohmann::ordered_json::array({e});
-    return j.dump();
+    return error_envelope(code, entity, cause);
 }
-
-inline std::string ok_envelope(const std::string& data_json) {
-    return R"({"success":true,"data":)" + data_json + R"(,"errors":null})";
-}
+inline std::string ok_envelope(const std::string& data_json) { return success_envelope(data_json); }
 
 // MaskVolatile, also writing every "deleted_at" value as "<deleted>".
 inline std::string masked(const std::string& body) {

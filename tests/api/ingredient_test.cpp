@@ -79,7 +79,7 @@ TEST_F(IngredientsApi, CreateStoresTheIngredientAndAnswersItWithItsUnit) {
         auto r = post("/api/v1/ingredients", tc.body, token);
         ASSERT_EQ(r.status, 200) << r.body;
         const std::string id = json::parse(r.body)["data"]["id"];
-        EXPECT_EQ(MaskVolatile(r.body), ok_envelope(ingredient_json(id)));
+        EXPECT_EQ(MaskVolatile(r.body), success_envelope(ingredient_json(id)));
         auto stored = ingredient_row(id);
         EXPECT_EQ(stored.substr(0, tc.row.size()), tc.row);
     }
@@ -109,7 +109,7 @@ TEST_F(IngredientsApi, CreateRefusals) {
         SCOPED_TRACE(tc.body);
         auto r = post("/api/v1/ingredients", tc.body, token);
         EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, failure_envelope(tc.code, "request", tc.cause));
+        EXPECT_EQ(r.body, error_envelope(tc.code, "request", tc.cause));
     }
     EXPECT_EQ(count("ingredients"), 0);
 }
@@ -120,12 +120,12 @@ TEST_F(IngredientsApi, ReadShowsTheUnitEvenAfterItWasDeleted) {
     auto id = insert_ingredient(a.organization_id, "Sugar", gram, 4.5);
     auto r = get(path(id), token);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(MaskVolatile(r.body), ok_envelope(ingredient_json(id)));
+    EXPECT_EQ(MaskVolatile(r.body), success_envelope(ingredient_json(id)));
 
     ASSERT_EQ(del("/api/v1/units/" + gram, token).status, 200);
     r = get(path(id), token);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(masked(r.body), ok_envelope(ingredient_json(id)));
+    EXPECT_EQ(masked(r.body), success_envelope(ingredient_json(id)));
     EXPECT_NE(r.body.find("\"deleted_at\":"), std::string::npos);
 }
 
@@ -145,7 +145,7 @@ TEST_F(IngredientsApi, ReadFailures) {
         SCOPED_TRACE(tc.id);
         auto r = get(path(tc.id), token);
         EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, failure_envelope(tc.code, "request", tc.cause));
+        EXPECT_EQ(r.body, error_envelope(tc.code, "request", tc.cause));
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(IngredientsApi, ListSearchesTheNameAndPages) {
         std::string items;
         for (const auto& id : tc.ids) items += (items.empty() ? "" : ",") + ingredient_json(id);
         EXPECT_EQ(MaskVolatile(r.body),
-                  ok_envelope(R"({"data":[)" + items + R"(],"pagination":{"page":)" + std::to_string(tc.page) +
+                  success_envelope(R"({"data":[)" + items + R"(],"pagination":{"page":)" + std::to_string(tc.page) +
                               R"(,"limit":)" + std::to_string(tc.limit) + R"(,"total_count":)" +
                               std::to_string(tc.total) + R"(,"total_pages":)" + std::to_string(tc.pages) + "}}"));
     }
@@ -200,7 +200,7 @@ TEST_F(IngredientsApi, ListRefusesQueryValuesThatDoNotParse) {
         SCOPED_TRACE(tc.query);
         auto r = get("/api/v1/ingredients" + tc.query, token);
         EXPECT_EQ(r.status, 400);
-        EXPECT_EQ(r.body, failure_envelope("310", "request", tc.cause));
+        EXPECT_EQ(r.body, error_envelope("310", "request", tc.cause));
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(IngredientsApi, UpdateReplacesEveryField) {
         SCOPED_TRACE(tc.body);
         auto r = put(path(id), tc.body, token);
         ASSERT_EQ(r.status, 200) << r.body;
-        EXPECT_EQ(MaskVolatile(r.body), ok_envelope(ingredient_json(id)));
+        EXPECT_EQ(MaskVolatile(r.body), success_envelope(ingredient_json(id)));
         EXPECT_EQ(ingredient_row(id).substr(0, tc.row.size()), tc.row);
     }
     EXPECT_NE(get(path(id), token).body.find(R"("metadata":null)"), std::string::npos);
@@ -253,7 +253,7 @@ TEST_F(IngredientsApi, UpdateFailuresChangeNothing) {
         SCOPED_TRACE(tc.id + " " + tc.body);
         auto r = put(path(tc.id), tc.body, token);
         EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, failure_envelope(tc.code, "request", tc.cause));
+        EXPECT_EQ(r.body, error_envelope(tc.code, "request", tc.cause));
     }
     EXPECT_EQ(ingredient_row(id), before);
     EXPECT_EQ(ingredient_row(foreign), before_foreign);
@@ -265,12 +265,12 @@ TEST_F(IngredientsApi, DeleteRemovesTheRowOnce) {
     auto id = insert_ingredient(a.organization_id, "Sugar", gram);
     auto r = del(path(id), token);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, ok_envelope(R"({"message":"Ingredient deleted successfully"})"));
+    EXPECT_EQ(r.body, success_envelope(R"({"message":"Ingredient deleted successfully"})"));
     EXPECT_EQ(count("ingredients"), 0);
     auto again = del(path(id), token);
     EXPECT_EQ(again.status, 500);
-    EXPECT_EQ(again.body, failure_envelope("900", "request", "no rows affected"));
-    EXPECT_EQ(del(path("abc"), token).body, failure_envelope("310", "request", "Invalid ingredient ID"));
+    EXPECT_EQ(again.body, error_envelope("900", "request", "no rows affected"));
+    EXPECT_EQ(del(path("abc"), token).body, error_envelope("310", "request", "Invalid ingredient ID"));
 }
 
 // ---- stock ----

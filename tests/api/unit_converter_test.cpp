@@ -2,6 +2,7 @@
 // checks in order, read, list with search and paging, update, delete, an
 // ingredient's converters and units, quantity conversion, and tenancy.
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,9 @@ protected:
         return j;
     }
     std::string converter_json(const std::string& id, bool with_ingredient = true) {
-        return converter_value(id, with_ingredient).dump();
+        // Written as the server writes numbers (0.000001, not 1e-06).
+        auto text = *util::to_json_text(converter_value(id, with_ingredient));
+        return std::regex_replace(text, std::regex(R"(\\u003ctime\\u003e)"), "<time>");
     }
     std::string converter_row(const std::string& id) {
         return scalar("SELECT concat_ws('|', organization_id, ingredient_id, from_unit_id, to_unit_id, "
@@ -80,34 +83,32 @@ TEST_F(UnitConvertersApi, CreateAnswersTheConverterReadBack) {
     auto r = post("/api/v1/unit-converters", body(flour, kg, g, "1000"), token);
     ASSERT_EQ(r.status, 200) << r.body;
     const std::string id = json::parse(r.body)["data"]["id"];
-    EXPECT_EQ(MaskVolatile(r.body), ok_envelope(converter_json(id)));
-    EXPECT_EQ(converter_row(id).substr(0, 200).find(org + "|" + flour + "|" + kg + "|" + g + "|1000.000000|t|" +
-                                                     id_text(a.admin.id)),
-              0u);
+    EXPECT_EQ(MaskVolatile(r.body), success_envelope(converter_json(id)));
+    const std::string row = org + "|" + flour + "|" + kg + "|" + g + "|1000.000000|t|" + id_text(a.admin.id);
+    EXPECT_EQ(converter_row(id).substr(0, row.size()), row);
     EXPECT_EQ(scalar("SELECT created_by FROM ingredient_unit_converters WHERE id = $1", db::Params().add(id)),
               id_text(a.admin.id));
 }
 
 TEST_F(UnitConvertersApi, CreateStoresTheFactorWithSixDecimalsAndTheGivenFlag) {
     struct Case {
-        std::string factor, extra;
+        std::string to, factor, extra;
         std::string stored;
         bool active;
     };
     const std::vector<Case> cases = {
-        {"0.1234567", "", "0.123457", true},
-        {"0.0000005", R"(,"is_active":false)", "0.000001", false},   // the smallest factor not stored as 0
-        {"2.5", R"(,"is_active":true)", "2.500000", true},
+        {g, "0.1234567", "", "0.123457", true},
+        {mg, "0.0000005", R"(,"is_active":false)", "0.000001", false},   // the smallest factor not stored as 0
+        {cup, "2.5", R"(,"is_active":true)", "2.500000", true},
     };
-    int n = 0;
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.factor);
-        const std::string to = (n++ == 0) ? g : (n == 2 ? mg : cup);
-        auto r = post("/api/v1/unit-converters", body(flour, kg, to, tc.factor, tc.extra), token);
+        auto r = post("/api/v1/unit-converters", body(flour, kg, tc.to, tc.factor, tc.extra), token);
         ASSERT_EQ(r.status, 200) << r.body;
         const std::string id = json::parse(r.body)["data"]["id"];
         EXPECT_EQ(scalar("SELECT conversion_factor FROM ingredient_unit_converters WHERE id = $1", db::Params().add(id)),
                   tc.stored);
+        EXPECT_EQ(MaskVolatile(r.body), success_envelope(converter_json(id)));
         EXPECT_EQ(json::parse(r.body)["data"]["conversion_factor"], std::stod(tc.stored));
         EXPECT_EQ(json::parse(r.body)["data"]["is_active"], tc.active);
     }
@@ -152,13 +153,13 @@ TEST_F(UnitConvertersApi, CreateChecksInOrder) {
         SCOPED_TRACE(tc.body);
         auto r = post("/api/v1/unit-converters", tc.body, token);
         EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, failure_envelope(tc.code, tc.entity, tc.cause));
+        EXPECT_EQ(r.body, error_envelope(tc.code, tc.entity, tc.cause));
     }
     EXPECT_EQ(count("ingredient_unit_converters"), 1);
 }
 
 TEST_F(UnitConvertersApi, OnlyAnActiveConverterOfTheSameDirectionBlocksCreation) {
-    auto inactive = insert_converter(a.organization_id, flour, kg, g, "1000", false);
+    insert_converter(a.organization_id, flour, kg, g, "1000", false);
     auto r = post("/api/v1/unit-converters", body(flour, kg, g, "1000"), token);
     EXPECT_EQ(r.status, 200) << r.body;
     r = post("/api/v1/unit-converters", body(flour, g, kg, "0.001"), token);   // the opposite way
@@ -166,7 +167,6 @@ TEST_F(UnitConvertersApi, OnlyAnActiveConverterOfTheSameDirectionBlocksCreation)
     r = post("/api/v1/unit-converters", body(sugar, kg, g, "1000"), token);    // another ingredient
     EXPECT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(count("ingredient_unit_converters"), 4);
-    (void)inactive;
 }
 
 // ---- read ----
@@ -176,7 +176,7 @@ TEST_F(UnitConvertersApi, ReadOneConverter) {
     auto foreign = insert_converter(b.organization_id, their_ingredient, their_unit, their_unit, "1");
     auto r = get(path(id), token);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(MaskVolatile(r.body), ok_envelope(converter_json(id)));
+    EXPECT_EQ(MaskVolatile(r.body), success_envelope(converter_json(id)));
 
     struct Case {
         std::string id;
@@ -192,7 +192,7 @@ TEST_F(UnitConvertersApi, ReadOneConverter) {
         SCOPED_TRACE(tc.id);
         auto f = get(path(tc.id), token);
         EXPECT_EQ(f.status, tc.status);
-        EXPECT_EQ(f.body, failure_envelope(tc.code, tc.entity, tc.cause));
+        EXPECT_EQ(f.body, error_envelope(tc.code, tc.entity, tc.cause));
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(UnitConvertersApi, ListSearchesFiltersAndPages) {
         std::string items;
         for (const auto& id : tc.ids) items += (items.empty() ? "" : ",") + converter_json(id);
         EXPECT_EQ(MaskVolatile(r.body),
-                  ok_envelope(R"({"converters":[)" + items + R"(],"total_count":)" + std::to_string(tc.total) +
+                  success_envelope(R"({"converters":[)" + items + R"(],"total_count":)" + std::to_string(tc.total) +
                               R"(,"page":)" + std::to_string(tc.page) + R"(,"limit":)" + std::to_string(tc.limit) +
                               R"(,"total_pages":)" + std::to_string(tc.pages) + "}"));
     }
@@ -265,7 +265,7 @@ TEST_F(UnitConvertersApi, ListRefusals) {
         SCOPED_TRACE(tc.query);
         auto r = get("/api/v1/unit-converters" + tc.query, token);
         EXPECT_EQ(r.status, 400);
-        EXPECT_EQ(r.body, failure_envelope("304", "request", tc.cause));
+        EXPECT_EQ(r.body, error_envelope("304", "request", tc.cause));
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(UnitConvertersApi, UpdateChangesTheGivenFields) {
         SCOPED_TRACE(tc.body);
         auto r = put(path(id), tc.body, manager.token);
         ASSERT_EQ(r.status, 200) << r.body;
-        EXPECT_EQ(MaskVolatile(r.body), ok_envelope(converter_json(id)));
+        EXPECT_EQ(MaskVolatile(r.body), success_envelope(converter_json(id)));
         EXPECT_EQ(converter_row(id).substr(0, tc.row.size()), tc.row);
     }
 }
@@ -328,7 +328,7 @@ TEST_F(UnitConvertersApi, UpdateFailuresChangeNothing) {
         SCOPED_TRACE(tc.id + " " + tc.body);
         auto r = put(path(tc.id), tc.body, token);
         EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, failure_envelope(tc.code, tc.entity, tc.cause));
+        EXPECT_EQ(r.body, error_envelope(tc.code, tc.entity, tc.cause));
     }
     EXPECT_EQ(converter_row(id), before);
     EXPECT_EQ(converter_row(foreign), before_foreign);
@@ -340,12 +340,12 @@ TEST_F(UnitConvertersApi, DeleteRemovesTheRow) {
     auto id = insert_converter(a.organization_id, flour, kg, g, "1000");
     auto r = del(path(id), token);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, ok_envelope("null"));
+    EXPECT_EQ(r.body, success_envelope("null"));
     EXPECT_EQ(count("ingredient_unit_converters"), 0);
     auto again = del(path(id), token);
     EXPECT_EQ(again.status, 500);
-    EXPECT_EQ(again.body, failure_envelope("900", kService, "ingredient unit converter not found: record not found"));
-    EXPECT_EQ(del(path("abc"), token).body, failure_envelope("310", "request", "Invalid converter ID"));
+    EXPECT_EQ(again.body, error_envelope("900", kService, "ingredient unit converter not found: record not found"));
+    EXPECT_EQ(del(path("abc"), token).body, error_envelope("310", "request", "Invalid converter ID"));
 }
 
 // ---- an ingredient's converters and units ----
@@ -357,14 +357,14 @@ TEST_F(UnitConvertersApi, AnIngredientsActiveConverters) {
     insert_converter(a.organization_id, sugar, cup, kg, "0.2");
     auto r = get("/api/v1/unit-converters/ingredient/" + flour, token);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(MaskVolatile(r.body), ok_envelope("[" + converter_json(c1, false) + "," + converter_json(c2, false) + "]"));
+    EXPECT_EQ(MaskVolatile(r.body), success_envelope("[" + converter_json(c1, false) + "," + converter_json(c2, false) + "]"));
 
     for (const auto& other : {their_ingredient, id_text(util::new_uuid())}) {
-        EXPECT_EQ(get("/api/v1/unit-converters/ingredient/" + other, token).body, ok_envelope("[]"));
+        EXPECT_EQ(get("/api/v1/unit-converters/ingredient/" + other, token).body, success_envelope("[]"));
     }
     auto bad = get("/api/v1/unit-converters/ingredient/abc", token);
     EXPECT_EQ(bad.status, 400);
-    EXPECT_EQ(bad.body, failure_envelope("310", "request", "Invalid ingredient ID"));
+    EXPECT_EQ(bad.body, error_envelope("310", "request", "Invalid ingredient ID"));
 }
 
 TEST_F(UnitConvertersApi, AnIngredientsUnits) {
@@ -380,7 +380,7 @@ TEST_F(UnitConvertersApi, AnIngredientsUnits) {
         j["base_unit_name"] = "Gram";
         j["units"] = ojson::array();
         for (const auto& [id, name] : list) j["units"].push_back({{"id", id}, {"name", name}});
-        return ok_envelope(j.dump());
+        return success_envelope(j.dump());
     };
     const std::string route = "/api/v1/unit-converters/ingredient/" + flour + "/units";
     auto r = get(route, token);
@@ -393,13 +393,13 @@ TEST_F(UnitConvertersApi, AnIngredientsUnits) {
     ASSERT_EQ(del("/api/v1/units/" + g, token).status, 200);
     auto f = get(route, token);
     EXPECT_EQ(f.status, 500);
-    EXPECT_EQ(f.body, failure_envelope("900", kService, "failed to get base unit: record not found"));
+    EXPECT_EQ(f.body, error_envelope("900", kService, "failed to get base unit: record not found"));
 
     auto foreign = get("/api/v1/unit-converters/ingredient/" + their_ingredient + "/units", token);
     EXPECT_EQ(foreign.status, 500);
-    EXPECT_EQ(foreign.body, failure_envelope("900", kService, "failed to get ingredient: record not found"));
+    EXPECT_EQ(foreign.body, error_envelope("900", kService, "failed to get ingredient: record not found"));
     EXPECT_EQ(get("/api/v1/unit-converters/ingredient/abc/units", token).body,
-              failure_envelope("310", "request", "Invalid ingredient ID"));
+              error_envelope("310", "request", "Invalid ingredient ID"));
 }
 
 // ---- conversion ----
@@ -438,7 +438,7 @@ TEST_F(UnitConvertersApi, ConvertsQuantities) {
                                      R"(,"to_unit":{"id":")" + tc.to + R"(","name":")" + unit_name(tc.to) +
                                      R"("},"conversion_factor":)" + tc.factor + R"(,"ingredient":{"id":")" + flour +
                                      R"(","name":"Flour"}})";
-        EXPECT_EQ(r.body, ok_envelope(expected));
+        EXPECT_EQ(r.body, success_envelope(expected));
     }
     EXPECT_EQ(count("ingredient_unit_converters"), 5);   // nothing written
 }
@@ -485,7 +485,7 @@ TEST_F(UnitConvertersApi, ConversionFailures) {
         SCOPED_TRACE(tc.body);
         auto r = post("/api/v1/unit-converters/convert", tc.body, token);
         EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, failure_envelope(tc.code, tc.entity, tc.cause));
+        EXPECT_EQ(r.body, error_envelope(tc.code, tc.entity, tc.cause));
     }
 }
 

@@ -46,7 +46,7 @@ TEST_F(UnitsApi, CreateStoresAnActiveUnitOfTheCallersOrganization) {
         auto r = post("/api/v1/units", tc.body, token);
         ASSERT_EQ(r.status, 200) << r.body;
         const std::string id = json::parse(r.body)["data"]["id"];
-        EXPECT_EQ(MaskVolatile(r.body), ok_envelope(unit_json(id)));
+        EXPECT_EQ(MaskVolatile(r.body), success_envelope(unit_json(id)));
         auto row = sql("SELECT organization_id, outlet_id, name, abbreviation, is_active FROM units WHERE id = $1",
                        db::Params().add(id));
         EXPECT_EQ(std::string(row[0][0].c_str()), org);
@@ -79,7 +79,7 @@ TEST_F(UnitsApi, CreateRefusesBodiesThatDoNotDecode) {
             // The parser's own text: only its code matters.
             EXPECT_EQ(json::parse(r.body)["errors"][0]["code"], "303");
         } else {
-            EXPECT_EQ(r.body, failure_envelope("303", "request", tc.cause));
+            EXPECT_EQ(r.body, error_envelope("303", "request", tc.cause));
         }
     }
     EXPECT_EQ(count("units"), 0);
@@ -104,7 +104,7 @@ TEST_F(UnitsApi, ReadsOneUnit) {
     auto id = insert_unit(a.organization_id, "Gram", "g", a.outlet_id);
     auto r = get(units_path(id), token);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(MaskVolatile(r.body), ok_envelope(unit_json(id)));
+    EXPECT_EQ(MaskVolatile(r.body), success_envelope(unit_json(id)));
 }
 
 TEST_F(UnitsApi, ReadFailures) {
@@ -123,7 +123,7 @@ TEST_F(UnitsApi, ReadFailures) {
         SCOPED_TRACE(tc.id);
         auto r = get(units_path(tc.id), token);
         EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, failure_envelope(tc.code, "request", tc.cause));
+        EXPECT_EQ(r.body, error_envelope(tc.code, "request", tc.cause));
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(UnitsApi, ListSearchesAndPages) {
         std::string items;
         for (const auto& id : tc.ids) items += (items.empty() ? "" : ",") + unit_json(id);
         EXPECT_EQ(MaskVolatile(r.body),
-                  ok_envelope(R"({"data":[)" + items + R"(],"pagination":{"page":)" + std::to_string(tc.page) +
+                  success_envelope(R"({"data":[)" + items + R"(],"pagination":{"page":)" + std::to_string(tc.page) +
                               R"(,"limit":)" + std::to_string(tc.limit) + R"(,"total_count":)" +
                               std::to_string(tc.total) + R"(,"total_pages":)" + std::to_string(tc.pages) + "}}"));
     }
@@ -201,7 +201,7 @@ TEST_F(UnitsApi, ListRefusesQueryValuesThatDoNotParse) {
         SCOPED_TRACE(tc.query);
         auto r = get("/api/v1/units" + tc.query, token);
         EXPECT_EQ(r.status, 400);
-        EXPECT_EQ(r.body, failure_envelope("310", "request", tc.cause));
+        EXPECT_EQ(r.body, error_envelope("310", "request", tc.cause));
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(UnitsApi, UpdateReplacesEveryField) {
         SCOPED_TRACE(tc.body);
         auto r = put(units_path(id), tc.body, token);
         ASSERT_EQ(r.status, 200) << r.body;
-        EXPECT_EQ(MaskVolatile(r.body), ok_envelope(unit_json(id)));
+        EXPECT_EQ(MaskVolatile(r.body), success_envelope(unit_json(id)));
         EXPECT_EQ(unit_row(id).substr(0, tc.expected_row_prefix.size()), tc.expected_row_prefix);
     }
 }
@@ -251,7 +251,9 @@ TEST_F(UnitsApi, UpdateFailures) {
         SCOPED_TRACE(tc.id + " " + tc.body.substr(0, 20));
         auto r = put(units_path(tc.id), tc.body, token);
         EXPECT_EQ(r.status, tc.status);
-        if (!tc.cause.empty()) EXPECT_EQ(r.body, failure_envelope(tc.code, "request", tc.cause));
+        if (!tc.cause.empty()) {
+            EXPECT_EQ(r.body, error_envelope(tc.code, "request", tc.cause));
+        }
     }
     EXPECT_EQ(unit_row(id), before);
 }
@@ -262,20 +264,20 @@ TEST_F(UnitsApi, DeleteMarksTheUnitDeleted) {
     auto id = insert_unit(a.organization_id, "Kilogram", "kg");
     auto r = del(units_path(id), token);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, ok_envelope(R"({"message":"Unit deleted successfully"})"));
+    EXPECT_EQ(r.body, success_envelope(R"({"message":"Unit deleted successfully"})"));
     // The row stays, marked.
     EXPECT_EQ(scalar("SELECT deleted_at IS NOT NULL FROM units WHERE id = $1", db::Params().add(id)), "t");
 
-    EXPECT_EQ(get(units_path(id), token).body, failure_envelope("404", "request", "Unit not found"));
+    EXPECT_EQ(get(units_path(id), token).body, error_envelope("404", "request", "Unit not found"));
     EXPECT_EQ(get(units_path(id), token).status, 404);
     auto again = del(units_path(id), token);
     EXPECT_EQ(again.status, 500);
-    EXPECT_EQ(again.body, failure_envelope("900", "request", "no rows affected"));
+    EXPECT_EQ(again.body, error_envelope("900", "request", "no rows affected"));
     EXPECT_EQ(json::parse(get("/api/v1/units", token).body)["data"]["pagination"]["total_count"], 0);
 
     auto bad = del(units_path("abc"), token);
     EXPECT_EQ(bad.status, 400);
-    EXPECT_EQ(bad.body, failure_envelope("310", "request", "Invalid unit ID"));
+    EXPECT_EQ(bad.body, error_envelope("310", "request", "Invalid unit ID"));
 }
 
 // ---- tenancy ----
