@@ -99,16 +99,16 @@ echo "== one page: $BYTES bytes of JSON"
 
 # Statements per request: every statement the server runs outside a unit of work
 # is its own transaction, so the growth of the database's committed
-# transactions over N sequential requests, divided by N, counts them (the
-# statistics are flushed about once a second).
+# transactions over N sequential requests, divided by N, counts them. An idle
+# backend reports its counts within 10 s, hence the waits.
 commits() { "${PSQL[@]}" -d postgres -t -A -c "SELECT xact_commit FROM pg_stat_database WHERE datname = '$DB'"; }
 statements_per_request() {
   local url="$1" n=200
   curl -fs -H "Authorization: Bearer $TOKEN" "$url" >/dev/null   # statements prepared on this connection
-  sleep 1.5
+  sleep 11
   local before; before="$(commits)"
   for _ in $(seq 1 "$n"); do curl -fs -H "Authorization: Bearer $TOKEN" "$url" >/dev/null; done
-  sleep 1.5
+  sleep 11
   local after; after="$(commits)"
   python3 -c "print(round(($after - $before - 1) / $n, 2))"   # less the reading of the counter itself
 }

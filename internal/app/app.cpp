@@ -1,163 +1,152 @@
 #include "internal/app/app.hpp"
 
-#include <csignal>
-#include <future>
-#include <thread>
-
+#include "internal/client/file_client.hpp"
 #include "internal/db/tx_manager.hpp"
+#include "internal/handler/auth_handler.hpp"
+#include "internal/handler/category_handler.hpp"
+#include "internal/handler/file_handler.hpp"
 #include "internal/handler/health_handler.hpp"
-#include "internal/logger/logger.hpp"
-#include "internal/middleware/middleware.hpp"
-#include "internal/router/router.hpp"
-#include "internal/web/server.hpp"
-// ---- includes (one block per domain) ----
-#include "internal/handler/order_ingredient_transaction_handler.hpp"
-#include "internal/processor/order_ingredient_transaction_processor.hpp"
-#include "internal/repository/order_ingredient_transaction_repository.hpp"
-#include "internal/service/order_ingredient_transaction_service.hpp"
-#include "internal/validator/order_ingredient_transaction_validator.hpp"
+#include "internal/handler/ingredient_handler.hpp"
+#include "internal/handler/ingredient_unit_converter_handler.hpp"
 #include "internal/handler/inventory_handler.hpp"
-#include "internal/processor/inventory_processor.hpp"
-#include "internal/repository/inventory_movement_repository.hpp"
-#include "internal/service/inventory_movement_service.hpp"
-#include "internal/service/inventory_service.hpp"
-#include "internal/validator/inventory_validator.hpp"
+#include "internal/handler/order_ingredient_transaction_handler.hpp"
+#include "internal/handler/organization_handler.hpp"
+#include "internal/handler/outlet_handler.hpp"
+#include "internal/handler/outlet_setting_handler.hpp"
 #include "internal/handler/product_handler.hpp"
 #include "internal/handler/product_recipe_handler.hpp"
+#include "internal/handler/unit_handler.hpp"
+#include "internal/handler/user_handler.hpp"
+#include "internal/logger/logger.hpp"
+#include "internal/middleware/middleware.hpp"
+#include "internal/processor/category_processor.hpp"
+#include "internal/processor/file_processor.hpp"
+#include "internal/processor/ingredient_processor.hpp"
+#include "internal/processor/ingredient_unit_converter_processor.hpp"
+#include "internal/processor/inventory_processor.hpp"
+#include "internal/processor/order_ingredient_transaction_processor.hpp"
+#include "internal/processor/organization_processor.hpp"
+#include "internal/processor/outlet_processor.hpp"
+#include "internal/processor/outlet_setting_processor.hpp"
 #include "internal/processor/product_processor.hpp"
 #include "internal/processor/product_recipe_processor.hpp"
 #include "internal/processor/product_variant_processor.hpp"
+#include "internal/processor/unit_processor.hpp"
+#include "internal/processor/user_processor.hpp"
+#include "internal/repository/category_repository.hpp"
+#include "internal/repository/file_repository.hpp"
+#include "internal/repository/ingredient_repository.hpp"
+#include "internal/repository/ingredient_unit_converter_repository.hpp"
+#include "internal/repository/inventory_movement_repository.hpp"
 #include "internal/repository/inventory_repository.hpp"
+#include "internal/repository/order_ingredient_transaction_repository.hpp"
+#include "internal/repository/organization_repository.hpp"
+#include "internal/repository/outlet_repository.hpp"
+#include "internal/repository/outlet_setting_repository.hpp"
 #include "internal/repository/product_recipe_repository.hpp"
 #include "internal/repository/product_repository.hpp"
 #include "internal/repository/product_variant_repository.hpp"
+#include "internal/repository/unit_repository.hpp"
+#include "internal/repository/user_repository.hpp"
+#include "internal/router/router.hpp"
+#include "internal/service/auth_service.hpp"
+#include "internal/service/category_service.hpp"
+#include "internal/service/file_service.hpp"
+#include "internal/service/ingredient_service.hpp"
+#include "internal/service/ingredient_unit_converter_service.hpp"
+#include "internal/service/inventory_movement_service.hpp"
+#include "internal/service/inventory_service.hpp"
+#include "internal/service/order_ingredient_transaction_service.hpp"
+#include "internal/service/organization_service.hpp"
+#include "internal/service/outlet_service.hpp"
+#include "internal/service/outlet_setting_service.hpp"
 #include "internal/service/product_recipe_service.hpp"
 #include "internal/service/product_service.hpp"
 #include "internal/service/product_variant_service.hpp"
-#include "internal/validator/product_validator.hpp"
-#include "internal/handler/unit_handler.hpp"
-#include "internal/processor/unit_processor.hpp"
-#include "internal/repository/unit_repository.hpp"
 #include "internal/service/unit_service.hpp"
-#include "internal/handler/ingredient_handler.hpp"
-#include "internal/processor/ingredient_processor.hpp"
-#include "internal/repository/ingredient_repository.hpp"
-#include "internal/service/ingredient_service.hpp"
-#include "internal/handler/ingredient_unit_converter_handler.hpp"
-#include "internal/processor/ingredient_unit_converter_processor.hpp"
-#include "internal/repository/ingredient_unit_converter_repository.hpp"
-#include "internal/service/ingredient_unit_converter_service.hpp"
-#include "internal/validator/ingredient_unit_converter_validator.hpp"
-#include "internal/handler/category_handler.hpp"
-#include "internal/processor/category_processor.hpp"
-#include "internal/repository/category_repository.hpp"
-#include "internal/service/category_service.hpp"
-#include "internal/validator/category_validator.hpp"
-#include "internal/client/file_client.hpp"
-#include "internal/handler/file_handler.hpp"
-#include "internal/handler/outlet_setting_handler.hpp"
-#include "internal/processor/file_processor.hpp"
-#include "internal/processor/outlet_setting_processor.hpp"
-#include "internal/repository/file_repository.hpp"
-#include "internal/repository/outlet_setting_repository.hpp"
-#include "internal/service/file_service.hpp"
-#include "internal/service/outlet_setting_service.hpp"
-#include "internal/util/response.hpp"
-#include "internal/validator/file_validator.hpp"
-#include "internal/handler/auth_handler.hpp"
-#include "internal/handler/user_handler.hpp"
-#include "internal/processor/user_processor.hpp"
-#include "internal/repository/user_repository.hpp"
-#include "internal/service/auth_service.hpp"
 #include "internal/service/user_service.hpp"
-#include "internal/validator/user_validator.hpp"
-#include "internal/handler/organization_handler.hpp"
-#include "internal/handler/outlet_handler.hpp"
-#include "internal/processor/organization_processor.hpp"
-#include "internal/processor/outlet_processor.hpp"
-#include "internal/repository/organization_repository.hpp"
-#include "internal/repository/outlet_repository.hpp"
-#include "internal/service/organization_service.hpp"
-#include "internal/service/outlet_service.hpp"
+#include "internal/util/response.hpp"
+#include "internal/validator/category_validator.hpp"
+#include "internal/validator/file_validator.hpp"
+#include "internal/validator/ingredient_unit_converter_validator.hpp"
+#include "internal/validator/inventory_validator.hpp"
+#include "internal/validator/order_ingredient_transaction_validator.hpp"
 #include "internal/validator/organization_validator.hpp"
 #include "internal/validator/outlet_validator.hpp"
+#include "internal/validator/product_validator.hpp"
+#include "internal/validator/user_validator.hpp"
+#include "internal/web/server.hpp"
 
 namespace pos::app {
 
-// Every object the wiring builds, once, in stage order. Shared instances are
-// held once and handed to each user.
+// Every object the wiring builds, once, in stage order. Shared instances (the
+// transaction manager, the object-store client, the movement service) are held
+// once and handed to each user.
 struct Components {
     // Stage 1: repositories.
-    std::shared_ptr<db::TxManager> txManager;
-    // ---- repositories ----
-    std::shared_ptr<repository::OrderIngredientTransactionRepositoryImpl> orderIngredientTransactionRepo;
+    std::shared_ptr<repository::UserRepositoryImpl> userRepo;
+    std::shared_ptr<repository::OrganizationRepositoryImpl> organizationRepo;
+    std::shared_ptr<repository::OutletRepositoryImpl> outletRepo;
+    std::shared_ptr<repository::OutletSettingRepositoryImpl> outletSettingRepo;
+    std::shared_ptr<repository::CategoryRepositoryImpl> categoryRepo;
     std::shared_ptr<repository::ProductRepositoryImpl> productRepo;
     std::shared_ptr<repository::ProductVariantRepositoryImpl> productVariantRepo;
     std::shared_ptr<repository::InventoryRepositoryImpl> inventoryRepo;
     std::shared_ptr<repository::InventoryMovementRepositoryImpl> inventoryMovementRepo;
-    std::shared_ptr<repository::ProductRecipeRepositoryImpl> productRecipeRepo;
-    std::shared_ptr<repository::CategoryRepositoryImpl> categoryRepo;
+    std::shared_ptr<repository::FileRepositoryImpl> fileRepo;
     std::shared_ptr<repository::UnitRepositoryImpl> unitRepo;
     std::shared_ptr<repository::IngredientRepositoryImpl> ingredientRepo;
+    std::shared_ptr<repository::ProductRecipeRepositoryImpl> productRecipeRepo;
     std::shared_ptr<repository::IngredientUnitConverterRepositoryImpl> unitConverterRepo;
-    std::shared_ptr<repository::OutletSettingRepositoryImpl> outletSettingRepo;
-    std::shared_ptr<repository::FileRepositoryImpl> fileRepo;
-    std::shared_ptr<repository::UserRepositoryImpl> userRepo;
-    std::shared_ptr<repository::OrganizationRepositoryImpl> organizationRepo;
-    std::shared_ptr<repository::OutletRepositoryImpl> outletRepo;
+    std::shared_ptr<repository::OrderIngredientTransactionRepositoryImpl> orderIngredientTransactionRepo;
+    std::shared_ptr<db::TxManager> txManager;
 
-    // Stage 2: processors (and the object-store client and movement service they hold).
-    // ---- processors ----
-    // Held by the ingredient-use services and, once built, by the order service.
-    std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
-    std::shared_ptr<processor::ProductVariantProcessorImpl> productVariantProcessor;
-    std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
-    std::shared_ptr<processor::ProductProcessorImpl> productProcessor;
-    std::shared_ptr<processor::CategoryProcessorImpl> categoryProcessor;
-    std::shared_ptr<processor::UnitProcessorImpl> unitProcessor;
-    std::shared_ptr<processor::IngredientProcessorImpl> ingredientProcessor;
-    std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
+    // Stage 2: processors, with the object-store client and the movement service they hold.
     std::shared_ptr<client::FileClient> fileClient;
-    // One instance, shared by every processor that writes ingredient movements.
     std::shared_ptr<service::InventoryMovementServiceImpl> inventoryMovementService;
-    std::shared_ptr<processor::InventoryProcessorImpl> inventoryProcessor;
-    std::shared_ptr<processor::OutletSettingProcessorImpl> outletSettingProcessor;
-    std::shared_ptr<processor::FileProcessorImpl> fileProcessor;
     std::shared_ptr<processor::UserProcessorImpl> userProcessor;
     std::shared_ptr<processor::OrganizationProcessorImpl> organizationProcessor;
     std::shared_ptr<processor::OutletProcessorImpl> outletProcessor;
+    std::shared_ptr<processor::OutletSettingProcessorImpl> outletSettingProcessor;
+    std::shared_ptr<processor::CategoryProcessorImpl> categoryProcessor;
+    std::shared_ptr<processor::ProductProcessorImpl> productProcessor;
+    std::shared_ptr<processor::ProductVariantProcessorImpl> productVariantProcessor;
+    std::shared_ptr<processor::InventoryProcessorImpl> inventoryProcessor;
+    std::shared_ptr<processor::FileProcessorImpl> fileProcessor;
+    std::shared_ptr<processor::UnitProcessorImpl> unitProcessor;
+    std::shared_ptr<processor::IngredientProcessorImpl> ingredientProcessor;
+    std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
+    std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
+    std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
 
     // Stage 3: services.
-    // ---- services ----
-    // The instance the order service records ingredient use through.
-    std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService;
-    std::shared_ptr<service::InventoryServiceImpl> inventoryService;
-    std::shared_ptr<service::ProductVariantServiceImpl> productVariantService;
-    std::shared_ptr<service::ProductRecipeServiceImpl> productRecipeService;
-    std::shared_ptr<service::ProductServiceImpl> productService;
-    std::shared_ptr<service::CategoryServiceImpl> categoryService;
-    std::shared_ptr<service::UnitServiceImpl> unitService;
-    std::shared_ptr<service::IngredientServiceImpl> ingredientService;
-    std::shared_ptr<service::IngredientUnitConverterServiceImpl> unitConverterService;
-    std::shared_ptr<service::OutletSettingServiceImpl> outletSettingService;
-    std::shared_ptr<service::FileServiceImpl> fileService;
     std::shared_ptr<service::AuthService> authService;
-    std::shared_ptr<service::UserServiceImpl> userService;
     std::shared_ptr<service::OrganizationServiceImpl> organizationService;
     std::shared_ptr<service::OutletServiceImpl> outletService;
+    std::shared_ptr<service::OutletSettingServiceImpl> outletSettingService;
+    std::shared_ptr<service::CategoryServiceImpl> categoryService;
+    std::shared_ptr<service::ProductServiceImpl> productService;
+    std::shared_ptr<service::ProductVariantServiceImpl> productVariantService;
+    std::shared_ptr<service::InventoryServiceImpl> inventoryService;
+    std::shared_ptr<service::FileServiceImpl> fileService;
+    std::shared_ptr<service::UnitServiceImpl> unitService;
+    std::shared_ptr<service::IngredientServiceImpl> ingredientService;
+    std::shared_ptr<service::ProductRecipeServiceImpl> productRecipeService;
+    std::shared_ptr<service::IngredientUnitConverterServiceImpl> unitConverterService;
+    std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService;
+    std::shared_ptr<service::UserServiceImpl> userService;
 
     // Stage 4: validators.
-    // ---- validators ----
-    std::shared_ptr<validator::OrderIngredientTransactionValidatorImpl> orderIngredientTransactionValidator;
-    std::shared_ptr<validator::InventoryValidatorImpl> inventoryValidator;
-    std::shared_ptr<validator::CategoryValidatorImpl> categoryValidator;
-    std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
-    std::shared_ptr<validator::ProductValidatorImpl> productValidator;
-    std::shared_ptr<validator::ProductVariantValidatorImpl> productVariantValidator;
-    std::shared_ptr<validator::FileValidatorImpl> fileValidator;
     std::shared_ptr<validator::UserValidatorImpl> userValidator;
     std::shared_ptr<validator::OrganizationValidatorImpl> organizationValidator;
     std::shared_ptr<validator::OutletValidatorImpl> outletValidator;
+    std::shared_ptr<validator::CategoryValidatorImpl> categoryValidator;
+    std::shared_ptr<validator::ProductValidatorImpl> productValidator;
+    std::shared_ptr<validator::ProductVariantValidatorImpl> productVariantValidator;
+    std::shared_ptr<validator::InventoryValidatorImpl> inventoryValidator;
+    std::shared_ptr<validator::FileValidatorImpl> fileValidator;
+    std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
+    std::shared_ptr<validator::OrderIngredientTransactionValidatorImpl> orderIngredientTransactionValidator;
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
@@ -171,118 +160,111 @@ Status App::Initialize(const config::Config& cfg) {
     const auto& db = db_;
 
     // Stage 1: repositories over the one database handle.
-    // ---- build repositories ----
-    p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
+    p->userRepo = std::make_shared<repository::UserRepositoryImpl>(db);
+    p->organizationRepo = std::make_shared<repository::OrganizationRepositoryImpl>(db);
+    p->outletRepo = std::make_shared<repository::OutletRepositoryImpl>(db);
+    p->outletSettingRepo = std::make_shared<repository::OutletSettingRepositoryImpl>(db);
+    p->categoryRepo = std::make_shared<repository::CategoryRepositoryImpl>(db);
     p->productRepo = std::make_shared<repository::ProductRepositoryImpl>(db);
     p->productVariantRepo = std::make_shared<repository::ProductVariantRepositoryImpl>(db);
     p->inventoryRepo = std::make_shared<repository::InventoryRepositoryImpl>(db);
     p->inventoryMovementRepo = std::make_shared<repository::InventoryMovementRepositoryImpl>(db);
-    p->productRecipeRepo = std::make_shared<repository::ProductRecipeRepositoryImpl>(db);
-    p->categoryRepo = std::make_shared<repository::CategoryRepositoryImpl>(db);
+    p->fileRepo = std::make_shared<repository::FileRepositoryImpl>(db);
     p->unitRepo = std::make_shared<repository::UnitRepositoryImpl>(db);
     p->ingredientRepo = std::make_shared<repository::IngredientRepositoryImpl>(db);
+    p->productRecipeRepo = std::make_shared<repository::ProductRecipeRepositoryImpl>(db);
     p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
-    p->outletSettingRepo = std::make_shared<repository::OutletSettingRepositoryImpl>(db);
-    p->fileRepo = std::make_shared<repository::FileRepositoryImpl>(db);
-    p->userRepo = std::make_shared<repository::UserRepositoryImpl>(db);
-    p->organizationRepo = std::make_shared<repository::OrganizationRepositoryImpl>(db);
-    p->outletRepo = std::make_shared<repository::OutletRepositoryImpl>(db);
+    p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
     p->txManager = std::make_shared<db::TxManager>(db);
 
     // Stage 2: processors.
-    // ---- build processors ----
-    p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
-        p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
-    p->productVariantProcessor =
-        std::make_shared<processor::ProductVariantProcessorImpl>(p->productVariantRepo, p->productRepo);
-    p->productRecipeProcessor = std::make_shared<processor::ProductRecipeProcessorImpl>(
-        p->productRecipeRepo, p->productRepo, p->ingredientRepo);
-    p->productProcessor = std::make_shared<processor::ProductProcessorImpl>(
-        p->productRepo, p->categoryRepo, p->productVariantRepo, p->inventoryRepo, p->outletRepo, p->txManager);
-    p->categoryProcessor = std::make_shared<processor::CategoryProcessorImpl>(p->categoryRepo);
-    p->unitProcessor = std::make_shared<processor::UnitProcessorImpl>(p->unitRepo);
-    p->ingredientProcessor = std::make_shared<processor::IngredientProcessorImpl>(p->ingredientRepo, p->unitRepo);
-    p->unitConverterProcessor = std::make_shared<processor::IngredientUnitConverterProcessorImpl>(
-        p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
     p->fileClient = client::NewFileClient(client::S3FileConfig(cfg.S3));
     p->inventoryMovementService = std::make_shared<service::InventoryMovementServiceImpl>(
         p->inventoryMovementRepo, p->ingredientRepo, p->txManager);
-    p->inventoryProcessor = std::make_shared<processor::InventoryProcessorImpl>(
-        p->inventoryRepo, p->productRepo, p->outletRepo, p->ingredientRepo, p->inventoryMovementRepo, p->txManager);
-    p->outletSettingProcessor =
-        std::make_shared<processor::OutletSettingProcessorImpl>(p->outletSettingRepo, p->outletRepo);
-    p->fileProcessor = std::make_shared<processor::FileProcessorImpl>(p->fileRepo, p->fileClient);
     p->userProcessor = std::make_shared<processor::UserProcessorImpl>(p->userRepo, p->organizationRepo, p->outletRepo);
     p->organizationProcessor = std::make_shared<processor::OrganizationProcessorImpl>(
         p->organizationRepo, p->outletRepo, p->userRepo, p->txManager);
     p->outletProcessor = std::make_shared<processor::OutletProcessorImpl>(p->outletRepo);
+    p->outletSettingProcessor =
+        std::make_shared<processor::OutletSettingProcessorImpl>(p->outletSettingRepo, p->outletRepo);
+    p->categoryProcessor = std::make_shared<processor::CategoryProcessorImpl>(p->categoryRepo);
+    p->productProcessor = std::make_shared<processor::ProductProcessorImpl>(
+        p->productRepo, p->categoryRepo, p->productVariantRepo, p->inventoryRepo, p->outletRepo, p->txManager);
+    p->productVariantProcessor =
+        std::make_shared<processor::ProductVariantProcessorImpl>(p->productVariantRepo, p->productRepo);
+    p->inventoryProcessor = std::make_shared<processor::InventoryProcessorImpl>(
+        p->inventoryRepo, p->productRepo, p->outletRepo, p->ingredientRepo, p->inventoryMovementRepo, p->txManager);
+    p->fileProcessor = std::make_shared<processor::FileProcessorImpl>(p->fileRepo, p->fileClient);
+    p->unitProcessor = std::make_shared<processor::UnitProcessorImpl>(p->unitRepo);
+    p->ingredientProcessor = std::make_shared<processor::IngredientProcessorImpl>(p->ingredientRepo, p->unitRepo);
+    p->productRecipeProcessor = std::make_shared<processor::ProductRecipeProcessorImpl>(
+        p->productRecipeRepo, p->productRepo, p->ingredientRepo);
+    p->unitConverterProcessor = std::make_shared<processor::IngredientUnitConverterProcessorImpl>(
+        p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
+    p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
+        p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
 
     // Stage 3: services.
-    // ---- build services ----
-    p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
-        p->orderIngredientTransactionProcessor, p->txManager);
-    p->inventoryService = std::make_shared<service::InventoryServiceImpl>(p->inventoryProcessor);
-    p->productVariantService = std::make_shared<service::ProductVariantServiceImpl>(p->productVariantProcessor);
-    p->productRecipeService = std::make_shared<service::ProductRecipeServiceImpl>(p->productRecipeProcessor);
-    p->productService = std::make_shared<service::ProductServiceImpl>(p->productProcessor);
-    p->categoryService = std::make_shared<service::CategoryServiceImpl>(p->categoryProcessor);
-    p->unitService = std::make_shared<service::UnitServiceImpl>(p->unitProcessor);
-    p->ingredientService = std::make_shared<service::IngredientServiceImpl>(p->ingredientProcessor);
-    p->unitConverterService = std::make_shared<service::IngredientUnitConverterServiceImpl>(p->unitConverterProcessor);
-    p->outletSettingService = std::make_shared<service::OutletSettingServiceImpl>(p->outletSettingProcessor);
-    p->fileService = std::make_shared<service::FileServiceImpl>(p->fileProcessor);
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
-    p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
     p->organizationService = std::make_shared<service::OrganizationServiceImpl>(p->organizationProcessor);
     p->outletService = std::make_shared<service::OutletServiceImpl>(p->outletProcessor);
+    p->outletSettingService = std::make_shared<service::OutletSettingServiceImpl>(p->outletSettingProcessor);
+    p->categoryService = std::make_shared<service::CategoryServiceImpl>(p->categoryProcessor);
+    p->productService = std::make_shared<service::ProductServiceImpl>(p->productProcessor);
+    p->productVariantService = std::make_shared<service::ProductVariantServiceImpl>(p->productVariantProcessor);
+    p->inventoryService = std::make_shared<service::InventoryServiceImpl>(p->inventoryProcessor);
+    p->fileService = std::make_shared<service::FileServiceImpl>(p->fileProcessor);
+    p->unitService = std::make_shared<service::UnitServiceImpl>(p->unitProcessor);
+    p->ingredientService = std::make_shared<service::IngredientServiceImpl>(p->ingredientProcessor);
+    p->productRecipeService = std::make_shared<service::ProductRecipeServiceImpl>(p->productRecipeProcessor);
+    p->unitConverterService = std::make_shared<service::IngredientUnitConverterServiceImpl>(p->unitConverterProcessor);
+    p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
+        p->orderIngredientTransactionProcessor, p->txManager);
+    p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
 
     // Stage 4: validators.
-    // ---- build validators ----
-    p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
-    p->inventoryValidator = std::make_shared<validator::InventoryValidatorImpl>();
-    p->categoryValidator = std::make_shared<validator::CategoryValidatorImpl>();
-    p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
-    p->productValidator = std::make_shared<validator::ProductValidatorImpl>();
-    p->productVariantValidator = std::make_shared<validator::ProductVariantValidatorImpl>();
-    p->fileValidator = std::make_shared<validator::FileValidatorImpl>();
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
     p->organizationValidator = std::make_shared<validator::OrganizationValidatorImpl>();
     p->outletValidator = validator::NewOutletValidator();
+    p->categoryValidator = std::make_shared<validator::CategoryValidatorImpl>();
+    p->productValidator = std::make_shared<validator::ProductValidatorImpl>();
+    p->productVariantValidator = std::make_shared<validator::ProductVariantValidatorImpl>();
+    p->inventoryValidator = std::make_shared<validator::InventoryValidatorImpl>();
+    p->fileValidator = std::make_shared<validator::FileValidatorImpl>();
+    p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
+    p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
 
     // Stage 5: the authentication middleware.
-    // ---- build auth middleware ----
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
 
     // Stage 6: the router with one handler per domain.
     router::Handlers h;
     h.healthHandler = std::make_shared<handler::HealthHandler>();
-    // ---- build handlers ----
-    // The handler's own service over the same processor and transaction manager.
-    h.orderIngredientTransactionHandler = std::make_shared<handler::OrderIngredientTransactionHandler>(
-        std::make_shared<service::OrderIngredientTransactionService>(p->orderIngredientTransactionProcessor,
-                                                                     p->txManager),
-        p->orderIngredientTransactionValidator);
-    h.inventoryHandler = std::make_shared<handler::InventoryHandler>(p->inventoryService, p->inventoryValidator);
-    h.productRecipeHandler = std::make_shared<handler::ProductRecipeHandler>(p->productRecipeService);
-    h.productHandler = std::make_shared<handler::ProductHandler>(p->productService, p->productValidator);
-    h.categoryHandler = std::make_shared<handler::CategoryHandler>(p->categoryService, p->categoryValidator);
-    h.unitHandler = std::make_shared<handler::UnitHandler>(p->unitService);
-    h.ingredientHandler = std::make_shared<handler::IngredientHandler>(p->ingredientService);
-    h.unitConverterHandler = std::make_shared<handler::IngredientUnitConverterHandler>(p->unitConverterService,
-                                                                                      p->unitConverterValidator);
-    h.outletSettingHandler = std::make_shared<handler::OutletSettingHandlerImpl>(p->outletSettingService);
-    h.fileHandler = std::make_shared<handler::FileHandler>(p->fileService, p->fileValidator,
-                                                           std::make_shared<util::ResponseTransformer>());
     h.authHandler = std::make_shared<handler::AuthHandler>(p->authService);
     h.userHandler = std::make_shared<handler::UserHandler>(p->userService, p->userValidator);
     h.organizationHandler =
         std::make_shared<handler::OrganizationHandler>(p->organizationService, p->organizationValidator);
     h.outletHandler = std::make_shared<handler::OutletHandler>(p->outletService, p->outletValidator);
+    h.outletSettingHandler = std::make_shared<handler::OutletSettingHandlerImpl>(p->outletSettingService);
+    h.categoryHandler = std::make_shared<handler::CategoryHandler>(p->categoryService, p->categoryValidator);
+    h.productHandler = std::make_shared<handler::ProductHandler>(p->productService, p->productValidator);
+    h.inventoryHandler = std::make_shared<handler::InventoryHandler>(p->inventoryService, p->inventoryValidator);
+    h.fileHandler = std::make_shared<handler::FileHandler>(p->fileService, p->fileValidator,
+                                                           std::make_shared<util::ResponseTransformer>());
+    h.unitHandler = std::make_shared<handler::UnitHandler>(p->unitService);
+    h.ingredientHandler = std::make_shared<handler::IngredientHandler>(p->ingredientService);
+    h.productRecipeHandler = std::make_shared<handler::ProductRecipeHandler>(p->productRecipeService);
+    h.unitConverterHandler = std::make_shared<handler::IngredientUnitConverterHandler>(p->unitConverterService,
+                                                                                      p->unitConverterValidator);
+    // The handler's own service over the same processor and transaction manager.
+    h.orderIngredientTransactionHandler = std::make_shared<handler::OrderIngredientTransactionHandler>(
+        std::make_shared<service::OrderIngredientTransactionService>(p->orderIngredientTransactionProcessor,
+                                                                     p->txManager),
+        p->orderIngredientTransactionValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);
-    (void)db;
     return ok();
 }
 

@@ -28,10 +28,10 @@ Result<nlohmann::json> DecodeBody(const web::Context& c) {
     return body;
 }
 
-Result<BodyReader> BodyReader::Of(const nlohmann::json& body, std::string shape) {
+Result<BodyReader> BodyReader::Of(const nlohmann::json& body, std::string shape, std::string_view package) {
     if (!body.is_object() && !body.is_null()) {
-        return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(body) +
-                                   " into Go value of type contract." + shape));
+        return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(body) + " into Go value of type " +
+                                   std::string(package) + "." + shape));
     }
     return BodyReader(body, std::move(shape));
 }

@@ -26,8 +26,10 @@ Result<nlohmann::json> DecodeBody(const web::Context& c);
 class BodyReader {
 public:
     // A body that is neither an object nor null fails with
-    // "json: cannot unmarshal <json type> into Go value of type contract.<Shape>".
-    static Result<BodyReader> Of(const nlohmann::json& body, std::string shape);
+    // "json: cannot unmarshal <json type> into Go value of type <package>.<Shape>",
+    // the package being the layer that declares the shape.
+    static Result<BodyReader> Of(const nlohmann::json& body, std::string shape,
+                                 std::string_view package = "contract");
 
     Status Text(std::string_view key, std::string& out) const;
     Status OptText(std::string_view key, std::optional<std::string>& out) const;

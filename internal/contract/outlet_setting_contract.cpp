@@ -17,7 +17,8 @@ util::Json OutletPrinterSettingsJson(const models::OutletPrinterSettings& s) {
 
 Result<models::UpdateOutletPrinterSettingsRequest> DecodeUpdateOutletPrinterSettingsRequest(
     const nlohmann::json& body) {
-    auto reader = BodyReader::Of(body, "UpdateOutletPrinterSettingsRequest");
+    // The request shape is declared by the models layer.
+    auto reader = BodyReader::Of(body, "UpdateOutletPrinterSettingsRequest", "models");
     if (!reader) return fail(reader.error());
     models::UpdateOutletPrinterSettingsRequest req;
     for (auto [key, field] : {

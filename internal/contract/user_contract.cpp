@@ -7,22 +7,26 @@ namespace pos::contract {
 
 namespace {
 
-// Go's %v of a free-form map: map[k:v ...] with sorted keys.
-std::string map_text(const util::JsonMap& m) {
-    if (!m.is_object()) return m.dump();
-    std::string out = "map[";
+// Go's %v of a decoded JSON value: a map as map[k:v ...] with sorted keys, a
+// list as [a b], null as <nil>, every number as a float64 ("1e+06").
+std::string value_text(const util::JsonMap& v) {
+    if (v.is_null()) return "<nil>";
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+    if (v.is_number()) return util::format_go_float(v.get<double>());
+    std::string out = v.is_object() ? "map[" : "[";
     bool first = true;
-    for (auto it = m.begin(); it != m.end(); ++it) {
+    for (auto it = v.begin(); it != v.end(); ++it) {
         if (!first) out += ' ';
         first = false;
-        out += it.key();
-        out += ':';
-        if (it->is_string()) out += it->get<std::string>();
-        else if (it->is_object()) out += map_text(*it);
-        else out += it->dump();
+        if (v.is_object()) out += it.key() + ':';
+        out += value_text(*it);
     }
     return out + "]";
 }
+
+// The permissions as %v prints them; an absent map reads map[].
+std::string map_text(const util::JsonMap& m) { return m.is_null() ? "map[]" : value_text(m); }
 
 }  // namespace
 

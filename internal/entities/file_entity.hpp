@@ -10,7 +10,8 @@
 
 namespace pos::entities {
 
-// The free-form "metadata" column (sorted keys); NULL reads as {}.
+// The free-form "metadata" column (sorted keys). An absent map is JSON null
+// and is written as the JSON text null; a NULL column reads as {}.
 using Metadata = util::JsonMap;
 
 // No BeforeCreate: the database default gives the id, read back on insert.
@@ -26,7 +27,7 @@ struct File {
     std::string file_type;
     std::string upload_path;     // the object key again
     bool is_public = true;
-    Metadata metadata = Metadata::object();
+    Metadata metadata;           // null when absent
     util::Timestamp created_at{};
     util::Timestamp updated_at{};
 

@@ -127,7 +127,7 @@ Result<models::FileResponse> FileProcessorImpl::UploadFile(const appcontext::Con
     file.file_type = req.file_type;
     file.upload_path = *key;
     file.is_public = req.is_public.value_or(true);
-    if (req.metadata) file.metadata = *req.metadata;
+    file.metadata = req.metadata ? *req.metadata : entities::Metadata();   // none from the route
     // A failed insert leaves the object already written in the store.
     if (auto st = repo_->Create(ctx, file); !st) return fail(st.error().wrap("failed to save file metadata"));
     return mappers::FileEntityToResponse(file);

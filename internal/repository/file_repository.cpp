@@ -80,12 +80,8 @@ db::Params& add_columns(db::Params& p, const entities::File& f) {
 Status FileRepositoryImpl::Create(const appcontext::Context& ctx, entities::File& file) {
     db::Params p;
     add_columns(p, file);
-    // A record without metadata leaves the column empty (read back as {}).
-    if (file.metadata.is_object() && file.metadata.empty()) {
-        p.add(std::nullopt);
-    } else {
-        p.add_json(file.metadata);
-    }
+    // An absent map is written as the JSON text null, as a save writes it too.
+    p.add_json(file.metadata);
     auto stored = db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
         return scan_file(s.exec(kInsertFile, p)[0]);
     });

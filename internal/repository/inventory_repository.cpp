@@ -7,8 +7,6 @@
 #include <string>
 #include <unordered_map>
 
-#include <boost/functional/hash.hpp>
-
 #include "internal/db/tx_manager.hpp"
 #include "internal/repository/category_repository.hpp"
 #include "internal/repository/outlet_repository.hpp"
@@ -81,10 +79,6 @@ constexpr std::size_t kBulkInsertRows = 100;
 // Equality filters on the stock row's own columns.
 constexpr std::array<std::string_view, 5> kEqualityColumns = {"id", "outlet_id", "product_id", "quantity",
                                                               "reorder_level"};
-
-struct UuidHash {
-    std::size_t operator()(const util::Uuid& u) const { return boost::hash<util::Uuid>()(u); }
-};
 
 std::vector<entities::Inventory> scan_rows(const pqxx::result& res) {
     std::vector<entities::Inventory> out;

@@ -3,8 +3,6 @@
 #include <string>
 #include <unordered_map>
 
-#include <boost/functional/hash.hpp>
-
 #include "internal/repository/ingredient_repository.hpp"
 #include "internal/repository/product_repository.hpp"
 #include "internal/repository/product_variant_repository.hpp"
@@ -59,10 +57,6 @@ const std::string kSelectVariantsByIds =
     std::string("SELECT ") + kProductVariantColumns + " FROM product_variants WHERE id = ANY($1::uuid[])";
 const std::string kSelectIngredientsByIds =
     std::string("SELECT ") + kIngredientColumns + " FROM ingredients WHERE id = ANY($1::uuid[])";
-
-struct UuidHash {
-    std::size_t operator()(const util::Uuid& u) const { return boost::hash<util::Uuid>()(u); }
-};
 
 entities::ProductRecipe scan_recipe(const pqxx::row& r) {
     entities::ProductRecipe x;

@@ -4,8 +4,6 @@
 #include <string>
 #include <unordered_map>
 
-#include <boost/functional/hash.hpp>
-
 #include "internal/repository/category_repository.hpp"
 #include "internal/repository/inventory_repository.hpp"
 #include "internal/repository/product_variant_repository.hpp"
@@ -120,10 +118,6 @@ Result<std::vector<entities::Product>> scan_products(const pqxx::result& res) {
     }
     return out;
 }
-
-struct UuidHash {
-    std::size_t operator()(const util::Uuid& u) const { return boost::hash<util::Uuid>()(u); }
-};
 
 // Fills the category and the variants of every product: one statement per relation.
 Status load_category_and_variants(db::Session& s, std::vector<entities::Product>& products) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/functional/hash.hpp>
+
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
 #include "internal/entities/product_entity.hpp"
@@ -121,5 +123,9 @@ private:
 // A PostgreSQL array literal of the ids ("{id1,id2}"), bound as one
 // parameter of "= ANY($n::uuid[])" to read a relation for many rows at once.
 std::string UuidArrayParam(const std::vector<util::Uuid>& ids);
+// Hashing of ids for the maps that attach such a relation to its rows.
+struct UuidHash {
+    std::size_t operator()(const util::Uuid& u) const { return boost::hash<util::Uuid>()(u); }
+};
 
 }  // namespace pos::repository

@@ -1,22 +1,21 @@
 #include "internal/router/router.hpp"
 
-#include "internal/handler/health_handler.hpp"
-#include "internal/middleware/middleware.hpp"
-// ---- handler includes (one line per domain) ----
-#include "internal/handler/order_ingredient_transaction_handler.hpp"
-#include "internal/handler/inventory_handler.hpp"
-#include "internal/handler/product_handler.hpp"
-#include "internal/handler/product_recipe_handler.hpp"
+#include "internal/handler/auth_handler.hpp"
 #include "internal/handler/category_handler.hpp"
-#include "internal/handler/unit_handler.hpp"
+#include "internal/handler/file_handler.hpp"
+#include "internal/handler/health_handler.hpp"
 #include "internal/handler/ingredient_handler.hpp"
 #include "internal/handler/ingredient_unit_converter_handler.hpp"
-#include "internal/handler/file_handler.hpp"
-#include "internal/handler/outlet_setting_handler.hpp"
-#include "internal/handler/auth_handler.hpp"
-#include "internal/handler/user_handler.hpp"
+#include "internal/handler/inventory_handler.hpp"
+#include "internal/handler/order_ingredient_transaction_handler.hpp"
 #include "internal/handler/organization_handler.hpp"
 #include "internal/handler/outlet_handler.hpp"
+#include "internal/handler/outlet_setting_handler.hpp"
+#include "internal/handler/product_handler.hpp"
+#include "internal/handler/product_recipe_handler.hpp"
+#include "internal/handler/unit_handler.hpp"
+#include "internal/handler/user_handler.hpp"
+#include "internal/middleware/middleware.hpp"
 
 namespace pos::router {
 
@@ -53,7 +52,6 @@ void Router::addAppRoutes(web::Engine& engine) const {
     // Public routes.
     {
         auto auth = api.group("/auth");
-        // ---- auth routes ----
         if (h_.authHandler) {
             auth.POST("/login", bind(h_.authHandler, &handler::AuthHandler::Login));
             auth.POST("/logout", bind(h_.authHandler, &handler::AuthHandler::Logout));
@@ -62,7 +60,6 @@ void Router::addAppRoutes(web::Engine& engine) const {
             auth.GET("/profile", bind(h_.authHandler, &handler::AuthHandler::GetProfile));
         }
         auto orgs = api.group("/organizations");
-        // ---- sign-up route ----
         if (h_.organizationHandler) {
             orgs.POST("", bind(h_.organizationHandler, &handler::OrganizationHandler::CreateOrganization));
         }
@@ -77,7 +74,6 @@ void Router::addAppRoutes(web::Engine& engine) const {
     {
         auto users = protectedApi.group("/users");
         auto admin = users.group("", {authMiddleware_->RequireAdminOrManager()});
-        // ---- user routes ----
         if (h_.userHandler) {
             admin.POST("", bind(h_.userHandler, &handler::UserHandler::CreateUser));
             admin.GET("", bind(h_.userHandler, &handler::UserHandler::ListUsers));
@@ -93,7 +89,6 @@ void Router::addAppRoutes(web::Engine& engine) const {
     {
         auto orgs = protectedApi.group("/organizations");
         auto super = orgs.group("", {authMiddleware_->RequireSuperAdmin()});
-        // ---- organization routes ----
         if (h_.organizationHandler) {
             super.GET("", bind(h_.organizationHandler, &handler::OrganizationHandler::ListOrganizations));
             super.GET("/:id", bind(h_.organizationHandler, &handler::OrganizationHandler::GetOrganization));
@@ -103,7 +98,6 @@ void Router::addAppRoutes(web::Engine& engine) const {
     }
     {
         auto g = guarded("/categories");
-        // ---- category routes ----
         if (h_.categoryHandler) {
             g.POST("", bind(h_.categoryHandler, &handler::CategoryHandler::CreateCategory));
             g.GET("", bind(h_.categoryHandler, &handler::CategoryHandler::ListCategories));
@@ -114,7 +108,6 @@ void Router::addAppRoutes(web::Engine& engine) const {
     }
     {
         auto g = guarded("/units");
-        // ---- unit routes ----
         if (h_.unitHandler) {
             g.POST("", bind(h_.unitHandler, &handler::UnitHandler::Create));
             g.GET("", bind(h_.unitHandler, &handler::UnitHandler::GetAll));
@@ -125,7 +118,6 @@ void Router::addAppRoutes(web::Engine& engine) const {
     }
     {
         auto g = guarded("/products");
-        // ---- product routes ----
         if (h_.productHandler) {
             g.POST("", bind(h_.productHandler, &handler::ProductHandler::CreateProduct));
             g.GET("", bind(h_.productHandler, &handler::ProductHandler::ListProducts));
@@ -136,7 +128,6 @@ void Router::addAppRoutes(web::Engine& engine) const {
     }
     {
         auto g = guarded("/inventory");
-        // ---- inventory routes ----
         if (h_.inventoryHandler) {
             const auto& ih = h_.inventoryHandler;
             g.POST("", bind(ih, &handler::InventoryHandler::CreateInventory));
@@ -153,17 +144,7 @@ void Router::addAppRoutes(web::Engine& engine) const {
         }
     }
     {
-        auto g = guarded("/orders");
-    }
-    {
-        auto g = guarded("/payments");
-    }
-    {
-        auto g = guarded("/payment-methods");
-    }
-    {
         auto g = guarded("/files");
-        // ---- file routes ----
         if (h_.fileHandler) {
             g.GET("/organization", bind(h_.fileHandler, &handler::FileHandler::GetFilesByOrganization));
             g.GET("/user", bind(h_.fileHandler, &handler::FileHandler::GetFilesByUser));
@@ -174,17 +155,7 @@ void Router::addAppRoutes(web::Engine& engine) const {
         }
     }
     {
-        auto g = guarded("/customers");
-    }
-    {
-        auto g = guarded("/analytics");
-    }
-    {
-        auto g = guarded("/tables");
-    }
-    {
         auto g = guarded("/ingredients");
-        // ---- ingredient routes ----
         if (h_.ingredientHandler) {
             g.POST("", bind(h_.ingredientHandler, &handler::IngredientHandler::Create));
             g.GET("", bind(h_.ingredientHandler, &handler::IngredientHandler::GetAll));
@@ -194,14 +165,7 @@ void Router::addAppRoutes(web::Engine& engine) const {
         }
     }
     {
-        auto g = guarded("/vendors");
-    }
-    {
-        auto g = guarded("/purchase-orders");
-    }
-    {
         auto g = guarded("/unit-converters");
-        // ---- unit converter routes ----
         if (h_.unitConverterHandler) {
             using H = handler::IngredientUnitConverterHandler;
             const auto& uc = h_.unitConverterHandler;
@@ -217,7 +181,6 @@ void Router::addAppRoutes(web::Engine& engine) const {
     }
     {
         auto g = guarded("/product-recipes");
-        // ---- product recipe routes ----
         if (h_.productRecipeHandler) {
             g.POST("", bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::Create));
             g.POST("/bulk", bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::BulkCreate));
@@ -230,17 +193,7 @@ void Router::addAppRoutes(web::Engine& engine) const {
         }
     }
     {
-        auto g = guarded("/chart-of-account-types");
-    }
-    {
-        auto g = guarded("/chart-of-accounts");
-    }
-    {
-        auto g = guarded("/accounts");
-    }
-    {
         auto g = guarded("/order-ingredient-transactions");
-        // ---- order ingredient transaction routes ----
         if (h_.orderIngredientTransactionHandler) {
             const auto& oit = h_.orderIngredientTransactionHandler;
             using H = handler::OrderIngredientTransactionHandler;
@@ -258,17 +211,12 @@ void Router::addAppRoutes(web::Engine& engine) const {
         }
     }
     {
-        auto g = guarded("/vouchers");
-    }
-    {
         auto g = guarded("/outlets");
-        // ---- outlet routes ----
         if (h_.outletHandler) {
             g.GET("/list", bind(h_.outletHandler, &handler::OutletHandler::ListOutlets));
             g.GET("/detail/:id", bind(h_.outletHandler, &handler::OutletHandler::GetOutlet));
             g.PUT("/detail/:id", bind(h_.outletHandler, &handler::OutletHandler::UpdateOutlet));
         }
-        // ---- printer setting routes ----
         if (h_.outletSettingHandler) {
             g.GET("/printer-setting/:outlet_id",
                   bind(h_.outletSettingHandler, &handler::OutletSettingHandlerImpl::GetPrinterSettings));

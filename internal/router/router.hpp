@@ -12,7 +12,6 @@ class AuthMiddleware;
 }
 namespace pos::handler {
 class HealthHandler;
-// ---- handler declarations (one line per domain) ----
 class AuthHandler;
 class UserHandler;
 class OrganizationHandler;

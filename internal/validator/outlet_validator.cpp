@@ -37,7 +37,11 @@ ValidationErrors declared_rules(const contract::CreateOutletRequest& req) {
         add("Address", "max", "500");
     }
     if (req.phone_number && !req.phone_number->empty() && !IsE164(*req.phone_number)) add("PhoneNumber", "e164");
-    if (req.business_type.empty()) add("BusinessType", "required");
+    if (req.business_type.empty()) {
+        add("BusinessType", "required");
+    } else if (!constants::IsValidBusinessType(req.business_type)) {
+        add("BusinessType", "oneof", "restaurant cafe bar fastfood retail");
+    }
     if (req.currency.empty()) {
         add("Currency", "required");
     } else if (util::RuneCount(req.currency) != 3) {

@@ -191,7 +191,8 @@ TEST_F(FilesApi, UploadStoresTheObjectTheRowAndTheReply) {
     const std::string key = prefix_ + "photo.jpg";
     EXPECT_EQ(mask_times(r.body),
               transformer_success("File uploaded successfully", expected(id, key, "photo.jpg", 4096).dump()));
-    EXPECT_EQ(row(id), key + "|photo.jpg|" + public_url(key) + "|4096|image/jpeg|image|" + key + "|t|<null>");
+    // No metadata comes with an upload: the absent map is stored as the JSON text null.
+    EXPECT_EQ(row(id), key + "|photo.jpg|" + public_url(key) + "|4096|image/jpeg|image|" + key + "|t|null");
 
     auto object = fetch(public_url(key));
     EXPECT_EQ(object.status, 200);
@@ -477,6 +478,27 @@ TEST_F(FilesApi, ChangeReplacesMetadataWholeAndKeepsItOtherwise) {
     EXPECT_EQ(r.status, 200);
     e.metadata.clear();
     EXPECT_EQ(mask_times(r.body), transformer_success("File updated successfully", e.dump()));
+}
+
+TEST_F(FilesApi, ChangeWritesTheMetadataBackAsItWasRead) {
+    const std::string uploaded = reply_id(upload(form("meta.jpg", "abc")));
+    const std::string legacy = insert_file(t_.organization_id, t_.admin.id, "legacy.jpg");
+    sql("UPDATE files SET metadata = NULL WHERE id = $1", db::Params().add(legacy));
+    struct Case {
+        std::string id;
+        const char* stored;   // metadata::text after the change
+    } cases[] = {
+        {uploaded, "null"},   // an absent map stays absent
+        {legacy, "{}"},       // a NULL column reads as {} and is saved as {}
+    };
+    for (const auto& c : cases) {
+        auto r = put("/api/v1/files/" + c.id, R"({"is_public":false})", t_.admin.token);
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_FALSE(json::parse(r.body)["data"].contains("metadata")) << r.body;
+        EXPECT_EQ(scalar("SELECT concat_ws('|', is_public, coalesce(metadata::text, '<null>')) FROM files WHERE id = $1",
+                         db::Params().add(c.id)),
+                  std::string("f|") + c.stored);
+    }
 }
 
 TEST_F(FilesApi, ChangeFailuresChangeNothing) {

@@ -136,7 +136,10 @@ TEST_F(PrinterSettingsApi, BadRequestsChangeNothing) {
                                              "UpdateOutletPrinterSettingsRequest.footer of type string")},
         {"PUT", path_, R"(["footer"])",
          error_reply("Invalid request body", "json: cannot unmarshal array into Go value of type "
-                                             "contract.UpdateOutletPrinterSettingsRequest")},
+                                             "models.UpdateOutletPrinterSettingsRequest")},
+        {"PUT", path_, R"("footer")",
+         error_reply("Invalid request body", "json: cannot unmarshal string into Go value of type "
+                                             "models.UpdateOutletPrinterSettingsRequest")},
     };
     for (const auto& c : cases) {
         auto r = request(c.method, c.path, c.body,

@@ -1,7 +1,9 @@
 // User administration: create, list, read, change, delete, activate,
 // deactivate, select-outlet and password change, always within the caller's organization.
+#include <sstream>
 #include <string>
 
+#include "internal/logger/logger.hpp"
 #include "tests/api/auth_helpers.hpp"
 
 namespace pos::apitest {
@@ -359,6 +361,32 @@ TEST_F(UsersApi, NullPermissionsReadAsEmptyObject) {
     sql("UPDATE users SET permissions = NULL WHERE id = $1", db::Params().add(u.id));
     auto r = get(path(u), t.admin.token);
     EXPECT_EQ(MaskVolatile(r.body), UserJson(u));
+}
+
+// The success lines print the reply record with its field names, values in
+// their default text form (numbers of the permissions as float64, null as <nil>).
+class UsersApiLog : public UsersApi {
+protected:
+    void ConfigureTest(config::Config& cfg) override { cfg.log.LogLevel = "info"; }
+};
+
+TEST_F(UsersApiLog, SuccessLinePrintsTheRecord) {
+    std::ostringstream out;
+    logger::SetOutputForTest(&out);
+    auto r = post("/api/v1/users",
+                  R"({"name":"Log Me","email":"log.me@example.com","password":"secret","role":"waiter",)"
+                  R"("permissions":{"n":1000000,"f":1.5,"i":7,"l":[1,"a",null,true],"z":null,"o":{}}})",
+                  t.admin.token);
+    logger::SetOutputForTest(nullptr);
+    ASSERT_EQ(r.status, 201) << r.body;
+    const std::string id = nlohmann::json::parse(r.body)["id"];
+    const std::string expected =
+        "UserHandler::CreateUser -\\u003e Successfully created user = {ID:" + id +
+        " OrganizationID:" + util::to_string(t.organization_id) +
+        " OutletID:\\u003cnil\\u003e Name:Log Me Email:log.me@example.com Role:waiter"
+        " Permissions:map[f:1.5 i:7 l:[1 a \\u003cnil\\u003e true] n:1e+06 o:map[] z:\\u003cnil\\u003e]"
+        " IsActive:true CreatedAt:";
+    EXPECT_NE(out.str().find(expected), std::string::npos) << out.str();
 }
 
 }  // namespace
