@@ -6,21 +6,6 @@
 
 namespace pos::contract {
 
-namespace {
-
-const char* json_kind(const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::string: return "string";
-        case nlohmann::json::value_t::boolean: return "bool";
-        case nlohmann::json::value_t::array: return "array";
-        case nlohmann::json::value_t::object: return "object";
-        case nlohmann::json::value_t::null: return "null";
-        default: return "number";
-    }
-}
-
-}  // namespace
-
 Result<nlohmann::json> DecodeBody(const web::Context& c) {
     if (util::TrimSpace(c.body()).empty()) return fail(Error::invalid("EOF"));
     auto body = c.json_body();
@@ -30,8 +15,7 @@ Result<nlohmann::json> DecodeBody(const web::Context& c) {
 
 Result<BodyReader> BodyReader::Of(const nlohmann::json& body, std::string shape, std::string_view package) {
     if (!body.is_object() && !body.is_null()) {
-        return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(body) + " into Go value of type " +
-                                   std::string(package) + "." + shape));
+        return fail(Error::invalid(fields::ValueTypeErrorText(body, std::string(package) + "." + shape)));
     }
     return BodyReader(body, std::move(shape));
 }
@@ -43,8 +27,7 @@ const nlohmann::json* BodyReader::find(std::string_view key) const {
 }
 
 Error BodyReader::type_error(std::string_view key, const nlohmann::json& v, std::string_view go_type) const {
-    return Error::invalid(std::string("json: cannot unmarshal ") + json_kind(v) + " into Go struct field " + shape_ +
-                          "." + std::string(key) + " of type " + std::string(go_type));
+    return Error::invalid(fields::FieldTypeErrorText(v, shape_ + "." + std::string(key), go_type));
 }
 
 Status BodyReader::Text(std::string_view key, std::string& out) const {

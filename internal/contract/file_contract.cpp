@@ -10,17 +10,6 @@ namespace {
 
 constexpr const char* kUpdateFileRequest = "UpdateFileRequest";
 
-const char* json_kind(const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::string: return "string";
-        case nlohmann::json::value_t::boolean: return "bool";
-        case nlohmann::json::value_t::array: return "array";
-        case nlohmann::json::value_t::object: return "object";
-        case nlohmann::json::value_t::null: return "null";
-        default: return "number";
-    }
-}
-
 }  // namespace
 
 util::Json FileResponseJson(const models::FileResponse& f) {
@@ -61,9 +50,8 @@ Result<models::UpdateFileRequest> DecodeUpdateFileRequest(const nlohmann::json& 
     if (auto st = reader->OptBool("is_public", req.is_public); !st) return fail(st.error());
     if (const auto* m = fields::Find(body, "metadata"); m && !m->is_null()) {
         if (!m->is_object()) {
-            return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(*m) +
-                                       " into Go struct field " + kUpdateFileRequest +
-                                       ".metadata of type map[string]interface {}"));
+            return fail(Error::invalid(fields::FieldTypeErrorText(*m, std::string(kUpdateFileRequest) + ".metadata",
+                                                                  "map[string]interface {}")));
         }
         req.metadata = *m;
     }

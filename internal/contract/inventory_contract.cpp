@@ -10,8 +10,7 @@ namespace pos::contract {
 namespace {
 
 Error field_type_error(const nlohmann::json& v, std::string_view field, std::string_view go_type) {
-    return Error::invalid(std::string("json: cannot unmarshal ") + JsonKind(v) + " into Go struct field " +
-                          std::string(field) + " of type " + std::string(go_type));
+    return Error::invalid(fields::FieldTypeErrorText(v, field, go_type));
 }
 
 }  // namespace

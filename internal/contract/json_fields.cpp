@@ -96,3 +96,27 @@ bool ReadOptObject(const nlohmann::json& obj, std::string_view key, std::optiona
 }
 
 }  // namespace pos::contract::fields
+
+namespace pos::contract::fields {
+
+const char* JsonKind(const nlohmann::json& v) {
+    switch (v.type()) {
+        case nlohmann::json::value_t::string: return "string";
+        case nlohmann::json::value_t::boolean: return "bool";
+        case nlohmann::json::value_t::array: return "array";
+        case nlohmann::json::value_t::object: return "object";
+        case nlohmann::json::value_t::null: return "null";
+        default: return "number";
+    }
+}
+
+std::string ValueTypeErrorText(const nlohmann::json& v, std::string_view go_type) {
+    return std::string("json: cannot unmarshal ") + JsonKind(v) + " into Go value of type " + std::string(go_type);
+}
+
+std::string FieldTypeErrorText(const nlohmann::json& v, std::string_view field, std::string_view go_type) {
+    return std::string("json: cannot unmarshal ") + JsonKind(v) + " into Go struct field " + std::string(field) +
+           " of type " + std::string(go_type);
+}
+
+}  // namespace pos::contract::fields

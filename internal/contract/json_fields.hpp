@@ -32,3 +32,16 @@ bool ReadOptObject(const nlohmann::json& obj, std::string_view key, std::optiona
 inline bool IsDecodableBody(const nlohmann::json& body) { return body.is_object() || body.is_null(); }
 
 }  // namespace pos::contract::fields
+
+namespace pos::contract::fields {
+
+// The JSON type word of the decoder's failure texts: "string", "number", "bool",
+// "array", "object" or "null".
+const char* JsonKind(const nlohmann::json& v);
+// "json: cannot unmarshal <kind> into Go value of type <go_type>": the value as a
+// whole has the wrong JSON type.
+std::string ValueTypeErrorText(const nlohmann::json& v, std::string_view go_type);
+// "json: cannot unmarshal <kind> into Go struct field <field> of type <go_type>".
+std::string FieldTypeErrorText(const nlohmann::json& v, std::string_view field, std::string_view go_type);
+
+}  // namespace pos::contract::fields

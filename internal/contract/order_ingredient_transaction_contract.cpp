@@ -1,5 +1,6 @@
 #include "internal/contract/order_ingredient_transaction_contract.hpp"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,17 +18,6 @@ namespace {
 constexpr const char* kCreateShape = "CreateOrderIngredientTransactionRequest";
 constexpr const char* kBulkShape = "BulkCreateOrderIngredientTransactionsRequest";
 constexpr const char* kUpdateShape = "UpdateOrderIngredientTransactionRequest";
-
-const char* json_kind(const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::string: return "string";
-        case nlohmann::json::value_t::boolean: return "bool";
-        case nlohmann::json::value_t::array: return "array";
-        case nlohmann::json::value_t::object: return "object";
-        case nlohmann::json::value_t::null: return "null";
-        default: return "number";
-    }
-}
 
 // An RFC 3339 time under the key; absent or null leaves out as it is.
 Status read_time(const nlohmann::json& body, std::string_view key, std::optional<util::Timestamp>& out) {
@@ -55,23 +45,49 @@ Result<CreateOrderIngredientTransactionRequest> decode_create(const nlohmann::js
     return r;
 }
 
-// Go's strconv quoting of a value in a parse error (quotes, backslashes and
-// control bytes escaped).
+// Go's strconv quoting of a value in a parse error: quotes and backslashes
+// escaped, control bytes as \a \b \f \n \r \t \v or \xNN, bytes that start no
+// valid UTF-8 sequence as \xNN, valid multi-byte sequences kept.
 std::string quote(std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
+    auto hex_byte = [&](std::string& out, unsigned char c) {
+        out += "\\x";
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 0xF]);
+    };
     std::string out = "\"";
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(ch);
-        } else if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
-        } else {
-            out.push_back(ch);
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            std::uint32_t rune = 0;
+            const std::size_t n = util::utf8_sequence(s, i, rune);
+            if (n == 0) {
+                hex_byte(out, c);
+                ++i;
+            } else {
+                out.append(s, i, n);
+                i += n;
+            }
+            continue;
         }
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\a': out += "\\a"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\v': out += "\\v"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    hex_byte(out, c);
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+        ++i;
     }
     out.push_back('"');
     return out;
@@ -124,22 +140,20 @@ Result<CreateOrderIngredientTransactionRequest> DecodeCreateOrderIngredientTrans
 Result<std::vector<CreateOrderIngredientTransactionRequest>> DecodeBulkCreateOrderIngredientTransactionsRequest(
     const nlohmann::json& body) {
     if (!fields::IsDecodableBody(body)) {
-        return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(body) +
-                                   " into Go value of type contract." + kBulkShape));
+        return fail(Error::invalid(fields::ValueTypeErrorText(body, std::string("contract.") + kBulkShape)));
     }
     std::vector<CreateOrderIngredientTransactionRequest> out;
     const auto* list = fields::Find(body, "transactions");
     if (!list || list->is_null()) return out;
     const std::string field = std::string(kBulkShape) + ".transactions";
     if (!list->is_array()) {
-        return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(*list) + " into Go struct field " +
-                                   field + " of type []contract." + kCreateShape));
+        return fail(Error::invalid(fields::FieldTypeErrorText(*list, field, std::string("[]contract.") + kCreateShape)));
     }
     out.reserve(list->size());
     for (const auto& item : *list) {
         if (!fields::IsDecodableBody(item)) {
-            return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(item) +
-                                       " into Go struct field " + field + " of type contract." + kCreateShape));
+            return fail(
+                Error::invalid(fields::FieldTypeErrorText(item, field, std::string("contract.") + kCreateShape)));
         }
         auto req = decode_create(item, field);
         if (!req) return fail(req.error());

@@ -8,22 +8,11 @@ namespace pos::contract {
 
 namespace {
 
-const char* json_kind(const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::string: return "string";
-        case nlohmann::json::value_t::boolean: return "bool";
-        case nlohmann::json::value_t::array: return "array";
-        case nlohmann::json::value_t::object: return "object";
-        case nlohmann::json::value_t::null: return "null";
-        default: return "number";
-    }
-}
-
 constexpr const char* kMapType = "map[string]interface {}";
 
 Error type_error(std::string_view shape, std::string_view path, const nlohmann::json& v, std::string_view go_type) {
     std::string text = "json: cannot unmarshal ";
-    text.append(json_kind(v));
+    text.append(fields::JsonKind(v));
     if (v.is_number()) text.append(" ").append(v.dump());
     text.append(" into Go struct field ").append(shape).append(".").append(path).append(" of type ").append(go_type);
     return Error::invalid(std::move(text));
@@ -104,8 +93,8 @@ Result<CreateProductRequest> CreateProductRequest::FromJson(const nlohmann::json
             r.variants.push_back(std::move(*v));
         }
     }
-    if (!(st = read_opt_int(body, "CreateProductRequest", "initial_stock", "*int", r.initial_stock))) return fail(st.error());
-    if (!(st = read_opt_int(body, "CreateProductRequest", "reorder_level", "*int", r.reorder_level))) return fail(st.error());
+    if (!(st = read_opt_int(body, "CreateProductRequest", "initial_stock", "int", r.initial_stock))) return fail(st.error());
+    if (!(st = read_opt_int(body, "CreateProductRequest", "reorder_level", "int", r.reorder_level))) return fail(st.error());
     std::optional<bool> create_inventory;
     if (!(st = f->OptBool("create_inventory", create_inventory))) return fail(st.error());
     r.create_inventory = create_inventory.value_or(false);
@@ -133,7 +122,7 @@ Result<UpdateProductRequest> UpdateProductRequest::FromJson(const nlohmann::json
     if (!(st = f->OptText("printer_type", r.printer_type))) return fail(st.error());
     if (!(st = f->OptObject("metadata", r.metadata, kMapType))) return fail(st.error());
     if (!(st = f->OptBool("is_active", r.is_active))) return fail(st.error());
-    if (!(st = read_opt_int(body, "UpdateProductRequest", "reorder_level", "*int", r.reorder_level))) return fail(st.error());
+    if (!(st = read_opt_int(body, "UpdateProductRequest", "reorder_level", "int", r.reorder_level))) return fail(st.error());
     return r;
 }
 

@@ -8,24 +8,12 @@ namespace pos::contract {
 
 namespace {
 
-const char* json_kind(const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::string: return "string";
-        case nlohmann::json::value_t::boolean: return "bool";
-        case nlohmann::json::value_t::array: return "array";
-        case nlohmann::json::value_t::object: return "object";
-        case nlohmann::json::value_t::null: return "null";
-        default: return "number";
-    }
-}
-
 // Reads one create line; path prefixes the keys in the failure texts
 // ("recipes." inside the bulk body).
 Result<CreateProductRecipeRequest> read_line(const nlohmann::json& obj, const std::string& shape,
                                              const std::string& path) {
     auto type_error = [&](std::string_view key, const nlohmann::json& v, std::string_view go_type) {
-        return Error::invalid(std::string("json: cannot unmarshal ") + json_kind(v) + " into Go struct field " + shape +
-                              "." + path + std::string(key) + " of type " + std::string(go_type));
+        return Error::invalid(fields::FieldTypeErrorText(v, shape + "." + path + std::string(key), go_type));
     };
     auto read_id = [&](std::string_view key, std::optional<util::Uuid>& out, std::string_view go_type) -> Status {
         const auto* v = fields::Find(obj, key);
@@ -51,10 +39,10 @@ Result<CreateProductRecipeRequest> read_line(const nlohmann::json& obj, const st
     CreateProductRecipeRequest r;
     if (obj.is_null()) return r;
     if (!obj.is_object()) {
-        return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(obj) + " into Go " +
-                                   (path.empty() ? "value of type contract." + shape
-                                                 : "struct field " + shape + "." + path.substr(0, path.size() - 1) +
-                                                       " of type contract.CreateProductRecipeRequest")));
+        return fail(Error::invalid(
+            path.empty() ? fields::ValueTypeErrorText(obj, "contract." + shape)
+                         : fields::FieldTypeErrorText(obj, shape + "." + path.substr(0, path.size() - 1),
+                                                      "contract.CreateProductRecipeRequest")));
     }
     std::optional<util::Uuid> product, ingredient;
     Status st;
@@ -82,9 +70,8 @@ Result<BulkCreateProductRecipeRequest> BulkCreateProductRecipeRequest::FromJson(
     const auto* list = fields::Find(body, "recipes");
     if (!list || list->is_null()) return r;
     if (!list->is_array()) {
-        return fail(Error::invalid(std::string("json: cannot unmarshal ") + json_kind(*list) +
-                                   " into Go struct field BulkCreateProductRecipeRequest.recipes of type "
-                                   "[]contract.CreateProductRecipeRequest"));
+        return fail(Error::invalid(fields::FieldTypeErrorText(*list, "BulkCreateProductRecipeRequest.recipes",
+                                                              "[]contract.CreateProductRecipeRequest")));
     }
     for (const auto& item : *list) {
         auto line = read_line(item, "BulkCreateProductRecipeRequest", "recipes.");

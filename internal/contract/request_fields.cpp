@@ -6,28 +6,18 @@
 
 namespace pos::contract {
 
-const char* JsonKind(const nlohmann::json& v) {
-    switch (v.type()) {
-        case nlohmann::json::value_t::string: return "string";
-        case nlohmann::json::value_t::boolean: return "bool";
-        case nlohmann::json::value_t::array: return "array";
-        case nlohmann::json::value_t::object: return "object";
-        case nlohmann::json::value_t::null: return "null";
-        default: return "number";
-    }
-}
-
 std::string UuidParseErrorText(std::string_view text) {
-    const auto n = text.size();
-    if (n != 36 && n != 38 && n != 45 && n != 32) return "invalid UUID length: " + std::to_string(n);
-    if (n == 45 && text.substr(0, 9) != "urn:uuid:") return "invalid urn prefix: \"" + std::string(text.substr(0, 9)) + "\"";
-    return "invalid UUID format";
+    // Request bodies have always named any prefix other than the exact lower-case
+    // "urn:uuid:", unescaped; every other reason is the parser's own.
+    if (text.size() == 45 && text.substr(0, 9) != "urn:uuid:") {
+        return "invalid urn prefix: \"" + std::string(text.substr(0, 9)) + "\"";
+    }
+    return util::uuid_parse_error(text);
 }
 
 Result<RequestFields> RequestFields::Of(const nlohmann::json& body, std::string package, std::string shape) {
     if (!body.is_object() && !body.is_null()) {
-        return fail(Error::invalid(std::string("json: cannot unmarshal ") + JsonKind(body) +
-                                   " into Go value of type " + package + "." + shape));
+        return fail(Error::invalid(fields::ValueTypeErrorText(body, package + "." + shape)));
     }
     return RequestFields(body, std::move(shape));
 }
@@ -35,8 +25,7 @@ Result<RequestFields> RequestFields::Of(const nlohmann::json& body, std::string 
 const nlohmann::json* RequestFields::find(std::string_view key) const { return fields::Find(*body_, key); }
 
 Error RequestFields::type_error(std::string_view key, const nlohmann::json& v, std::string_view go_type) const {
-    return Error::invalid(std::string("json: cannot unmarshal ") + JsonKind(v) + " into Go struct field " + shape_ +
-                          "." + std::string(key) + " of type " + std::string(go_type));
+    return Error::invalid(fields::FieldTypeErrorText(v, shape_ + "." + std::string(key), go_type));
 }
 
 Status RequestFields::Text(std::string_view key, std::string& out) const {
@@ -54,7 +43,7 @@ Status RequestFields::OptText(std::string_view key, std::optional<std::string>& 
         out.reset();
         return ok();
     }
-    if (!v->is_string()) return fail(type_error(key, *v, "*string"));
+    if (!v->is_string()) return fail(type_error(key, *v, "string"));
     out = v->get<std::string>();
     return ok();
 }
@@ -74,7 +63,7 @@ Status RequestFields::OptNumber(std::string_view key, std::optional<double>& out
         out.reset();
         return ok();
     }
-    if (!v->is_number()) return fail(type_error(key, *v, "*float64"));
+    if (!v->is_number()) return fail(type_error(key, *v, "float64"));
     out = v->get<double>();
     return ok();
 }
@@ -135,7 +124,7 @@ Status RequestFields::OptBool(std::string_view key, std::optional<bool>& out) co
         out.reset();
         return ok();
     }
-    if (!v->is_boolean()) return fail(type_error(key, *v, "*bool"));
+    if (!v->is_boolean()) return fail(type_error(key, *v, "bool"));
     out = v->get<bool>();
     return ok();
 }

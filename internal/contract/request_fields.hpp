@@ -17,15 +17,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/contract/json_fields.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/uuid.hpp"
 
 namespace pos::contract {
 
-// The JSON type word of the decoder's failure texts: "string", "number", "bool",
-// "array", "object" or "null".
-const char* JsonKind(const nlohmann::json& v);
+// The JSON type word of the decoder's failure texts (see fields::JsonKind).
+using fields::JsonKind;
 
 // The reason Go's uuid.Parse gives for a text it refuses.
 std::string UuidParseErrorText(std::string_view text);

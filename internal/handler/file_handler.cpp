@@ -1,7 +1,5 @@
 #include "internal/handler/file_handler.hpp"
 
-#include <cctype>
-#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -19,43 +17,11 @@ namespace {
 // The form has no file part under the name.
 constexpr const char* kNoSuchFile = "http: no such file";
 
-// Go-style quoting of a short text, as the UUID parser's messages show it.
-std::string quote(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char ch : s) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += static_cast<char>(ch);
-        } else if (ch < 0x20 || ch >= 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", ch);
-            out += buf;
-        } else {
-            out += static_cast<char>(ch);
-        }
-    }
-    return out + "\"";
-}
-
-// Why a text is not a UUID, in the words of the UUID parser the clients know.
-std::string uuid_parse_error(std::string_view s) {
-    if (s.size() == 36 + 9) {
-        for (std::size_t i = 0; i < 9; ++i) {
-            if (std::tolower(static_cast<unsigned char>(s[i])) != "urn:uuid:"[i]) {
-                return "invalid urn prefix: " + quote(s.substr(0, 9));
-            }
-        }
-    } else if (s.size() != 36 && s.size() != 36 + 2 && s.size() != 32) {
-        return "invalid UUID length: " + std::to_string(s.size());
-    }
-    return "invalid UUID format";
-}
-
 // The path id, or the 400 reply "Invalid file ID" with the parser's text.
 std::optional<util::Uuid> file_id(web::Context& c, const util::Transformer& t) {
     const std::string text = c.param("id");
     if (auto id = util::parse_uuid(text)) return id;
-    t.Error(c, 400, "Invalid file ID", uuid_parse_error(text));
+    t.Error(c, 400, "Invalid file ID", util::uuid_parse_error(text));
     return std::nullopt;
 }
 

@@ -36,11 +36,11 @@ void sendValidationErrorResponse(web::Context& c, const std::string& text, const
     util::WriteErrorResponse(c, status, util::ErrorResponse{text, "", std::move(details), status});
 }
 
-// Go's uuid.Parse reason, attached to the "Invalid user ID" log line.
+// Go's uuid.Parse reason, attached to the "Invalid user ID" log line (which
+// names no urn prefix: a 45-character text is reported as malformed).
 Error uuidParseError(std::string_view text) {
-    const auto n = text.size();
-    if (n != 36 && n != 38 && n != 45 && n != 32) return Error::invalid("invalid UUID length: " + std::to_string(n));
-    return Error::invalid("invalid UUID format");
+    if (text.size() == 45) return Error::invalid("invalid UUID format");
+    return Error::invalid(util::uuid_parse_error(text));
 }
 
 void writeMessage(web::Context& c, const char* message) {

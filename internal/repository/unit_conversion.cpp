@@ -14,7 +14,7 @@ std::optional<double> usable(const ConverterFactorLookup& lookup, const util::Uu
 
 }  // namespace
 
-bool IsUsableConversionFactor(double factor) { return std::isfinite(factor) && factor > 0; }
+bool IsUsableConversionFactor(double factor) { return std::isfinite(factor) && factor != 0; }
 
 std::string NoConversionMessage(const util::Uuid& from, const util::Uuid& to, const util::Uuid& ingredient) {
     return "no conversion found between units " + util::to_string(from) + " and " + util::to_string(to) +

@@ -5,9 +5,9 @@
 //   - else the converter from -> to: quantity times its factor;
 //   - else the converter to -> from: quantity divided by its factor;
 //   - else no conversion (never chained through a third unit).
-// A converter whose factor is not above 0 (a factor too small for the column's
-// six decimals is stored as 0) counts as no converter, so no conversion ever
-// divides by zero or answers infinity.
+// A converter whose stored factor is 0 (a factor too small for the column's six
+// decimals is stored as 0) counts as no converter, so no conversion ever divides
+// by zero or answers infinity. Any other stored factor is used as it is.
 
 #include <functional>
 #include <optional>
@@ -22,7 +22,7 @@ namespace pos::repository {
 // there is none (or the lookup failed).
 using ConverterFactorLookup = std::function<std::optional<double>(const util::Uuid& from, const util::Uuid& to)>;
 
-// Whether a stored factor can take part in a conversion.
+// Whether a stored factor can take part in a conversion: any finite factor but 0.
 bool IsUsableConversionFactor(double factor);
 
 // "no conversion found between units <from> and <to> for ingredient <ingredient>"

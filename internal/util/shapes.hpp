@@ -21,7 +21,14 @@ struct Pagination {
     Json to_json() const;   // {"page","limit","total_count","total_pages"}
 };
 
-inline std::int64_t page_offset(std::int64_t page, std::int64_t limit) { return (page - 1) * limit; }
+// (page - 1) * limit; a product beyond the 64-bit range is held at its bound, so a
+// huge page number reads an empty page instead of overflowing.
+inline std::int64_t page_offset(std::int64_t page, std::int64_t limit) {
+    std::int64_t before = 0, offset = 0;
+    if (__builtin_sub_overflow(page, 1, &before)) return limit < 0 ? INT64_MAX : INT64_MIN;
+    if (__builtin_mul_overflow(before, limit, &offset)) return (before < 0) != (limit < 0) ? INT64_MIN : INT64_MAX;
+    return offset;
+}
 // Rounded up; 0 when total is 0 (callers that answer at least 1 say so).
 inline std::int64_t total_pages(std::int64_t total, std::int64_t limit) {
     return limit <= 0 ? 0 : (total + limit - 1) / limit;

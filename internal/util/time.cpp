@@ -3,9 +3,11 @@
 #include <date/date.h>
 #include <date/tz.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <limits>
 
 namespace pos::util {
 
@@ -182,6 +184,13 @@ Result<Timestamp> parse_timestamp(std::string_view text, Flavor flavor) {
     if (second > 59) return bad("second out of range");
 
     const date::sys_days days{ymd};
+    // Instants outside what 64-bit nanoseconds hold (about 1678 to 2262) are held
+    // at the nearest bound instead of overflowing.
+    const long long utc_seconds = static_cast<long long>(days.time_since_epoch().count()) * 86400 +
+                                  hour * 3600LL + minute * 60LL + second - offset;
+    constexpr long long kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000 - 1;
+    if (utc_seconds > kMaxSeconds) return Timestamp{SysNanos::max(), offset};
+    if (utc_seconds < -kMaxSeconds) return Timestamp{SysNanos::min(), offset};
     SysNanos local = std::chrono::time_point_cast<nanoseconds>(days) + std::chrono::hours(hour) +
                      std::chrono::minutes(minute) + seconds(second) + nanoseconds(frac_ns);
     return Timestamp{local - seconds(offset), offset};

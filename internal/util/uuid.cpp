@@ -1,5 +1,7 @@
 #include "internal/util/uuid.hpp"
 
+#include <cstdio>
+
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -22,6 +24,24 @@ bool iequals_prefix(std::string_view s, std::string_view prefix) {
         if (c != prefix[i]) return false;
     }
     return true;
+}
+
+// Go-style quoting of a short text, as the UUID parser's messages show it.
+std::string quote(std::string_view s) {
+    std::string out = "\"";
+    for (unsigned char ch : s) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += static_cast<char>(ch);
+        } else if (ch < 0x20 || ch >= 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", ch);
+            out += buf;
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out + "\"";
 }
 
 // 32 hex digits, with hyphens at 8, 13, 18 and 23 when `hyphens`.
@@ -75,6 +95,15 @@ std::optional<Uuid> parse_uuid(std::string_view text) {
 Uuid parse_uuid_or_nil(std::string_view text) {
     auto u = parse_uuid(text);
     return u ? *u : Uuid{};
+}
+
+std::string uuid_parse_error(std::string_view text) {
+    if (text.size() == 36 + 9) {
+        if (!iequals_prefix(text, "urn:uuid:")) return "invalid urn prefix: " + quote(text.substr(0, 9));
+    } else if (text.size() != 36 && text.size() != 36 + 2 && text.size() != 32) {
+        return "invalid UUID length: " + std::to_string(text.size());
+    }
+    return "invalid UUID format";
 }
 
 }  // namespace pos::util

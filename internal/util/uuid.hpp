@@ -20,5 +20,9 @@ std::string to_string(const Uuid& u);     // canonical 36-character lower-case f
 std::optional<Uuid> parse_uuid(std::string_view text);
 // Lenient reading: a missing, empty or malformed text gives the all-zero UUID.
 Uuid parse_uuid_or_nil(std::string_view text);
+// Why parse_uuid refused a text, in the words of the UUID parser the clients
+// know: "invalid UUID length: <n>", "invalid urn prefix: <quoted prefix>" or
+// "invalid UUID format".
+std::string uuid_parse_error(std::string_view text);
 
 }  // namespace pos::util

@@ -411,7 +411,7 @@ TEST_F(OrderIngredientTransactionsApi, UpdateFailures) {
         {foreign, R"({"unit":"kg"})", missing},
         {own, R"({"gross_qty":"4"})",
          "json: cannot unmarshal string into Go struct field UpdateOrderIngredientTransactionRequest.gross_qty of "
-         "type *float64"},
+         "type float64"},
         {own, "", "EOF"},
     };
     for (const auto& c : cases) {
@@ -571,6 +571,11 @@ TEST_F(OrderIngredientTransactionsApi, ListAndSummaryRefuseQueryValuesThatDoNotP
         {"?Page=abc", "strconv.ParseInt: parsing \"abc\": invalid syntax"},
         {"?Limit=1.5", "strconv.ParseInt: parsing \"1.5\": invalid syntax"},
         {"?Page=99999999999999999999", "strconv.ParseInt: parsing \"99999999999999999999\": value out of range"},
+        // The value in the text is quoted as Go quotes it.
+        {"?Page=%0A", "strconv.ParseInt: parsing \"\\n\": invalid syntax"},
+        {"?Limit=%09%7F", "strconv.ParseInt: parsing \"\\t\\x7f\": invalid syntax"},
+        {"?Page=%FF%C3%A9", "strconv.ParseInt: parsing \"\\xff\xc3\xa9\": invalid syntax"},
+        {"?Limit=a%22b%5C", "strconv.ParseInt: parsing \"a\\\"b\\\\\": invalid syntax"},
         {"?StartDate=yesterday", "parsing time \"yesterday\" as RFC 3339: cannot parse year"},
         {"?EndDate=2024-05-01", "parsing time \"2024-05-01\" as RFC 3339: cannot parse date and time separator"},
         {"?OrderID=abc", "invalid UUID length: 3"},

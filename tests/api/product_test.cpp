@@ -69,7 +69,7 @@ TEST_F(ProductsApi, CreateChecksTheBodyInOrder) {
         {R"({"name": 5})", "303", "json: cannot unmarshal number into Go struct field CreateProductRequest.name of type string"},
         {R"({"category_id": "abc"})", "303", "invalid UUID length: 3"},
         {R"({"initial_stock": 1.5})", "303",
-         "json: cannot unmarshal number 1.5 into Go struct field CreateProductRequest.initial_stock of type *int"},
+         "json: cannot unmarshal number 1.5 into Go struct field CreateProductRequest.initial_stock of type int"},
         {R"({"name": "Latte"})", "303", "category_id is required"},
         {R"({"category_id": "00000000-0000-0000-0000-000000000000", "name": "Latte"})", "303", "category_id is required"},
         {"{" + c + R"(, "name": "   ", "price": -1})", "303", "name is required"},

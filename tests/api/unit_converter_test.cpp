@@ -409,6 +409,7 @@ TEST_F(UnitConvertersApi, ConvertsQuantities) {
     insert_converter(a.organization_id, flour, g, mg, "1000");
     insert_converter(a.organization_id, flour, cup, kg, "0.25", false);        // inactive
     insert_converter(a.organization_id, flour, kg, cup, "4");
+    insert_converter(a.organization_id, flour, mg, cup, "-2");                 // stored data: used as it is
     insert_converter(a.organization_id, sugar, cup, g, "200");                 // another ingredient's
     auto convert_body = [](const std::string& ing, const std::string& from, const std::string& to,
                            const std::string& qty) {
@@ -428,6 +429,8 @@ TEST_F(UnitConvertersApi, ConvertsQuantities) {
         {cup, kg, "2", "0.5", "0.25"},             // the inactive direct one is ignored: 2 / 4
         {g, g, "7.25", "7.25", "0"},               // the same unit: unchanged, no converter needed
         {mg, mg, "3", "3", "0"},
+        {mg, cup, "3", "-6", "-2"},                // a stored negative factor is no zero: it multiplies
+        {cup, mg, "3", "-1.5", "-0.5"},            // and divides the other way
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.from + " -> " + tc.to);
@@ -440,7 +443,7 @@ TEST_F(UnitConvertersApi, ConvertsQuantities) {
                                      R"(","name":"Flour"}})";
         EXPECT_EQ(r.body, success_envelope(expected));
     }
-    EXPECT_EQ(count("ingredient_unit_converters"), 5);   // nothing written
+    EXPECT_EQ(count("ingredient_unit_converters"), 6);   // nothing written
 }
 
 TEST_F(UnitConvertersApi, ConversionFailures) {

@@ -128,6 +128,13 @@ TEST(DatesTest, Rfc3339AndPostgresText) {
     }
     EXPECT_FALSE(pos::util::parse_pg_timestamptz("infinity").has_value());
 
+    // Years beyond 64-bit nanoseconds are held at the bounds, keeping their order.
+    auto early = pos::util::parse_rfc3339("0001-01-01T00:00:00Z");
+    auto late = pos::util::parse_rfc3339("9999-12-31T23:59:59Z");
+    ASSERT_TRUE(early && late);
+    EXPECT_EQ(early->utc, pos::util::SysNanos::min());
+    EXPECT_EQ(late->utc, pos::util::SysNanos::max());
+
     auto t = pos::util::parse_rfc3339("2024-05-01T14:03:07.123456789+07:00");
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(pos::util::to_pg_text(*t), "2024-05-01T14:03:07.123456+07:00");

@@ -111,6 +111,8 @@ TEST(JsonWriterTest, ShapesHelpers) {
     pos::util::Pagination p{2, 10, 25, pos::util::total_pages(25, 10)};
     EXPECT_EQ(encode(p.to_json()), R"({"page":2,"limit":10,"total_count":25,"total_pages":3})");
     EXPECT_EQ(pos::util::page_offset(3, 20), 40);
+    // A huge page number is held at the bound instead of overflowing.
+    EXPECT_EQ(pos::util::page_offset(INT64_MAX, 100), INT64_MAX);
     EXPECT_EQ(pos::util::total_pages(0, 10), 0);
 
     auto t = pos::util::parse_rfc3339("2024-05-01T14:03:07.500+07:00");

@@ -53,7 +53,9 @@ TEST(UnitConvertersConversion, Rules) {
         {"no converter", {}, u.kg, u.g, 1, std::nullopt, 0},
         {"zero direct falls back to reverse", {{{u.kg, u.g}, 0}, {{u.g, u.kg}, 0.001}}, u.kg, u.g, 2, 2000, 1000},
         {"zero reverse is no converter", {{{u.g, u.kg}, 0}}, u.kg, u.g, 2, std::nullopt, 0},
-        {"negative factor is no converter", {{{u.kg, u.g}, -5}}, u.kg, u.g, 2, std::nullopt, 0},
+        // Only a factor stored as 0 is passed over; any other stored factor is used as it is.
+        {"negative direct factor multiplies", {{{u.kg, u.g}, -5}}, u.kg, u.g, 2, -10, -5},
+        {"negative reverse factor divides", {{{u.kg, u.g}, -4}}, u.g, u.kg, 2, -0.5, -0.25},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
