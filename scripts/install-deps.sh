@@ -8,8 +8,8 @@ PKGS=(
   build-essential g++ cmake ninja-build ccache pkg-config
   libboost1.81-dev libpqxx-dev libpq-dev nlohmann-json3-dev libyaml-cpp-dev
   libhowardhinnant-date-dev tzdata libssl-dev libcrypt-dev libcurl4-openssl-dev
-  libkainjow-mustache-dev libgtest-dev libgmock-dev googletest
-  postgresql-15 postgresql-client-15 wrk curl chromium
+  libgtest-dev libgmock-dev googletest
+  postgresql-15 postgresql-client-15 wrk curl
 )
 # Node.js and npm may come from outside Debian; take Debian's only when absent.
 if ! command -v node >/dev/null 2>&1; then PKGS+=(nodejs); fi
