@@ -73,8 +73,8 @@ void IngredientUnitConverterHandler::ListIngredientUnitConverters(web::Context& 
     const auto info = appcontext::FromGinContext(c);
     contract::ListIngredientUnitConvertersRequest req;
     // Values that do not parse are ignored.
-    if (auto v = c.query("page")) req.page = util::parse_int(*v).value_or(req.page);
-    if (auto v = c.query("limit")) req.limit = util::parse_int(*v).value_or(req.limit);
+    req.page = QueryInt(c, "page", req.page);
+    req.limit = QueryInt(c, "limit", req.limit);
     if (auto v = c.query("search"); v && !v->empty()) req.search = *v;
     if (auto v = c.query("ingredient_id")) req.ingredient_id = util::parse_uuid(*v);
     if (auto v = c.query("from_unit_id")) req.from_unit_id = util::parse_uuid(*v);

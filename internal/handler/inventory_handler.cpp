@@ -121,12 +121,8 @@ void InventoryHandler::CreateInventory(web::Context& c) {
 void InventoryHandler::ListInventory(web::Context& c) {
     contract::ListInventoryRequest req;
     req.OutletID = appcontext::FromGinContext(c).OutletID;  // the caller's outlet (all zero when none)
-    if (auto v = query_value(c, "page")) {
-        if (auto n = util::parse_int(*v)) req.Page = *n;
-    }
-    if (auto v = query_value(c, "limit")) {
-        if (auto n = util::parse_int(*v)) req.Limit = *n;
-    }
+    req.Page = QueryInt(c, "page", req.Page);
+    req.Limit = QueryInt(c, "limit", req.Limit);
     if (auto v = query_value(c, "search")) req.Search = *v;
     if (auto v = query_value(c, "outlet_id")) {
         if (auto id = util::parse_uuid(*v)) req.OutletID = *id;

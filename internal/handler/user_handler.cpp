@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/contract/user_contract.hpp"
+#include "internal/handler/request_reply.hpp"
 #include "internal/logger/logger.hpp"
 #include "internal/util/error_response.hpp"
 #include "internal/util/response.hpp"
@@ -100,12 +101,8 @@ void UserHandler::CreateUser(web::Context& c) {
 void UserHandler::ListUsers(web::Context& c) {
     constexpr const char* M = "ListUsers";
     contract::ListUsersRequest req;
-    if (auto v = c.query("page")) {
-        if (auto n = util::parse_int(*v)) req.page = *n;
-    }
-    if (auto v = c.query("limit")) {
-        if (auto n = util::parse_int(*v)) req.limit = *n;
-    }
+    req.page = QueryInt(c, "page", req.page);
+    req.limit = QueryInt(c, "limit", req.limit);
     if (auto v = c.query("role"); v && !v->empty()) req.role = *v;
     if (auto v = c.query("outlet_id")) req.outlet_id = util::parse_uuid(*v);
     if (auto v = c.query("is_active")) req.is_active = util::parse_bool(*v);
