@@ -356,6 +356,10 @@ pqxx::result Session::exec(std::string_view sql, const Params& params) {
     return tx_.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(ptrs));
 }
 
+Rows Session::exec(const Statement& stmt, const Params& params) {
+    return exec_prepared(stmt.name().c_str(), stmt.sql(), params);
+}
+
 pqxx::result Session::exec_prepared(const char* name, std::string_view sql, const Params& params) {
     if (!conn_.prepared.contains(name)) {
         conn_.conn.prepare(name, std::string(sql));
@@ -374,6 +378,7 @@ Result<std::shared_ptr<Database>> Database::open(std::string dsn, PoolOptions op
     // The pool limits apply from the start; the ping's connection is then
     // kept or closed by them like any other.
     db->impl_->options = options;
+    if (auto st = CheckStatementRegistry(); !st) return fail(st.error());
 
     auto c = db->impl_->acquire();
     if (!c) return fail(c.error());
@@ -483,6 +488,13 @@ Status Database::run_erased(const appcontext::Context& ctx, bool own_tx,
 }
 
 // ---------------------------------------------------------------- readers
+
+std::int64_t first_int(const Rows& rows) {
+    if (rows.empty() || rows[0].empty() || rows[0][0].is_null()) return 0;
+    return rows[0][0].as<std::int64_t>();
+}
+
+bool is_null(const Row& r, const char* col) { return r[col].is_null(); }
 
 std::string get_text(const pqxx::row& r, const char* col) {
     auto f = column(r, col);

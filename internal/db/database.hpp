@@ -20,6 +20,7 @@
 #include <pqxx/pqxx>
 
 #include "internal/appcontext/appcontext.hpp"
+#include "internal/db/statement.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
@@ -63,15 +64,24 @@ private:
 
 class PooledConnection;
 
+// The rows a statement gives, and one of them. Repositories use only this much
+// of them: size(), empty(), operator[], range-for, affected_rows(), and the
+// column readers below (get_text(row, "col"), ..., first_int(rows)); nothing
+// of the driver's own interface.
+using Rows = pqxx::result;
+using Row = pqxx::row;
+
 // What a repository's work receives: the transaction or autocommit session the
 // statements run in, with its connection's prepared statements.
 class Session {
 public:
     Session(pqxx::transaction_base& tx, PooledConnection& conn) : tx_(tx), conn_(conn) {}
     // Runs a statement with bind parameters.
-    pqxx::result exec(std::string_view sql, const Params& params = {});
+    Rows exec(std::string_view sql, const Params& params = {});
+    // Runs a named statement, prepared once per connection.
+    Rows exec(const Statement& stmt, const Params& params = {});
     // Runs a statement prepared once per pooled connection under the given name.
-    pqxx::result exec_prepared(const char* name, std::string_view sql, const Params& params = {});
+    Rows exec_prepared(const char* name, std::string_view sql, const Params& params = {});
     pqxx::transaction_base& tx() { return tx_; }
 
 private:
@@ -171,18 +181,22 @@ inline Result<void> Database::run_in_transaction<void>(const appcontext::Context
 }
 
 // Reading columns.
-std::string get_text(const pqxx::row& r, const char* col);                     // NULL -> ""
-std::optional<std::string> get_opt_text(const pqxx::row& r, const char* col);
-std::int64_t get_int(const pqxx::row& r, const char* col);                     // NULL -> 0
-std::optional<std::int64_t> get_opt_int(const pqxx::row& r, const char* col);
-double get_double(const pqxx::row& r, const char* col);                        // NUMERIC too
-std::optional<double> get_opt_double(const pqxx::row& r, const char* col);
-bool get_bool(const pqxx::row& r, const char* col);
-util::Uuid get_uuid(const pqxx::row& r, const char* col);                      // NULL -> nil
-std::optional<util::Uuid> get_opt_uuid(const pqxx::row& r, const char* col);
-util::Timestamp get_time(const pqxx::row& r, const char* col);                 // NULL -> zero
-std::optional<util::Timestamp> get_opt_time(const pqxx::row& r, const char* col);
+// The first column of the first row as a whole number (a count); 0 when there is no row.
+std::int64_t first_int(const Rows& rows);
+bool is_null(const Row& r, const char* col);
+inline bool is_null(const Row& r, const std::string& col) { return is_null(r, col.c_str()); }
+std::string get_text(const Row& r, const char* col);                     // NULL -> ""
+std::optional<std::string> get_opt_text(const Row& r, const char* col);
+std::int64_t get_int(const Row& r, const char* col);                     // NULL -> 0
+std::optional<std::int64_t> get_opt_int(const Row& r, const char* col);
+double get_double(const Row& r, const char* col);                        // NUMERIC too
+std::optional<double> get_opt_double(const Row& r, const char* col);
+bool get_bool(const Row& r, const char* col);
+util::Uuid get_uuid(const Row& r, const char* col);                      // NULL -> nil
+std::optional<util::Uuid> get_opt_uuid(const Row& r, const char* col);
+util::Timestamp get_time(const Row& r, const char* col);                 // NULL -> zero
+std::optional<util::Timestamp> get_opt_time(const Row& r, const char* col);
 // jsonb: NULL reads as {}; malformed JSON fails.
-Result<util::JsonMap> get_metadata(const pqxx::row& r, const char* col);
+Result<util::JsonMap> get_metadata(const Row& r, const char* col);
 
 }  // namespace pos::db

@@ -60,7 +60,7 @@ Result<std::string> build_where(const Filters& filters, db::Params& params) {
     return where;
 }
 
-Result<std::vector<entities::Category>> scan_categories(const pqxx::result& res) {
+Result<std::vector<entities::Category>> scan_categories(const db::Rows& res) {
     std::vector<entities::Category> out;
     out.reserve(res.size());
     for (const auto& r : res) {
@@ -84,7 +84,7 @@ db::Params write_params(const entities::Category& c) {
 
 }  // namespace
 
-Result<entities::Category> ScanCategoryRow(const pqxx::row& r, const std::string& prefix) {
+Result<entities::Category> ScanCategoryRow(const db::Row& r, const std::string& prefix) {
     auto col = [&](const char* name) { return prefix + name; };
     entities::Category c;
     c.id = db::get_uuid(r, col("id").c_str());
@@ -106,7 +106,7 @@ Result<std::int64_t> CategoryRepositoryImpl::Count(const appcontext::Context& ct
     if (!where) return fail(where.error());
     const std::string sql = kCountCategories + *where;
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return s.exec(sql, params)[0][0].as<std::int64_t>();
+        return db::first_int(s.exec(sql, params));
     });
 }
 
@@ -134,7 +134,7 @@ Result<bool> CategoryRepositoryImpl::ExistsByName(const appcontext::Context& ctx
         auto res = exclude_id
                        ? s.exec(kCountCategoriesByNameExcept, db::Params().add(organization_id).add(name).add(*exclude_id))
                        : s.exec(kCountCategoriesByName, db::Params().add(organization_id).add(name));
-        return res[0][0].as<std::int64_t>() > 0;
+        return db::first_int(res) > 0;
     });
 }
 
@@ -198,7 +198,7 @@ Result<PagedRows<entities::Category>> CategoryRepositoryImpl::List(const appcont
                                  AddLimitOffset(page_params, limit, offset);
     return db_->run<PagedRows<entities::Category>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Category>> {
         PagedRows<entities::Category> out;
-        out.total = s.exec(count_sql, params)[0][0].as<std::int64_t>();
+        out.total = db::first_int(s.exec(count_sql, params));
         auto rows = scan_categories(s.exec(page_sql, page_params));
         if (!rows) return fail(rows.error());
         out.rows = std::move(*rows);

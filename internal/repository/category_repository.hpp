@@ -24,7 +24,7 @@ namespace pos::repository {
 inline constexpr const char* kCategoryColumns =
     "id, organization_id, name, description, business_type, metadata, created_at, updated_at";
 // Reads one row selected with kCategoryColumns (prefix as for ScanUnitRow).
-Result<entities::Category> ScanCategoryRow(const pqxx::row& r, const std::string& prefix = "");
+Result<entities::Category> ScanCategoryRow(const db::Row& r, const std::string& prefix = "");
 
 // Filters of Count and List: equality on "organization_id" and "business_type"
 // (column = value), and "search", matched against name or description (ILIKE,

@@ -36,7 +36,7 @@ constexpr const char* kUpdateFile =
 
 #undef FILE_COLUMNS
 
-Result<entities::File> scan_file(const pqxx::row& r) {
+Result<entities::File> scan_file(const db::Row& r) {
     entities::File f;
     f.id = db::get_uuid(r, "id");
     f.organization_id = db::get_uuid(r, "organization_id");
@@ -57,7 +57,7 @@ Result<entities::File> scan_file(const pqxx::row& r) {
     return f;
 }
 
-Result<std::vector<entities::File>> scan_files(const pqxx::result& res) {
+Result<std::vector<entities::File>> scan_files(const db::Rows& res) {
     std::vector<entities::File> out;
     out.reserve(res.size());
     for (const auto& r : res) {
@@ -100,7 +100,7 @@ Status FileRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uu
 Result<bool> FileRepositoryImpl::ExistsByFileName(const appcontext::Context& ctx, const std::string& file_name) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
         auto res = s.exec_prepared("file_count_by_name", kCountFilesByName, db::Params().add(file_name));
-        return res[0][0].as<std::int64_t>() > 0;
+        return db::first_int(res) > 0;
     });
 }
 
@@ -150,7 +150,7 @@ Result<PagedRows<entities::File>> FileRepositoryImpl::List(const appcontext::Con
                                  offset_ph + " LIMIT " + limit_ph;
     return db_->run<PagedRows<entities::File>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::File>> {
         PagedRows<entities::File> page;
-        page.total = s.exec(count_sql, params)[0][0].as<std::int64_t>();
+        page.total = db::first_int(s.exec(count_sql, params));
         auto rows = scan_files(s.exec(page_sql, page_params));
         if (!rows) return fail(rows.error());
         page.rows = std::move(*rows);

@@ -45,11 +45,11 @@ constexpr const char* kIngredientsOrder = " ORDER BY ingredients.created_at DESC
 Error no_rows_affected() { return Error(ErrorKind::NotFound, "no rows affected"); }
 
 // An ingredient row read with kSelectWithUnit.
-Result<entities::Ingredient> scan_with_unit(const pqxx::row& r) {
+Result<entities::Ingredient> scan_with_unit(const db::Row& r) {
     auto ing = ScanIngredientRow(r);
     if (!ing) return ing;
     const std::string unit_id_col = std::string(kUnitPrefix) + "id";
-    if (!r[unit_id_col].is_null()) ing->unit = ScanUnitRow(r, kUnitPrefix);
+    if (!db::is_null(r, unit_id_col)) ing->unit = ScanUnitRow(r, kUnitPrefix);
     return ing;
 }
 
@@ -63,7 +63,7 @@ db::Params column_params(const entities::Ingredient& i) {
 
 }  // namespace
 
-Result<entities::Ingredient> ScanIngredientRow(const pqxx::row& r, const std::string& prefix) {
+Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, const std::string& prefix) {
     auto col = [&](const char* name) { return prefix + name; };
     entities::Ingredient i;
     i.id = db::get_uuid(r, col("id").c_str());
@@ -136,7 +136,7 @@ Result<PagedRows<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
     return db_->run<PagedRows<entities::Ingredient>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::Ingredient>> {
             PagedRows<entities::Ingredient> out;
-            out.total = s.exec(count_sql, params)[0][0].as<std::int64_t>();
+            out.total = db::first_int(s.exec(count_sql, params));
             auto res = s.exec(page_sql, page_params);
             out.rows.reserve(res.size());
             for (const auto& r : res) {

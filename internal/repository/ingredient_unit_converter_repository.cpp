@@ -74,7 +74,7 @@ constexpr const char* kListSearchCondition =
     " AND (ingredients.name ILIKE {p} OR from_units.name ILIKE {p} OR to_units.name ILIKE {p})";
 constexpr const char* kListOrder = " ORDER BY ingredient_unit_converters.created_at DESC, ingredient_unit_converters.id";
 
-entities::IngredientUnitConverter scan_converter(const pqxx::row& r) {
+entities::IngredientUnitConverter scan_converter(const db::Row& r) {
     entities::IngredientUnitConverter c;
     c.id = db::get_uuid(r, "id");
     c.organization_id = db::get_uuid(r, "organization_id");
@@ -90,10 +90,10 @@ entities::IngredientUnitConverter scan_converter(const pqxx::row& r) {
     return c;
 }
 
-bool has_related(const pqxx::row& r, const char* prefix) { return !r[std::string(prefix) + "id"].is_null(); }
+bool has_related(const db::Row& r, const char* prefix) { return !db::is_null(r, std::string(prefix) + "id"); }
 
 // A row of kSelectWithRelations; the ingredient only when asked for.
-Result<entities::IngredientUnitConverter> scan_with_relations(const pqxx::row& r, bool with_ingredient) {
+Result<entities::IngredientUnitConverter> scan_with_relations(const db::Row& r, bool with_ingredient) {
     auto c = scan_converter(r);
     if (with_ingredient && has_related(r, kIngredientPrefix)) {
         auto ing = ScanIngredientRow(r, kIngredientPrefix);
@@ -105,7 +105,7 @@ Result<entities::IngredientUnitConverter> scan_with_relations(const pqxx::row& r
     return c;
 }
 
-Result<std::vector<entities::IngredientUnitConverter>> scan_all(const pqxx::result& res, bool with_ingredient) {
+Result<std::vector<entities::IngredientUnitConverter>> scan_all(const db::Rows& res, bool with_ingredient) {
     std::vector<entities::IngredientUnitConverter> out;
     out.reserve(res.size());
     for (const auto& r : res) {
@@ -235,7 +235,7 @@ Result<PagedRows<entities::IngredientUnitConverter>> IngredientUnitConverterRepo
     return db_->run<PagedRows<entities::IngredientUnitConverter>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::IngredientUnitConverter>> {
             PagedRows<entities::IngredientUnitConverter> out;
-            out.total = s.exec(count_sql, params)[0][0].as<std::int64_t>();
+            out.total = db::first_int(s.exec(count_sql, params));
             auto rows = scan_all(s.exec(page_sql, page_params), true);
             if (!rows) return fail(rows.error());
             out.rows = std::move(*rows);

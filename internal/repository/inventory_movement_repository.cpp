@@ -116,7 +116,7 @@ Status insert_one(db::Session& s, entities::InventoryMovement& m) {
     return ok();
 }
 
-Result<std::vector<entities::InventoryMovement>> scan_rows(const pqxx::result& res) {
+Result<std::vector<entities::InventoryMovement>> scan_rows(const db::Rows& res) {
     std::vector<entities::InventoryMovement> out;
     out.reserve(res.size());
     for (const auto& r : res) {
@@ -220,7 +220,7 @@ Result<MovementWhere> build_where(const Filters& filters) {
 
 }  // namespace
 
-Result<entities::InventoryMovement> ScanInventoryMovementRow(const pqxx::row& r, const std::string& prefix) {
+Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, const std::string& prefix) {
     auto col = [&](const char* name) { return prefix + name; };
     entities::InventoryMovement m;
     m.id = db::get_uuid(r, col("id").c_str());

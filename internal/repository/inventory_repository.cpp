@@ -80,7 +80,7 @@ constexpr std::size_t kBulkInsertRows = 100;
 constexpr std::array<std::string_view, 5> kEqualityColumns = {"id", "outlet_id", "product_id", "quantity",
                                                               "reorder_level"};
 
-std::vector<entities::Inventory> scan_rows(const pqxx::result& res) {
+std::vector<entities::Inventory> scan_rows(const db::Rows& res) {
     std::vector<entities::Inventory> out;
     out.reserve(res.size());
     for (const auto& r : res) out.push_back(ScanInventoryRow(r));
@@ -271,7 +271,7 @@ Result<Where> build_where(const Filters& filters) {
 
 }  // namespace
 
-entities::Inventory ScanInventoryRow(const pqxx::row& r, const std::string& prefix) {
+entities::Inventory ScanInventoryRow(const db::Row& r, const std::string& prefix) {
     auto col = [&](const char* name) { return prefix + name; };
     entities::Inventory i;
     i.id = db::get_uuid(r, col("id").c_str());
@@ -359,7 +359,7 @@ Result<std::int64_t> InventoryRepositoryImpl::Count(const appcontext::Context& c
     if (!where) return fail(where.error());
     const std::string sql = "SELECT count(*) FROM inventory" + where->sql;
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return s.exec(sql, where->params)[0][0].as<std::int64_t>();
+        return db::first_int(s.exec(sql, where->params));
     });
 }
 
@@ -456,7 +456,7 @@ Result<PagedRows<entities::Inventory>> InventoryRepositoryImpl::List(const appco
                                  " ORDER BY inventory.id LIMIT " + limit_ph + " OFFSET " + offset_ph;
     return db_->run<PagedRows<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Inventory>> {
         PagedRows<entities::Inventory> page;
-        page.total = s.exec(count_sql, where->params)[0][0].as<std::int64_t>();
+        page.total = db::first_int(s.exec(count_sql, where->params));
         page.rows = scan_rows(s.exec(page_sql, page_params));
         if (auto st = load_relations(s, page.rows, true, true); !st) return fail(st.error());
         return page;

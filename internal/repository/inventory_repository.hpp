@@ -35,7 +35,7 @@ namespace pos::repository {
 // The stock-row columns in record order, for statements that read whole rows.
 inline constexpr const char* kInventoryColumns = "id, outlet_id, product_id, quantity, reorder_level, updated_at";
 // Reads one row selected with kInventoryColumns (prefix as for ScanProductRow).
-entities::Inventory ScanInventoryRow(const pqxx::row& r, const std::string& prefix = "");
+entities::Inventory ScanInventoryRow(const db::Row& r, const std::string& prefix = "");
 
 // Filters of Count and List (values as text):
 //   "search"      products.name or products.sku ILIKE "%" + text + "%"

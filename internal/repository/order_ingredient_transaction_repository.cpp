@@ -58,7 +58,7 @@ constexpr const char* kIngredientCondition = " AND t.ingredient_id = ";
 constexpr const char* kStartDateCondition = " AND t.transaction_date >= ";
 constexpr const char* kEndDateCondition = " AND t.transaction_date <= ";
 
-entities::OrderIngredientTransaction scan_row(const pqxx::row& r) {
+entities::OrderIngredientTransaction scan_row(const db::Row& r) {
     entities::OrderIngredientTransaction t;
     t.id = db::get_uuid(r, "id");
     t.organization_id = db::get_uuid(r, "organization_id");
@@ -79,7 +79,7 @@ entities::OrderIngredientTransaction scan_row(const pqxx::row& r) {
     return t;
 }
 
-std::vector<entities::OrderIngredientTransaction> scan_rows(const pqxx::result& res) {
+std::vector<entities::OrderIngredientTransaction> scan_rows(const db::Rows& res) {
     std::vector<entities::OrderIngredientTransaction> out;
     out.reserve(res.size());
     for (const auto& r : res) out.push_back(scan_row(r));
@@ -258,7 +258,7 @@ Result<Rows> OrderIngredientTransactionRepositoryImpl::GetSummary(const appconte
         out.reserve(res.size());
         for (const auto& r : res) {
             auto t = scan_row(r);
-            if (!r["ing_id"].is_null()) {
+            if (!db::is_null(r, "ing_id")) {
                 auto ingredient = ScanIngredientRow(r, "ing_");
                 if (!ingredient) return fail(ingredient.error());
                 t.ingredient = std::move(*ingredient);
@@ -286,7 +286,7 @@ Result<PagedRows<entities::OrderIngredientTransaction>> OrderIngredientTransacti
     return db_->run<PagedRows<entities::OrderIngredientTransaction>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::OrderIngredientTransaction>> {
             PagedRows<entities::OrderIngredientTransaction> out;
-            out.total = s.exec(count_sql, params)[0][0].as<std::int64_t>();
+            out.total = db::first_int(s.exec(count_sql, params));
             out.rows = scan_rows(s.exec(page_sql, page_params));
             return out;
         });

@@ -37,7 +37,7 @@ const std::string kUpdateOrganization =
 constexpr const char* kUpdateOrganizationPlan =
     "UPDATE organizations SET plan_type = $2, updated_at = now() WHERE id = $1";
 
-entities::Organization scan_organization(const pqxx::row& r) {
+entities::Organization scan_organization(const db::Row& r) {
     entities::Organization o;
     o.id = db::get_uuid(r, "id");
     o.name = db::get_text(r, "name");
@@ -49,7 +49,7 @@ entities::Organization scan_organization(const pqxx::row& r) {
     return o;
 }
 
-std::vector<entities::Organization> scan_organizations(const pqxx::result& res) {
+std::vector<entities::Organization> scan_organizations(const db::Rows& res) {
     std::vector<entities::Organization> out;
     out.reserve(res.size());
     for (const auto& r : res) out.push_back(scan_organization(r));
@@ -62,7 +62,7 @@ db::Params row_params(const entities::Organization& o) {
     return p;
 }
 
-Result<entities::Organization> first_or_not_found(const pqxx::result& res) {
+Result<entities::Organization> first_or_not_found(const db::Rows& res) {
     if (res.empty()) return fail(Error::not_found());
     return scan_organization(res[0]);
 }
@@ -75,7 +75,7 @@ Result<std::int64_t> OrganizationRepositoryImpl::Count(const appcontext::Context
     if (!where) return fail(where.error());
     const std::string sql = kCountOrganizationsWhere + *where;
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return s.exec(sql, params)[0][0].as<std::int64_t>();
+        return db::first_int(s.exec(sql, params));
     });
 }
 
@@ -140,7 +140,7 @@ Result<PagedRows<entities::Organization>> OrganizationRepositoryImpl::List(const
     return db_->run<PagedRows<entities::Organization>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::Organization>> {
             PagedRows<entities::Organization> page;
-            page.total = s.exec(q->count_sql, q->count_params)[0][0].as<std::int64_t>();
+            page.total = db::first_int(s.exec(q->count_sql, q->count_params));
             page.rows = scan_organizations(s.exec(q->page_sql, q->page_params));
             return page;
         });

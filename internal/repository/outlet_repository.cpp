@@ -35,7 +35,7 @@ constexpr const char* kCountOutletsWhere = "SELECT count(*) FROM outlets";
 
 }  // namespace
 
-entities::Outlet ScanOutletRow(const pqxx::row& r) {
+entities::Outlet ScanOutletRow(const db::Row& r) {
     entities::Outlet o;
     o.id = db::get_uuid(r, "id");
     o.organization_id = db::get_uuid(r, "organization_id");
@@ -52,7 +52,7 @@ entities::Outlet ScanOutletRow(const pqxx::row& r) {
 
 namespace {
 
-std::vector<entities::Outlet> scan_outlets(const pqxx::result& res) {
+std::vector<entities::Outlet> scan_outlets(const db::Rows& res) {
     std::vector<entities::Outlet> out;
     out.reserve(res.size());
     for (const auto& r : res) out.push_back(ScanOutletRow(r));
@@ -75,7 +75,7 @@ Result<std::int64_t> OutletRepositoryImpl::Count(const appcontext::Context& ctx,
     const std::string sql = kCountOutletsWhere + *where;
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
         auto res = s.exec(sql, params);
-        return res[0][0].as<std::int64_t>();
+        return db::first_int(res);
     });
 }
 
@@ -116,7 +116,7 @@ Result<PagedRows<entities::Outlet>> OutletRepositoryImpl::GetByOrganizationIDWit
     const appcontext::Context& ctx, const util::Uuid& organization_id, std::int64_t limit, std::int64_t offset) {
     return db_->run<PagedRows<entities::Outlet>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Outlet>> {
         PagedRows<entities::Outlet> page;
-        page.total = s.exec(kCountOutletsByOrganization, db::Params().add(organization_id))[0][0].as<std::int64_t>();
+        page.total = db::first_int(s.exec(kCountOutletsByOrganization, db::Params().add(organization_id)));
         page.rows = scan_outlets(
             s.exec(kSelectOutletPageByOrganization, db::Params().add(organization_id).add(limit).add(offset)));
         return page;
@@ -133,7 +133,7 @@ Result<PagedRows<entities::Outlet>> OutletRepositoryImpl::List(const appcontext:
     if (!q) return fail(q.error());
     return db_->run<PagedRows<entities::Outlet>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Outlet>> {
         PagedRows<entities::Outlet> page;
-        page.total = s.exec(q->count_sql, q->count_params)[0][0].as<std::int64_t>();
+        page.total = db::first_int(s.exec(q->count_sql, q->count_params));
         page.rows = scan_outlets(s.exec(q->page_sql, q->page_params));
         return page;
     });

@@ -19,7 +19,7 @@ namespace pos::repository {
 inline constexpr const char* kOutletColumns =
     "id, organization_id, name, address, timezone, currency, tax_rate, is_active, created_at, updated_at";
 // Reads one row selected with kOutletColumns.
-entities::Outlet ScanOutletRow(const pqxx::row& r);
+entities::Outlet ScanOutletRow(const db::Row& r);
 
 // Every operation runs in the transaction the context carries, if any. A lookup
 // that matches no row fails with Error::not_found() ("record not found");

@@ -29,7 +29,7 @@ constexpr const char* kSelectPrinterSettings =
 
 #undef OUTLET_SETTING_COLUMNS
 
-entities::OutletSetting scan_setting(const pqxx::row& r) {
+entities::OutletSetting scan_setting(const db::Row& r) {
     entities::OutletSetting s;
     s.id = db::get_uuid(r, "id");
     s.outlet_id = db::get_uuid(r, "outlet_id");

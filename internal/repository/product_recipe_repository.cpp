@@ -58,7 +58,7 @@ const std::string kSelectVariantsByIds =
 const std::string kSelectIngredientsByIds =
     std::string("SELECT ") + kIngredientColumns + " FROM ingredients WHERE id = ANY($1::uuid[])";
 
-entities::ProductRecipe scan_recipe(const pqxx::row& r) {
+entities::ProductRecipe scan_recipe(const db::Row& r) {
     entities::ProductRecipe x;
     x.id = db::get_uuid(r, "id");
     x.organization_id = db::get_uuid(r, "organization_id");

@@ -108,7 +108,7 @@ Result<Where> build_where(const Filters& filters) {
     return w;
 }
 
-Result<std::vector<entities::Product>> scan_products(const pqxx::result& res) {
+Result<std::vector<entities::Product>> scan_products(const db::Rows& res) {
     std::vector<entities::Product> out;
     out.reserve(res.size());
     for (const auto& r : res) {
@@ -152,7 +152,7 @@ Status load_category_and_variants(db::Session& s, std::vector<entities::Product>
     return ok();
 }
 
-Result<entities::OrderItem> scan_order_item(const pqxx::row& r) {
+Result<entities::OrderItem> scan_order_item(const db::Row& r) {
     entities::OrderItem it;
     it.id = db::get_uuid(r, "id");
     it.order_id = db::get_uuid(r, "order_id");
@@ -214,7 +214,7 @@ std::string UuidArrayParam(const std::vector<util::Uuid>& ids) {
     return out;
 }
 
-Result<entities::Product> ScanProductRow(const pqxx::row& r, const std::string& prefix) {
+Result<entities::Product> ScanProductRow(const db::Row& r, const std::string& prefix) {
     auto col = [&](const char* name) { return prefix + name; };
     entities::Product p;
     p.id = db::get_uuid(r, col("id").c_str());
@@ -245,7 +245,7 @@ Result<std::int64_t> ProductRepositoryImpl::Count(const appcontext::Context& ctx
     const std::string sql = "SELECT count(*) FROM products" + where->sql;
     const std::string name = "product_count_" + std::to_string(where->mask);
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return s.exec_prepared(name.c_str(), sql, where->params)[0][0].as<std::int64_t>();
+        return db::first_int(s.exec_prepared(name.c_str(), sql, where->params));
     });
 }
 
@@ -272,18 +272,16 @@ Result<bool> ProductRepositoryImpl::ExistsByName(const appcontext::Context& ctx,
                                                  const std::string& name,
                                                  const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        return s.exec_prepared("product_count_by_name", kCountProductsByName,
-                               db::Params().add(organization_id).add(name).add(exclude_id))[0][0]
-                   .as<std::int64_t>() > 0;
+        return db::first_int(s.exec_prepared("product_count_by_name", kCountProductsByName,
+                                             db::Params().add(organization_id).add(name).add(exclude_id))) > 0;
     });
 }
 
 Result<bool> ProductRepositoryImpl::ExistsBySKU(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                                 const std::string& sku, const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        return s.exec_prepared("product_count_by_sku", kCountProductsBySku,
-                               db::Params().add(organization_id).add(sku).add(exclude_id))[0][0]
-                   .as<std::int64_t>() > 0;
+        return db::first_int(s.exec_prepared("product_count_by_sku", kCountProductsBySku,
+                                             db::Params().add(organization_id).add(sku).add(exclude_id))) > 0;
     });
 }
 
@@ -401,7 +399,7 @@ Result<PagedRows<entities::Product>> ProductRepositoryImpl::List(const appcontex
 
     return db_->run<PagedRows<entities::Product>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Product>> {
         PagedRows<entities::Product> page;
-        page.total = s.exec_prepared(count_name.c_str(), count_sql, where->params)[0][0].as<std::int64_t>();
+        page.total = db::first_int(s.exec_prepared(count_name.c_str(), count_sql, where->params));
         auto rows = scan_products(s.exec_prepared(page_name.c_str(), page_sql, page_params));
         if (!rows) return fail(rows.error());
         page.rows = std::move(*rows);

@@ -28,7 +28,7 @@ inline constexpr const char* kProductColumns =
     "printer_type, unit_id, has_ingredients, metadata, is_active, created_at, updated_at";
 // Reads one row selected with kProductColumns (prefix: a column-name prefix when
 // the columns were selected under aliases). No relation is filled.
-Result<entities::Product> ScanProductRow(const pqxx::row& r, const std::string& prefix = "");
+Result<entities::Product> ScanProductRow(const db::Row& r, const std::string& prefix = "");
 
 // Filters of Count and List (values as text):
 //   "search"     name, description or SKU ILIKE "%" + text + "%" ("%" and "_" act as wildcards)

@@ -32,7 +32,7 @@ const util::JsonMap& stored_metadata(const util::JsonMap& m) {
     return m.is_null() ? empty : m;
 }
 
-Result<std::vector<entities::ProductVariant>> scan_variants(const pqxx::result& res) {
+Result<std::vector<entities::ProductVariant>> scan_variants(const db::Rows& res) {
     std::vector<entities::ProductVariant> out;
     out.reserve(res.size());
     for (const auto& r : res) {
@@ -45,7 +45,7 @@ Result<std::vector<entities::ProductVariant>> scan_variants(const pqxx::result& 
 
 }  // namespace
 
-Result<entities::ProductVariant> ScanProductVariantRow(const pqxx::row& r, const std::string& prefix) {
+Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, const std::string& prefix) {
     auto col = [&](const char* name) { return prefix + name; };
     entities::ProductVariant v;
     v.id = db::get_uuid(r, col("id").c_str());
@@ -87,7 +87,7 @@ Result<bool> ProductVariantRepositoryImpl::ExistsByName(const appcontext::Contex
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
         auto res = s.exec_prepared("product_variant_count_by_name", kCountVariantsByName,
                                    db::Params().add(product_id).add(name).add(exclude_id));
-        return res[0][0].as<std::int64_t>() > 0;
+        return db::first_int(res) > 0;
     });
 }
 

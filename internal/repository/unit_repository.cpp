@@ -36,7 +36,7 @@ Error no_rows_affected() { return Error(ErrorKind::NotFound, "no rows affected")
 
 }  // namespace
 
-entities::Unit ScanUnitRow(const pqxx::row& r, const std::string& prefix) {
+entities::Unit ScanUnitRow(const db::Row& r, const std::string& prefix) {
     auto col = [&](const char* name) { return prefix + name; };
     entities::Unit u;
     u.id = db::get_uuid(r, col("id").c_str());
@@ -99,7 +99,7 @@ Result<PagedRows<entities::Unit>> UnitRepositoryImpl::GetAll(const appcontext::C
 
     return db_->run<PagedRows<entities::Unit>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Unit>> {
         PagedRows<entities::Unit> out;
-        out.total = s.exec(count_sql, params)[0][0].as<std::int64_t>();
+        out.total = db::first_int(s.exec(count_sql, params));
         auto res = s.exec(page_sql, page_params);
         out.rows.reserve(res.size());
         for (const auto& r : res) out.rows.push_back(ScanUnitRow(r));

@@ -23,7 +23,7 @@ inline constexpr const char* kUnitColumns =
     "id, organization_id, outlet_id, name, abbreviation, is_active, deleted_at, created_at, updated_at";
 // Reads one row selected with kUnitColumns (prefix: a column-name prefix such as
 // "unit_" when the columns were selected under aliases).
-entities::Unit ScanUnitRow(const pqxx::row& r, const std::string& prefix = "");
+entities::Unit ScanUnitRow(const db::Row& r, const std::string& prefix = "");
 
 class UnitRepository {
 public:

@@ -44,7 +44,7 @@ constexpr const char* kCountUsers = "SELECT COUNT(*) AS count FROM users";
 // The only columns a filter may name.
 constexpr std::array<std::string_view, 4> kFilterColumns = {"organization_id", "role", "outlet_id", "is_active"};
 
-Result<entities::User> scan_user(const pqxx::row& r) {
+Result<entities::User> scan_user(const db::Row& r) {
     entities::User u;
     u.id = db::get_uuid(r, "id");
     u.organization_id = db::get_uuid(r, "organization_id");
@@ -62,7 +62,7 @@ Result<entities::User> scan_user(const pqxx::row& r) {
     return u;
 }
 
-Result<std::vector<entities::User>> scan_users(const pqxx::result& res) {
+Result<std::vector<entities::User>> scan_users(const db::Rows& res) {
     std::vector<entities::User> out;
     out.reserve(res.size());
     for (const auto& row : res) {
@@ -73,7 +73,7 @@ Result<std::vector<entities::User>> scan_users(const pqxx::result& res) {
     return out;
 }
 
-Result<entities::User> first_user(const pqxx::result& res) {
+Result<entities::User> first_user(const db::Rows& res) {
     if (res.empty()) return fail(Error::not_found());
     return scan_user(res[0]);
 }
