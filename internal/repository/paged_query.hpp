@@ -66,7 +66,9 @@ public:
         out.total = ScanCount(s.exec(count_sql(), params_));
         db::Params page_params = params_;
         const auto sql = page_sql(page, page_params);
-        out.rows = ScanRows(s.exec(sql, page_params), scan);
+        auto rows = ScanRows(s.exec(sql, page_params), scan);
+        if (!rows) return fail(rows.error());
+        out.rows = std::move(*rows);
         return out;
     }
 

@@ -11,8 +11,11 @@
 //       u.outlet_id = r.opt_uuid("outlet_id");
 //       ...
 //   }
-//   auto units = ScanRows(rows, ScanUnitRow);          // every row
-//   auto unit = ScanOne(rows, ScanUnitRow);            // the first row, or Error::not_found()
+//   auto units = ScanRows(rows, ScanUnitRow);          // Result<vector>: every row
+//   auto unit = ScanOne(rows, ScanUnitRow);            // Result: the first row, or Error::not_found()
+//
+// A scan function may return Result<Entity> when reading can fail (jsonb);
+// ScanRows and ScanOne then pass the first failure on.
 //
 // Only this header and the scan functions touch db::Row.
 
@@ -59,16 +62,39 @@ private:
     std::string_view prefix_;
 };
 
-// What a scan function gives for one row.
+// What a scan function gives for one row: the record, or Result<record> when
+// reading it can fail (a jsonb column that does not parse).
+template <class T>
+struct ScanTraits {
+    using value_type = T;
+    static constexpr bool can_fail = false;
+};
+template <class T>
+struct ScanTraits<Result<T>> {
+    using value_type = T;
+    static constexpr bool can_fail = true;
+};
 template <class Scan>
-using ScannedType = std::decay_t<std::invoke_result_t<Scan, const db::Row&, std::string_view>>;
+using ScannedType = typename ScanTraits<std::decay_t<std::invoke_result_t<Scan, const db::Row&, std::string_view>>>::value_type;
+template <class Scan>
+inline constexpr bool kScanCanFail =
+    ScanTraits<std::decay_t<std::invoke_result_t<Scan, const db::Row&, std::string_view>>>::can_fail;
 
-// Every row through scan(row, prefix), in order.
+// Every row through scan(row, prefix), in order; the first row that fails to
+// read fails the whole.
 template <class Scan>
-std::vector<ScannedType<Scan>> ScanRows(const db::Rows& rows, Scan&& scan, std::string_view prefix = "") {
+Result<std::vector<ScannedType<Scan>>> ScanRows(const db::Rows& rows, Scan&& scan, std::string_view prefix = "") {
     std::vector<ScannedType<Scan>> out;
     out.reserve(rows.size());
-    for (const auto& row : rows) out.push_back(scan(row, prefix));
+    for (const auto& row : rows) {
+        if constexpr (kScanCanFail<Scan>) {
+            auto v = scan(row, prefix);
+            if (!v) return fail(v.error());
+            out.push_back(std::move(*v));
+        } else {
+            out.push_back(scan(row, prefix));
+        }
+    }
     return out;
 }
 
