@@ -28,7 +28,7 @@ thread_local Fiber* tl_current = nullptr;
 // Fiber stacks: mapped with a guard page below them (an overflow faults
 // instead of overwriting memory), and kept per thread for the next fiber, so
 // that a request costs no mapping once the thread has served a few.
-constexpr std::size_t kStackSize = 256 * 1024;
+constexpr std::size_t kStackSize = 1024 * 1024;   // virtual; only the pages touched are backed
 constexpr std::size_t kCachedStacks = 64;
 
 std::size_t page_size() {
