@@ -13,7 +13,8 @@
 #
 # Environment: CONNECTIONS (64), THREADS (8), DURATION (20s), SERVER_CPUS (0-7),
 # PG_CPUS and WRK_CPUS (default: the other cores), PG_PORT (55499), PORT (18082),
-# IDLE_CONNECTIONS (10000). Run as root, PostgreSQL runs as the user "posdb"
+# IDLE_CONNECTIONS (10000), SKIP_BUILD (0), NICE (0; as root, -15 keeps the other work of
+# a shared machine off pgbench, PostgreSQL and the server alike). Run as root, PostgreSQL runs as the user "posdb"
 # (scripts/services.sh creates it). A measurement, not a test.
 set -euo pipefail
 
@@ -39,13 +40,17 @@ PG_CPUS="${PG_CPUS:-$WRK_CPUS}"
 WRK_CPUS="${WRK_CPUS_OVERRIDE:-$WRK_CPUS}"
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true   # room for the idle connections
 
-# ---- build
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" pos-server >/dev/null
+# ---- build (SKIP_BUILD=1: use the pos-server already in the build folder, say of
+# another revision, for a comparison on the same machine)
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" pos-server >/dev/null
+fi
 
 # ---- PostgreSQL of our own
 PGDIR="$(mktemp -d /var/tmp/pos-side-XXXXXX)"
-as_pg() { if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u posdb -- "$@"); else "$@"; fi; }
+NICE="${NICE:-0}"
+as_pg() { if [ "$(id -u)" -eq 0 ]; then (cd / && nice -n "$NICE" runuser -u posdb -- "$@"); else nice -n "$NICE" "$@"; fi; }
 if [ "$(id -u)" -eq 0 ]; then
   id -u posdb >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin posdb
   chown posdb "$PGDIR"
@@ -69,7 +74,7 @@ secs="${DURATION%s}"
 echo "PostgreSQL on CPUs $PG_CPUS; pgbench and the server on CPUs $SERVER_CPUS; wrk on CPUs $WRK_CPUS"
 
 # ---- pgbench: the statements alone
-PGB_OUT="$(taskset -c "$SERVER_CPUS" "$PGBIN/pgbench" -h 127.0.0.1 -p "$PG_PORT" -U pos -n -M prepared \
+PGB_OUT="$(nice -n "$NICE" taskset -c "$SERVER_CPUS" "$PGBIN/pgbench" -h 127.0.0.1 -p "$PG_PORT" -U pos -n -M prepared \
   -c "$CONNECTIONS" -j "$THREADS" -T "$secs" -D "uid=$USER_ID" -f "$ROOT/bench/auth_read.sql" "$DB" 2>&1)"
 PGB_TPS="$(sed -nE 's/^tps = ([0-9.]+) \(without initial connection time\)/\1/p' <<<"$PGB_OUT")"
 PGB_LAT="$(sed -nE 's/^latency average = ([0-9.]+ ms)/\1/p' <<<"$PGB_OUT")"
@@ -78,6 +83,7 @@ echo "== pgbench, the two statements of the read, $CONNECTIONS connections: $PGB
 # ---- the server
 bench_start_server
 trap stop_all EXIT   # bench_start_server set its own
+for task in /proc/"$SERVER_PID"/task/*; do renice -n "$NICE" -p "${task##*/}" >/dev/null; done
 bench_login
 URL="http://127.0.0.1:$PORT/api/v1/users/$USER_ID"
 curl -fs -H "Authorization: Bearer $TOKEN" "$URL" >/dev/null || { echo "side-by-side.sh: read failed" >&2; exit 1; }
@@ -88,7 +94,7 @@ run_wrk() {  # label, wrk arguments...
   local label="$1"; shift
   local out before after
   before="$(cpu_ticks)"
-  out="$(taskset -c "$WRK_CPUS" wrk -t"$THREADS" -c"$CONNECTIONS" -d"$DURATION" --latency "$@")"
+  out="$(nice -n "$NICE" taskset -c "$WRK_CPUS" wrk -t"$THREADS" -c"$CONNECTIONS" -d"$DURATION" --latency "$@")"
   after="$(cpu_ticks)"
   local rps p99 total per
   rps="$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")"

@@ -107,22 +107,26 @@ public:
         State& st = state();
         std::lock_guard out(st.mu);
         pending_.store(false);
+        // Every buffer's lines are gathered and written with one call.
         std::vector<std::shared_ptr<LineBuffer>> all;
-        std::string chunk;
+        out_.clear();
         {
             std::lock_guard lk(list_mu_);
             all = buffers_;
-            chunk.swap(orphans_);
+            out_.swap(orphans_);
         }
-        if (!chunk.empty()) write_fd(STDOUT_FILENO, chunk);
         for (auto& b : all) {
-            chunk.clear();
-            {
-                std::lock_guard blk(b->mu);
-                chunk.swap(b->lines);
+            std::lock_guard blk(b->mu);
+            if (b->lines.empty()) continue;
+            if (out_.empty()) {
+                out_.swap(b->lines);
+            } else {
+                out_ += b->lines;
+                b->lines.clear();
             }
-            if (!chunk.empty()) write_fd(STDOUT_FILENO, chunk);
         }
+        if (!out_.empty()) write_fd(STDOUT_FILENO, out_);
+        if (out_.capacity() > 4 * kWriteNowBytes) std::string().swap(out_);
     }
 
 private:
@@ -144,6 +148,7 @@ private:
     std::mutex list_mu_;
     std::vector<std::shared_ptr<LineBuffer>> buffers_;
     std::string orphans_;
+    std::string out_;   // under the output lock
     std::atomic<bool> pending_{false};
     std::mutex wake_mu_;
     std::condition_variable wake_cv_;

@@ -7,8 +7,8 @@
 // One connection goes: wait for the first byte of a request (idle time-out
 // between requests), read the header (the read time-out, counted from the
 // first byte, covers header and body), choose the body bound of the route the
-// request will reach, read the body under that bound, run the chain on a
-// worker, write the reply (write time-out), and start over or close.
+// request will reach, read the body under that bound, run the chain in a
+// fiber, write the reply (write time-out), and start over or close.
 
 #include "internal/web/server.hpp"
 
