@@ -1,9 +1,11 @@
 # Shared steps of the database-backed benchmarks (sourced by auth_read.sh and
 # products.sh): a fresh bench database with one tenant, the server started on
 # it, a login, and the cores wrk may use.
-# Expects ROOT, BUILD, DB, PORT and SERVER_CPUS to be set by the caller.
+# Expects ROOT, BUILD, DB, PORT and SERVER_CPUS to be set by the caller; PG_PORT
+# (55432, the local services' PostgreSQL) may name another server.
 
-PSQL=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p 55432 -U pos)
+PG_PORT="${PG_PORT:-55432}"
+PSQL=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PG_PORT" -U pos)
 export PGPASSWORD=pos
 LOGIN_BODY='{"email":"bench.admin@example.com","password":"bench-password"}'
 
@@ -48,6 +50,7 @@ bench_start_server() {
   trap bench_cleanup EXIT
   mkdir -p "$WORK/infra"
   sed -e "s/^  db: .*/  db: $DB/" -e "s/^  port: \"8080\"/  port: \"$PORT\"/" \
+      -e "s/^  port: \"55432\"/  port: \"$PG_PORT\"/" \
       -e "s/^  log_level: .*/  log_level: info/" \
       -e "s/^  max-open-connections-in-second: .*/  max-open-connections-in-second: 64/" \
       -e "s/^  max-idle-connections-in-second: .*/  max-idle-connections-in-second: 64/" \

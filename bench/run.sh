@@ -20,7 +20,7 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$BUILD" pos_core >/dev/null
 g++ -std=c++23 -O2 -DNDEBUG -DBOOST_BEAST_USE_STD_STRING_VIEW -DUSE_OS_TZDB=1 -I"$ROOT" \
     "$ROOT/bench/health_server.cpp" "$BUILD/libpos_core.a" -o "$BUILD/health_server" \
-    $(pkg-config --libs libpqxx) -lyaml-cpp -ldate-tz -lssl -lcrypto -lcurl -lcrypt -pthread
+    $(pkg-config --libs libpq) -lboost_context -lyaml-cpp -ldate-tz -lssl -lcrypto -lcurl -lcrypt -pthread
 
 # The server gets CORES cores; wrk gets the others when there are any.
 SERVER_CPUS="0-$((CORES - 1))"

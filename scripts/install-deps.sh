@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PKGS=(
   build-essential g++ cmake ninja-build ccache pkg-config
-  libboost1.81-dev libpqxx-dev libpq-dev nlohmann-json3-dev libyaml-cpp-dev
+  libboost1.81-dev libboost-context1.81-dev libpq-dev libpqxx-dev nlohmann-json3-dev libyaml-cpp-dev
   libhowardhinnant-date-dev tzdata libssl-dev libcrypt-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest
   postgresql-15 postgresql-client-15 wrk curl

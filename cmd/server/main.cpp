@@ -27,5 +27,6 @@ int main() {
     if (auto st = application.Start(cfg.server.Port); !st) {
         logger::Fatal("Failed to start server: " + st.error().text());
     }
+    logger::Flush();
     return 0;
 }

@@ -59,9 +59,11 @@ Status App::Start(const std::string& port) {
     auto st = server.shutdown(kShutdownDeadline);
     if (!st) {
         logger::Println("Server forced to shutdown: " + st.error().text());
+        logger::Flush();
         return st;
     }
     logger::Println("Server exited gracefully");
+    logger::Flush();
     return ok();
 }
 

@@ -10,6 +10,7 @@
 
 #include "config/config.hpp"
 #include "internal/logger/logger.hpp"
+#include "internal/util/fiber.hpp"
 
 namespace pos::client {
 
@@ -263,7 +264,8 @@ Result<std::string> S3FileClientImpl::UploadFile(const appcontext::Context&, std
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect_reply);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply);
 
-    const CURLcode rc = curl_easy_perform(c);
+    // The transfer blocks: a request's fiber hands it to the blocking pool.
+    const CURLcode rc = util::RunBlocking([c] { return curl_easy_perform(c); });
     if (rc != CURLE_OK) {
         std::string detail = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
         return fail(Error::internal("RequestError: send request failed: " + detail));

@@ -1,159 +1,168 @@
-// The connection pool, sessions, transactions and column readers.
+// The connection pool, the I/O threads' pipelined connections, sessions,
+// transactions and column readers.
 //
-// Pool rules: at most max_open connections exist (callers wait for one to come
-// back when the limit is reached); at most max_idle stay open while unused; a
-// connection older than max_lifetime is closed instead of being reused; a
-// connection whose link broke is never reused.
+// Pool rules: at most max_open connections exist, those of the I/O threads
+// included (callers wait for one to come back when the limit is reached; the
+// I/O threads take at most half of the limit, so units of work always find
+// room); at most max_idle stay open while unused; a connection older than
+// max_lifetime is closed instead of being reused; a connection whose link
+// broke is never reused.
 
 #include "internal/db/database.hpp"
 
+#include <libpq-fe.h>
+
+#include <atomic>
 #include <charconv>
+#include <cstring>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <limits>
+#include <list>
 #include <mutex>
 #include <stdexcept>
-#include <unordered_set>
 
-#include <pqxx/errorhandler>
+#include <boost/asio/post.hpp>
+
+#include "internal/db/connection.hpp"
+#include "internal/util/fiber_asio.hpp"
 
 namespace pos::db {
 
+namespace asio = boost::asio;
+using detail::Clock;
+using detail::Connection;
+using detail::Failure;
+using detail::Request;
+using detail::SqlError;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The driver's message without the line break libpq ends it with.
-std::string driver_text(const char* what) {
+std::string trimmed(const char* what) {
     std::string s(what ? what : "");
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
     return s;
 }
 
-Error to_error(const std::exception& e) {
-    if (const auto* se = dynamic_cast<const pqxx::sql_error*>(&e)) {
-        if (se->sqlstate() == "23505") return Error::conflict(driver_text(e.what()));
-    }
-    return Error::internal(driver_text(e.what()));
-}
-
-bool is_broken_link(const std::exception& e) {
-    return dynamic_cast<const pqxx::broken_connection*>(&e) != nullptr ||
-           dynamic_cast<const pqxx::in_doubt_error*>(&e) != nullptr;
-}
-
-// PostgreSQL's notices ("relation already exists, skipping", ...) are not
-// failures; the server's own log has them.
-class QuietNotices final : public pqxx::errorhandler {
-public:
-    using pqxx::errorhandler::errorhandler;
-    bool operator()(const char*) noexcept override { return false; }
-};
-
-// libpq's pointer array: nullptr marks SQL NULL.
-std::vector<const char*> param_pointers(const Params& params) {
-    std::vector<const char*> out;
-    out.reserve(params.values().size());
-    for (const auto& v : params.values()) out.push_back(v ? v->c_str() : nullptr);
-    return out;
-}
-
-const pqxx::field column(const pqxx::row& r, const char* col) { return r[col]; }
-
-std::string field_text(const pqxx::field& f) { return std::string(f.c_str(), f.size()); }
-
-// A savepoint. libpqxx sends SAVEPOINT lazily, on the first exec(); statements
-// run through exec_params/exec_prepared would bypass it, so it begins at once.
-class Savepoint final : public pqxx::subtransaction {
-public:
-    Savepoint(pqxx::dbtransaction& parent, const std::string& name)
-        : pqxx::internal::namedclass("subtransaction", name), pqxx::subtransaction(parent, name) {
-        Begin();
-    }
-};
+std::atomic<std::uint64_t> next_core_id{1};
 
 }  // namespace
 
-// One connection of the pool with the statements already prepared on it.
-class PooledConnection {
-public:
-    explicit PooledConnection(const std::string& dsn)
-        : conn(dsn), notices(conn), born(Clock::now()) {
-        // A broken link must surface as an error, not be silently reopened.
-        conn.inhibit_reactivation(true);
-    }
+// ---------------------------------------------------------------- the pool
 
-    pqxx::connection conn;
-    QuietNotices notices;
-    Clock::time_point born;
-    std::unordered_set<std::string> prepared;
-    bool broken = false;
-};
-
-struct Database::Impl {
+struct Database::Core {
+    std::uint64_t id = next_core_id.fetch_add(1);
     std::string dsn;
     PoolOptions options;
 
     std::mutex mu;
     std::condition_variable freed;
-    std::deque<std::unique_ptr<PooledConnection>> idle;  // most recently used at the back
-    std::int64_t open = 0;                               // idle + leased
+    std::deque<std::unique_ptr<Connection>> idle;   // most recently used at the back
+    std::deque<std::function<void()>> fiber_waiters;
+    std::int64_t open = 0;                          // idle + leased + loop
+    std::int64_t loop = 0;                          // the I/O threads' ones
 
-    bool expired(const PooledConnection& c) const {
+    bool expired(const Connection& c) const {
         if (options.max_lifetime_s <= 0) return false;
         return Clock::now() - c.born >= std::chrono::seconds(options.max_lifetime_s);
     }
+    bool limited() const { return options.max_open > 0; }
 
-    Result<std::unique_ptr<PooledConnection>> acquire() {
-        std::vector<std::unique_ptr<PooledConnection>> to_close;  // closed outside the lock
-        {
-            std::unique_lock lock(mu);
-            for (;;) {
-                while (!idle.empty()) {
-                    auto c = std::move(idle.back());
-                    idle.pop_back();
-                    if (expired(*c) || !c->conn.is_open()) {
-                        --open;
-                        to_close.push_back(std::move(c));
-                        continue;
-                    }
-                    lock.unlock();
-                    to_close.clear();
-                    return c;
-                }
-                if (options.max_open <= 0 || open < options.max_open) {
-                    ++open;
-                    break;
-                }
-                freed.wait(lock);
-            }
-        }
-        to_close.clear();
-        try {
-            return std::make_unique<PooledConnection>(dsn);
-        } catch (const std::exception& e) {
-            {
-                std::lock_guard lock(mu);
-                --open;
-            }
-            freed.notify_one();
-            return fail(Error::internal(driver_text(e.what())));
-        }
+    // Called with mu held: wakes one waiter (after the caller unlocks).
+    std::function<void()> take_waiter() {
+        if (fiber_waiters.empty()) return nullptr;
+        auto w = std::move(fiber_waiters.front());
+        fiber_waiters.pop_front();
+        return w;
     }
 
-    void release(std::unique_ptr<PooledConnection> c) {
-        if (!c) return;
-        bool keep = !c->broken && c->conn.is_open() && !expired(*c);
-        {
-            std::lock_guard lock(mu);
-            if (keep && options.max_idle > 0 && static_cast<std::int64_t>(idle.size()) < options.max_idle) {
-                idle.push_back(std::move(c));
+    void wake_one(std::unique_lock<std::mutex>& lk) {
+        auto w = take_waiter();
+        lk.unlock();
+        freed.notify_one();
+        if (w) w();
+    }
+
+    Result<std::unique_ptr<Connection>> acquire() {
+        std::vector<std::unique_ptr<Connection>> to_close;  // closed outside the lock
+        std::unique_lock lk(mu);
+        for (;;) {
+            while (!idle.empty()) {
+                auto c = std::move(idle.back());
+                idle.pop_back();
+                if (expired(*c) || c->bad()) {
+                    --open;
+                    to_close.push_back(std::move(c));
+                    continue;
+                }
+                lk.unlock();
+                return c;
+            }
+            if (!limited() || open < options.max_open) {
+                ++open;
+                break;
+            }
+            if (util::Fiber* f = util::Fiber::current()) {
+                // Wait without holding up the thread's other fibers.
+                f->suspend([&](std::function<void()> resume) {
+                    fiber_waiters.push_back(std::move(resume));
+                    lk.unlock();
+                });
+                lk.lock();
             } else {
+                freed.wait(lk);
+            }
+        }
+        lk.unlock();
+        to_close.clear();
+        auto c = Connection::open(dsn);
+        if (!c) {
+            std::unique_lock relk(mu);
+            --open;
+            wake_one(relk);
+            return fail(c.error());
+        }
+        return c;
+    }
+
+    void release(std::unique_ptr<Connection> c) {
+        if (!c) return;
+        c->detach();
+        const bool keep = !c->bad() && !c->in_flight() && !expired(*c);
+        std::unique_lock lk(mu);
+        if (keep && options.max_idle > 0 && static_cast<std::int64_t>(idle.size()) < options.max_idle) {
+            idle.push_back(std::move(c));
+        } else {
+            --open;
+        }
+        wake_one(lk);
+        // c (when not kept) closes here, outside the lock.
+    }
+
+    // An I/O thread asks for a connection of its own.
+    bool reserve_loop() {
+        std::unique_ptr<Connection> evicted;
+        std::lock_guard lk(mu);
+        if (limited()) {
+            if (loop >= options.max_open / 2) return false;
+            if (open >= options.max_open) {
+                if (idle.empty()) return false;
+                evicted = std::move(idle.front());   // the least recently used idle one makes room
+                idle.pop_front();
                 --open;
             }
         }
-        freed.notify_one();
-        c.reset();  // closes a connection that was not kept
+        ++open;
+        ++loop;
+        return true;
+    }
+
+    void loop_closed() {
+        std::unique_lock lk(mu);
+        --open;
+        --loop;
+        wake_one(lk);
     }
 };
 
@@ -163,7 +172,7 @@ namespace {
 class Lease {
 public:
     Lease() = default;
-    Lease(Database::Impl* pool, std::unique_ptr<PooledConnection> c) : pool_(pool), c_(std::move(c)) {}
+    Lease(Database::Core* pool, std::unique_ptr<Connection> c) : pool_(pool), c_(std::move(c)) {}
     Lease(Lease&& o) noexcept : pool_(o.pool_), c_(std::move(o.c_)) {}
     Lease& operator=(Lease&& o) noexcept {
         reset();
@@ -176,50 +185,308 @@ public:
         if (c_ && pool_) pool_->release(std::move(c_));
         c_.reset();
     }
-    PooledConnection& get() { return *c_; }
+    Connection& get() { return *c_; }
     explicit operator bool() const { return c_ != nullptr; }
 
 private:
-    Database::Impl* pool_ = nullptr;
-    std::unique_ptr<PooledConnection> c_;
+    Database::Core* pool_ = nullptr;
+    std::unique_ptr<Connection> c_;
 };
 
-}  // namespace
+// ---------------------------------------------------------------- the I/O threads' connections
 
-namespace {
+// The connection of one I/O thread: statements of the thread's fibers are
+// queued during a turn of its loop and written together at the end of it
+// (one push to the socket), each with its own sync point; results come back
+// in order and resume their fibers. A read is always armed, so a link that
+// breaks while idle is noticed at once; the next statement then opens a new
+// connection. Statements already sent when the link broke fail; those not yet
+// written are sent on the new connection.
+class LoopConn : public std::enable_shared_from_this<LoopConn> {
+public:
+    LoopConn(std::shared_ptr<Database::Core> core, std::unique_ptr<Connection> c, asio::any_io_executor ex)
+        : core_(std::move(core)), conn_(std::move(c)), ex_(std::move(ex)) {
+        conn_->attach(ex_);
+    }
+    ~LoopConn() { close(); }
 
-// Rolls back after a failure; a rollback that fails too means the link is gone
-// (or, for a savepoint, that the outer transaction can no longer commit).
-void abort_quietly(pqxx::dbtransaction& tx, PooledConnection& pc, bool* outer_failed) noexcept {
-    try {
-        tx.abort();
-    } catch (const std::exception&) {
-        pc.broken = true;
-        if (outer_failed) *outer_failed = true;
+    const asio::any_io_executor& executor() const { return ex_; }
+    bool usable() const { return conn_ != nullptr; }
+    bool quiet() const { return conn_ && unsent_.empty() && !conn_->in_flight(); }
+    bool expired() const { return conn_ && core_->expired(*conn_); }
+
+    void start() { arm_read(); }
+
+    void submit(Request* q) {
+        unsent_.push_back(q);
+        if (flush_posted_) return;
+        flush_posted_ = true;
+        asio::post(ex_, [self = shared_from_this()] { self->flush(); });
+    }
+
+    // Ends the connection; statements not yet written may go elsewhere.
+    void close() {
+        if (!conn_) return;
+        Failure f = conn_->link_failure();
+        conn_->fail_all(f);
+        while (!unsent_.empty()) {
+            Request* q = unsent_.front();
+            unsent_.pop_front();
+            q->retry = true;
+            q->done = true;
+            if (q->on_done) {
+                auto done = std::move(q->on_done);
+                q->on_done = nullptr;
+                done();
+            }
+        }
+        conn_->detach();
+        conn_.reset();
+        core_->loop_closed();
+    }
+
+private:
+    void flush() {
+        flush_posted_ = false;
+        if (!conn_) return;
+        const bool batch = unsent_.size() > 1;
+        if (batch) conn_->cork(true);
+        while (!unsent_.empty()) {
+            Request* q = unsent_.front();
+            unsent_.pop_front();
+            if (!conn_->send(*q)) {
+                if (!q->done) {
+                    // Partly written: it may not be sent again.
+                    q->failure = conn_->link_failure();
+                    q->done = true;
+                    if (q->on_done) {
+                        auto done = std::move(q->on_done);
+                        q->on_done = nullptr;
+                        done();
+                    }
+                }
+                return close();
+            }
+        }
+        if (batch) conn_->cork(false);
+        push();
+    }
+
+    void push() {
+        const int r = PQflush(conn_->raw());
+        if (r < 0) return close();
+        if (r == 1 && !writing_) {
+            writing_ = true;
+            conn_->descriptor().async_wait(asio::posix::descriptor_base::wait_write,
+                                           [self = shared_from_this()](boost::system::error_code ec) {
+                                               self->writing_ = false;
+                                               if (!self->conn_) return;
+                                               if (ec) return self->close();
+                                               self->push();
+                                           });
+        }
+        arm_read();
+    }
+
+    void arm_read() {
+        if (reading_ || !conn_) return;
+        reading_ = true;
+        conn_->descriptor().async_wait(asio::posix::descriptor_base::wait_read,
+                                       [self = shared_from_this()](boost::system::error_code ec) {
+                                           self->reading_ = false;
+                                           self->on_readable(ec);
+                                       });
+    }
+
+    void on_readable(boost::system::error_code ec) {
+        if (!conn_) return;
+        if (ec || PQconsumeInput(conn_->raw()) == 0) return close();
+        conn_->process();
+        if (conn_->bad()) return close();
+        arm_read();
+    }
+
+    std::shared_ptr<Database::Core> core_;
+    std::unique_ptr<Connection> conn_;
+    asio::any_io_executor ex_;
+    std::deque<Request*> unsent_;
+    bool flush_posted_ = false;
+    bool reading_ = false;
+    bool writing_ = false;
+};
+
+// The loop connections of this thread, one per database handle.
+struct LoopSlot {
+    std::uint64_t core_id = 0;
+    std::shared_ptr<LoopConn> conn;
+    bool connecting = false;
+    bool refused = false;                           // no room was left for it
+    std::vector<std::function<void()>> waiters;     // fibers waiting for the connect
+};
+
+struct LoopSlots {
+    std::list<LoopSlot> slots;
+    ~LoopSlots() {
+        // The thread ends (its I/O context still exists): close its connections.
+        for (auto& s : slots) {
+            if (s.conn) s.conn->close();
+        }
+    }
+    LoopSlot& find(std::uint64_t id) {
+        for (auto& s : slots) {
+            if (s.core_id == id) return s;
+        }
+        slots.emplace_back();
+        slots.back().core_id = id;
+        return slots.back();
+    }
+};
+thread_local LoopSlots tl_loops;
+
+// This thread's connection to the pool of core, opened on first use; null when
+// the fiber must take a pooled connection instead.
+LoopConn* loop_for(const std::shared_ptr<Database::Core>& core, util::Fiber& f) {
+    const auto ex = util::executor_of(f);
+    LoopSlot& slot = tl_loops.find(core->id);
+    for (;;) {
+        if (slot.conn && !slot.conn->usable()) slot.conn.reset();
+        if (slot.conn) {
+            if (slot.conn->executor() != ex) return nullptr;
+            if (slot.conn->expired() && slot.conn->quiet()) {
+                slot.conn->close();
+                slot.conn.reset();
+                continue;
+            }
+            return slot.conn.get();
+        }
+        if (slot.connecting) {
+            f.suspend([&](std::function<void()> resume) { slot.waiters.push_back(std::move(resume)); });
+            if (slot.refused) return nullptr;
+            continue;
+        }
+        if (!core->reserve_loop()) return nullptr;
+        slot.connecting = true;
+        slot.refused = false;
+        auto c = Connection::open(core->dsn);
+        slot.connecting = false;
+        if (c) {
+            slot.conn = std::make_shared<LoopConn>(core, std::move(*c), ex);
+            slot.conn->start();
+        } else {
+            slot.refused = true;
+            core->loop_closed();
+        }
+        auto waiters = std::move(slot.waiters);
+        slot.waiters.clear();
+        for (auto& w : waiters) w();
+        if (!slot.conn) return nullptr;
+        return slot.conn.get();
     }
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------- sessions
+
+namespace detail {
+
+struct SessionState {
+    std::shared_ptr<Database::Core> core;
+    Connection* exclusive = nullptr;   // the carried transaction's connection
+    bool* failed = nullptr;            // set when a statement fails inside the transaction
+    Lease own;                         // autocommit on a pooled connection
+};
+
+}  // namespace detail
+
+namespace {
+
+Rows run_statement(detail::SessionState& st, const char* name, std::string_view sql, const Params& params,
+                   bool long_running) {
+    Request q;
+    q.name = name;
+    q.sql = sql;
+    q.params = &params;
+    if (st.exclusive) {
+        st.exclusive->run(q);
+    } else {
+        bool done = false;
+        util::Fiber* f = util::Fiber::current();
+        if (f && !long_running && !st.own) {
+            for (;;) {
+                LoopConn* loop = loop_for(st.core, *f);
+                if (!loop) break;
+                q.reset();
+                f->suspend([&](std::function<void()> resume) {
+                    q.on_done = std::move(resume);
+                    loop->submit(&q);
+                });
+                if (q.retry) continue;
+                done = true;
+                break;
+            }
+        }
+        if (!done) {
+            if (!st.own) {
+                auto c = st.core->acquire();
+                if (!c) throw SqlError(Failure{c.error().text(), "", true});
+                st.own = Lease(st.core.get(), std::move(*c));
+            }
+            q.reset();
+            st.own.get().run(q);
+        }
+    }
+    if (q.failure) {
+        if (st.failed) *st.failed = true;
+        throw SqlError(std::move(*q.failure));
+    }
+    return Rows(std::move(q.result));
+}
+
+// Runs a repository's work; a failing statement or another exception inside it
+// becomes an Error. Nothing here waits inside a catch block (a fiber must not
+// be suspended while it handles an exception).
+Status call_work(detail::SessionState& st, const std::function<Status(Session&)>& work) {
+    Session s(st);
+    try {
+        return work(s);
+    } catch (const SqlError& e) {
+        return fail(detail::to_error(e.failure));
+    } catch (const std::exception& e) {
+        return fail(Error::internal(trimmed(e.what())));
+    }
+}
+
+}  // namespace
+
+Rows Session::exec(std::string_view sql, const Params& params) { return run_statement(state_, nullptr, sql, params, false); }
+
+Rows Session::exec(std::string_view sql, const Params& params, StatementKind kind) {
+    return run_statement(state_, nullptr, sql, params, kind == StatementKind::LongRunning);
+}
+
+Rows Session::exec(const Statement& stmt, const Params& params) {
+    return run_statement(state_, stmt.name().c_str(), stmt.sql(), params, stmt.long_running());
+}
+
+Rows Session::exec_prepared(const char* name, std::string_view sql, const Params& params) {
+    return run_statement(state_, name, sql, params, false);
+}
+
 // ---------------------------------------------------------------- TxState
 
 struct TxState::Impl {
-    // Declaration order matters for destruction: the transaction object ends
-    // before the connection goes back, and a savepoint before its parent.
-    std::shared_ptr<Database> db;          // keeps the pool alive
-    std::shared_ptr<TxState> parent;       // set for a savepoint
-    Lease lease;                           // set for an outer transaction
-    std::unique_ptr<pqxx::work> work;      // outer transaction
-    std::unique_ptr<Savepoint> sub;  // savepoint
-    PooledConnection* conn = nullptr;
+    // Declaration order matters for destruction: a savepoint ends before its
+    // parent, and the connection goes back last.
+    std::shared_ptr<Database> db;
+    std::shared_ptr<Database::Core> core;
+    Lease lease;                        // set for an outer transaction
+    std::shared_ptr<TxState> parent;    // set for a savepoint
+    Connection* conn = nullptr;
+    std::string savepoint_name;         // set for a savepoint
     bool done = false;
-    bool failed = false;  // a statement failed inside it
-    int savepoints = 0;   // for unique savepoint names
-
-    pqxx::dbtransaction* tx() {
-        if (sub) return sub.get();
-        return work.get();
-    }
+    bool failed = false;                // a statement failed inside it
+    int savepoints = 0;                 // for unique savepoint names
 
     std::string next_savepoint_name() {
         TxState::Impl* root = this;
@@ -227,21 +494,31 @@ struct TxState::Impl {
         return "pos_sp_" + std::to_string(++root->savepoints);
     }
 
+    // Runs a transaction-control statement on the connection.
+    std::optional<Failure> control(const std::string& sql) {
+        Request q;
+        q.sql = sql;
+        conn->run(q);
+        return q.failure;
+    }
+
     void finish() noexcept {
         done = true;
-        sub.reset();
-        work.reset();
-        lease.reset();
         parent.reset();
+        lease.reset();
     }
 
     void abort_now() noexcept {
         if (done) return;
-        try {
-            if (sub) sub->abort();
-            else if (work) work->abort();
-        } catch (const std::exception&) {
-            if (conn) conn->broken = true;
+        if (conn && !conn->bad()) {
+            if (!savepoint_name.empty()) {
+                if (control("ROLLBACK TO SAVEPOINT " + savepoint_name)) {
+                    // The outer transaction can no longer commit.
+                    if (parent) parent->impl_->failed = true;
+                }
+            } else if (control("ROLLBACK")) {
+                conn->broken = true;
+            }
         }
         finish();
     }
@@ -261,12 +538,10 @@ Status TxState::commit() {
         return fail(Error::internal(
             "current transaction is aborted, commands ignored until end of transaction block"));
     }
-    try {
-        if (s.sub) s.sub->commit();
-        else s.work->commit();
-    } catch (const std::exception& e) {
-        if (is_broken_link(e)) s.conn->broken = true;
-        Error err = to_error(e);
+    auto failed = s.control(s.savepoint_name.empty() ? std::string("COMMIT")
+                                                     : "RELEASE SAVEPOINT " + s.savepoint_name);
+    if (failed) {
+        Error err = detail::to_error(*failed);
         s.abort_now();
         return fail(std::move(err));
     }
@@ -281,16 +556,15 @@ Result<std::shared_ptr<TxState>> TxState::savepoint() {
     if (s.done) return fail(Error::internal("sql: transaction has already been committed or rolled back"));
     auto child = std::make_unique<Impl>();
     child->db = s.db;
+    child->core = s.core;
     child->conn = s.conn;
+    child->savepoint_name = s.next_savepoint_name();
     // The savepoint keeps the outer transaction open while it lives.
     child->parent = shared_from_this();
-    try {
-        child->sub = std::make_unique<Savepoint>(*s.tx(), s.next_savepoint_name());
-    } catch (const std::exception& e) {
-        if (is_broken_link(e)) s.conn->broken = true;
+    if (auto failed = s.control("SAVEPOINT " + child->savepoint_name)) {
         s.failed = true;
         child->finish();
-        return fail(to_error(e));
+        return fail(detail::to_error(*failed));
     }
     return std::shared_ptr<TxState>(new TxState(std::move(child)));
 }
@@ -349,74 +623,57 @@ Params& Params::add_json(const util::JsonMap& v) {
     return *this;
 }
 
-// ---------------------------------------------------------------- Session
-
-pqxx::result Session::exec(std::string_view sql, const Params& params) {
-    auto ptrs = param_pointers(params);
-    return tx_.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(ptrs));
-}
-
-Rows Session::exec(const Statement& stmt, const Params& params) {
-    return exec_prepared(stmt.name().c_str(), stmt.sql(), params);
-}
-
-pqxx::result Session::exec_prepared(const char* name, std::string_view sql, const Params& params) {
-    if (!conn_.prepared.contains(name)) {
-        conn_.conn.prepare(name, std::string(sql));
-        conn_.prepared.insert(name);
-    }
-    auto ptrs = param_pointers(params);
-    return tx_.exec_prepared(name, pqxx::prepare::make_dynamic_params(ptrs));
-}
-
 // ---------------------------------------------------------------- Database
 
 Result<std::shared_ptr<Database>> Database::open(std::string dsn, PoolOptions options) {
+    if (auto st = CheckStatementRegistry(); !st) return fail(st.error());
     std::shared_ptr<Database> db(new Database());
-    db->impl_ = std::make_unique<Impl>();
-    db->impl_->dsn = std::move(dsn);
+    db->core_ = std::make_shared<Core>();
+    db->core_->dsn = std::move(dsn);
     // The pool limits apply from the start; the ping's connection is then
     // kept or closed by them like any other.
-    db->impl_->options = options;
-    if (auto st = CheckStatementRegistry(); !st) return fail(st.error());
+    db->core_->options = options;
 
-    auto c = db->impl_->acquire();
+    auto c = db->core_->acquire();
     if (!c) return fail(c.error());
-    Lease lease(db->impl_.get(), std::move(*c));
-    try {
-        pqxx::nontransaction n(lease.get().conn);
-        n.exec("SELECT 1");
-    } catch (const std::exception& e) {
+    Lease lease(db->core_.get(), std::move(*c));
+    Request q;
+    q.sql = "SELECT 1";
+    lease.get().run(q);
+    if (q.failure) {
         lease.get().broken = true;
-        return fail(Error::internal(driver_text(e.what())));
+        return fail(Error::internal(q.failure->text));
     }
     return db;
 }
 
 Database::~Database() {
-    if (!impl_) return;
-    std::deque<std::unique_ptr<PooledConnection>> idle;
+    if (!core_) return;
+    std::deque<std::unique_ptr<Connection>> idle;
     {
-        std::lock_guard lock(impl_->mu);
-        idle.swap(impl_->idle);
-        impl_->open -= static_cast<std::int64_t>(idle.size());
+        std::lock_guard lock(core_->mu);
+        idle.swap(core_->idle);
+        core_->open -= static_cast<std::int64_t>(idle.size());
     }
 }
 
+Database::Counts Database::counts() const {
+    std::lock_guard lock(core_->mu);
+    return Counts{core_->open, core_->loop, static_cast<std::int64_t>(core_->idle.size())};
+}
+
 Result<std::shared_ptr<TxState>> Database::begin() {
-    auto c = impl_->acquire();
+    auto c = core_->acquire();
     if (!c) return fail(c.error());
     auto st = std::make_unique<TxState::Impl>();
     st->db = shared_from_this();
-    st->lease = Lease(impl_.get(), std::move(*c));
+    st->core = core_;
+    st->lease = Lease(core_.get(), std::move(*c));
     st->conn = &st->lease.get();
-    try {
-        st->work = std::make_unique<pqxx::work>(st->conn->conn);
-    } catch (const std::exception& e) {
-        if (is_broken_link(e) || !st->conn->conn.is_open()) st->conn->broken = true;
-        Error err = to_error(e);
+    if (auto failed = st->control("BEGIN")) {
+        st->conn->broken = true;
         st->finish();
-        return fail(std::move(err));
+        return fail(detail::to_error(*failed));
     }
     return std::shared_ptr<TxState>(new TxState(std::move(st)));
 }
@@ -426,164 +683,183 @@ Status Database::run_erased(const appcontext::Context& ctx, bool own_tx,
     if (const auto& carried = ctx.transaction()) {
         auto& t = *carried->impl_;
         if (t.done) return fail(Error::internal("sql: transaction has already been committed or rolled back"));
-        PooledConnection& pc = *t.conn;
         if (!own_tx) {
-            try {
-                Session s(*t.tx(), pc);
-                return work(s);
-            } catch (const std::exception& e) {
-                // PostgreSQL refuses everything after a failed statement until the
-                // transaction ends; remember it so that it cannot commit.
-                if (dynamic_cast<const pqxx::sql_error*>(&e) || is_broken_link(e)) t.failed = true;
-                if (is_broken_link(e)) pc.broken = true;
-                return fail(to_error(e));
-            }
+            // PostgreSQL refuses everything after a failed statement until the
+            // transaction ends; a failure marks it so that it cannot commit.
+            detail::SessionState st{core_, t.conn, &t.failed, {}};
+            return call_work(st, work);
         }
-        std::unique_ptr<Savepoint> sp;
-        try {
-            sp = std::make_unique<Savepoint>(*t.tx(), t.next_savepoint_name());
-            Session s(*sp, pc);
-            Status st = work(s);
-            if (!st) {
-                abort_quietly(*sp, pc, &t.failed);
-                return st;
-            }
-            sp->commit();
-            return ok();
-        } catch (const std::exception& e) {
-            if (is_broken_link(e)) pc.broken = true;
-            Error err = to_error(e);
-            if (sp) abort_quietly(*sp, pc, &t.failed);
-            else t.failed = true;  // the savepoint itself could not be set
-            return fail(std::move(err));
+        auto sp = carried->savepoint();
+        if (!sp) return fail(sp.error());
+        auto& p = *(*sp)->impl_;
+        detail::SessionState st{core_, p.conn, &p.failed, {}};
+        Status result = call_work(st, work);
+        if (!result) {
+            (*sp)->rollback();
+            return result;
         }
+        return (*sp)->commit();
     }
 
-    auto c = impl_->acquire();
-    if (!c) return fail(c.error());
-    Lease lease(impl_.get(), std::move(*c));
-    PooledConnection& pc = lease.get();
-    std::unique_ptr<pqxx::work> tx;
-    try {
-        if (!own_tx) {
-            pqxx::nontransaction n(pc.conn);
-            Session s(n, pc);
-            return work(s);
-        }
-        tx = std::make_unique<pqxx::work>(pc.conn);
-        Session s(*tx, pc);
-        Status st = work(s);
-        if (!st) {
-            abort_quietly(*tx, pc, nullptr);
-            return st;
-        }
-        tx->commit();
-        return ok();
-    } catch (const std::exception& e) {
-        if (is_broken_link(e) || !pc.conn.is_open()) pc.broken = true;
-        Error err = to_error(e);
-        if (tx) abort_quietly(*tx, pc, nullptr);
-        return fail(std::move(err));
+    if (!own_tx) {
+        detail::SessionState st{core_, nullptr, nullptr, {}};
+        return call_work(st, work);
     }
+    auto tx = begin();
+    if (!tx) return fail(tx.error());
+    auto& t = *(*tx)->impl_;
+    detail::SessionState st{core_, t.conn, &t.failed, {}};
+    Status result = call_work(st, work);
+    if (!result) {
+        (*tx)->rollback();
+        return result;
+    }
+    return (*tx)->commit();
+}
+
+// ---------------------------------------------------------------- rows
+
+std::size_t Rows::size() const { return res_ ? static_cast<std::size_t>(PQntuples(res_.get())) : 0; }
+
+std::int64_t Rows::affected_rows() const {
+    if (!res_) return 0;
+    const char* n = PQcmdTuples(res_.get());
+    std::int64_t out = 0;
+    if (n && *n) std::from_chars(n, n + std::strlen(n), out);
+    return out;
+}
+
+std::size_t Row::size() const { return res_ ? static_cast<std::size_t>(PQnfields(res_.get())) : 0; }
+
+int Row::column(const char* name) const {
+    const int i = res_ ? PQfnumber(res_.get(), name) : -1;
+    if (i < 0) throw std::out_of_range(std::string("column \"") + name + "\" does not exist in the result");
+    if (index_ < 0 || index_ >= PQntuples(res_.get())) throw std::out_of_range("row index out of range");
+    return i;
+}
+
+bool Row::is_null(int col) const { return PQgetisnull(res_.get(), index_, col) != 0; }
+
+std::string_view Row::text(int col) const {
+    if (is_null(col)) return {};
+    return std::string_view(PQgetvalue(res_.get(), index_, col),
+                            static_cast<std::size_t>(PQgetlength(res_.get(), index_, col)));
 }
 
 // ---------------------------------------------------------------- readers
 
+namespace {
+
+// The text of a column, or nullopt for NULL.
+std::optional<std::string_view> field(const Row& r, const char* col) {
+    const int i = r.column(col);
+    if (r.is_null(i)) return std::nullopt;
+    return r.text(i);
+}
+
+}  // namespace
+
 std::int64_t first_int(const Rows& rows) {
-    if (rows.empty() || rows[0].empty() || rows[0][0].is_null()) return 0;
-    return rows[0][0].as<std::int64_t>();
+    if (rows.empty()) return 0;
+    const Row r = rows[0];
+    if (r.empty() || r.is_null(0)) return 0;
+    const std::string_view t = r.text(0);
+    std::int64_t out = 0;
+    auto res = std::from_chars(t.data(), t.data() + t.size(), out);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size()) {
+        throw std::runtime_error("cannot read \"" + std::string(t) + "\" as an integer");
+    }
+    return out;
 }
 
-bool is_null(const Row& r, const char* col) { return r[col].is_null(); }
+bool is_null(const Row& r, const char* col) { return r.is_null(r.column(col)); }
 
-std::string get_text(const pqxx::row& r, const char* col) {
-    auto f = column(r, col);
-    if (f.is_null()) return {};
-    return field_text(f);
+std::string get_text(const Row& r, const char* col) {
+    auto f = field(r, col);
+    return f ? std::string(*f) : std::string();
 }
 
-std::optional<std::string> get_opt_text(const pqxx::row& r, const char* col) {
-    auto f = column(r, col);
-    if (f.is_null()) return std::nullopt;
-    return field_text(f);
+std::optional<std::string> get_opt_text(const Row& r, const char* col) {
+    auto f = field(r, col);
+    if (!f) return std::nullopt;
+    return std::string(*f);
 }
 
-std::int64_t get_int(const pqxx::row& r, const char* col) {
+std::int64_t get_int(const Row& r, const char* col) {
     auto v = get_opt_int(r, col);
     return v ? *v : 0;
 }
 
-std::optional<std::int64_t> get_opt_int(const pqxx::row& r, const char* col) {
-    auto f = column(r, col);
-    if (f.is_null()) return std::nullopt;
+std::optional<std::int64_t> get_opt_int(const Row& r, const char* col) {
+    auto f = field(r, col);
+    if (!f) return std::nullopt;
     std::int64_t out = 0;
-    const char* b = f.c_str();
-    const char* e = b + f.size();
+    const char* b = f->data();
+    const char* e = b + f->size();
     auto res = std::from_chars(b, e, out);
     if (res.ec != std::errc() || res.ptr != e) {
-        throw std::runtime_error(std::string("cannot read \"") + b + "\" of column " + col + " as an integer");
+        throw std::runtime_error("cannot read \"" + std::string(*f) + "\" of column " + col + " as an integer");
     }
     return out;
 }
 
-double get_double(const pqxx::row& r, const char* col) {
+double get_double(const Row& r, const char* col) {
     auto v = get_opt_double(r, col);
     return v ? *v : 0.0;
 }
 
-std::optional<double> get_opt_double(const pqxx::row& r, const char* col) {
-    auto f = column(r, col);
-    if (f.is_null()) return std::nullopt;
+std::optional<double> get_opt_double(const Row& r, const char* col) {
+    auto f = field(r, col);
+    if (!f) return std::nullopt;
     // NUMERIC arrives as its decimal text ("12.500"); from_chars reads it
     // without regard to the process locale.
     double out = 0;
-    const char* b = f.c_str();
-    const char* e = b + f.size();
+    const char* b = f->data();
+    const char* e = b + f->size();
     auto res = std::from_chars(b, e, out);
     if (res.ec == std::errc::result_out_of_range) return std::stod(std::string(b, e));
     if (res.ec != std::errc() || res.ptr != e) {
-        throw std::runtime_error(std::string("cannot read \"") + b + "\" of column " + col + " as a number");
+        throw std::runtime_error("cannot read \"" + std::string(*f) + "\" of column " + col + " as a number");
     }
     return out;
 }
 
-bool get_bool(const pqxx::row& r, const char* col) {
-    auto f = column(r, col);
-    if (f.is_null()) return false;
-    std::string_view v(f.c_str(), f.size());
-    return v == "t" || v == "true" || v == "1";
+bool get_bool(const Row& r, const char* col) {
+    auto f = field(r, col);
+    if (!f) return false;
+    return *f == "t" || *f == "true" || *f == "1";
 }
 
-util::Uuid get_uuid(const pqxx::row& r, const char* col) {
-    auto f = column(r, col);
-    if (f.is_null()) return util::nil_uuid();
-    return util::parse_uuid_or_nil(std::string_view(f.c_str(), f.size()));
+util::Uuid get_uuid(const Row& r, const char* col) {
+    auto f = field(r, col);
+    if (!f) return util::nil_uuid();
+    return util::parse_uuid_or_nil(*f);
 }
 
-std::optional<util::Uuid> get_opt_uuid(const pqxx::row& r, const char* col) {
-    auto f = column(r, col);
-    if (f.is_null()) return std::nullopt;
-    return util::parse_uuid_or_nil(std::string_view(f.c_str(), f.size()));
+std::optional<util::Uuid> get_opt_uuid(const Row& r, const char* col) {
+    auto f = field(r, col);
+    if (!f) return std::nullopt;
+    return util::parse_uuid_or_nil(*f);
 }
 
-util::Timestamp get_time(const pqxx::row& r, const char* col) {
+util::Timestamp get_time(const Row& r, const char* col) {
     auto v = get_opt_time(r, col);
     return v ? *v : util::Timestamp{};
 }
 
-std::optional<util::Timestamp> get_opt_time(const pqxx::row& r, const char* col) {
-    auto f = column(r, col);
-    if (f.is_null()) return std::nullopt;
-    auto t = util::parse_pg_timestamptz(std::string_view(f.c_str(), f.size()));
+std::optional<util::Timestamp> get_opt_time(const Row& r, const char* col) {
+    auto f = field(r, col);
+    if (!f) return std::nullopt;
+    auto t = util::parse_pg_timestamptz(*f);
     if (!t) throw std::runtime_error(t.error().text());
     return *t;
 }
 
-Result<util::JsonMap> get_metadata(const pqxx::row& r, const char* col) {
-    auto f = column(r, col);
-    if (f.is_null()) return util::JsonMap::object();
+Result<util::JsonMap> get_metadata(const Row& r, const char* col) {
+    auto f = field(r, col);
+    if (!f) return util::JsonMap::object();
     try {
-        return util::JsonMap::parse(std::string_view(f.c_str(), f.size()));
+        return util::JsonMap::parse(*f);
     } catch (const std::exception& e) {
         return fail(Error::internal(e.what()));
     }

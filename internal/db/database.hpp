@@ -1,23 +1,35 @@
 #pragma once
-// The one shared database handle: a pool of libpqxx connections, and the rule by
-// which every repository operation runs inside the transaction its context
-// carries (a savepoint when it needs its own) or else on a pooled connection.
+// The one shared database handle over libpq's asynchronous interface, and the
+// rule by which every repository operation runs inside the transaction its
+// context carries (a savepoint when it needs its own) or else in autocommit.
+//
+// Where statements go:
+// - inside a fiber (a request handler on an I/O thread), autocommit statements
+//   are pipelined on that thread's own connection: each ends at its own sync
+//   point, so one that fails never aborts its neighbours, and the fiber is
+//   suspended while PostgreSQL answers;
+// - a unit of work (TxManager, begin) takes a connection of its own for the
+//   whole transaction; so does a statement marked kLongRunning, so that a report
+//   never holds up the short reads queued behind it;
+// - outside a fiber (start-up, tests) every statement runs on a pooled
+//   connection and the calling thread waits for it.
+// Connections, the I/O threads' ones included, stay within the open limit; a
+// caller that finds none free waits (a fiber without blocking its thread).
 //
 // Repositories write their statements as named constants and run them through
-// Database::run / run_in_transaction; a pqxx exception thrown inside the work is
-// turned into an Error here (unique violation -> Conflict, other -> Internal),
-// so repositories need no try/catch of their own.
+// Database::run / run_in_transaction; a failing statement throws inside the work
+// and is turned into an Error here (unique violation -> Conflict, other ->
+// Internal), so repositories need no try/catch of their own.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <pqxx/pqxx>
 
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/statement.hpp"
@@ -25,6 +37,8 @@
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
+
+struct pg_result;
 
 namespace pos::db {
 
@@ -62,31 +76,93 @@ private:
     std::vector<std::optional<std::string>> values_;
 };
 
-class PooledConnection;
+class Rows;
 
-// The rows a statement gives, and one of them. Repositories use only this much
-// of them: size(), empty(), operator[], range-for, affected_rows(), and the
-// column readers below (get_text(row, "col"), ..., first_int(rows)); nothing
-// of the driver's own interface.
-using Rows = pqxx::result;
-using Row = pqxx::row;
-
-// What a repository's work receives: the transaction or autocommit session the
-// statements run in, with its connection's prepared statements.
-class Session {
+// One row of a result. It shares the result, so it stays valid on its own.
+class Row {
 public:
-    Session(pqxx::transaction_base& tx, PooledConnection& conn) : tx_(tx), conn_(conn) {}
-    // Runs a statement with bind parameters.
-    Rows exec(std::string_view sql, const Params& params = {});
-    // Runs a named statement, prepared once per connection.
-    Rows exec(const Statement& stmt, const Params& params = {});
-    // Runs a statement prepared once per pooled connection under the given name.
-    Rows exec_prepared(const char* name, std::string_view sql, const Params& params = {});
-    pqxx::transaction_base& tx() { return tx_; }
+    Row() = default;
+    std::size_t size() const;     // columns
+    bool empty() const { return size() == 0; }
+    // Column index by name; throws when the result has no such column.
+    int column(const char* name) const;
+    bool is_null(int col) const;
+    std::string_view text(int col) const;   // "" when NULL
 
 private:
-    pqxx::transaction_base& tx_;
-    PooledConnection& conn_;
+    friend class Rows;
+    Row(std::shared_ptr<pg_result> res, int index) : res_(std::move(res)), index_(index) {}
+    std::shared_ptr<pg_result> res_;
+    int index_ = 0;
+};
+
+// The rows a statement gives. Repositories use only this much of them:
+// size(), empty(), operator[], range-for, affected_rows(), and the column
+// readers below (get_text(row, "col"), ..., first_int(rows)).
+class Rows {
+public:
+    Rows() = default;
+    explicit Rows(std::shared_ptr<pg_result> res) : res_(std::move(res)) {}
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    Row operator[](std::size_t i) const { return Row(res_, static_cast<int>(i)); }
+    // Rows an INSERT, UPDATE or DELETE touched (0 for other statements).
+    std::int64_t affected_rows() const;
+
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Row;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Row;
+        iterator() = default;
+        iterator(const Rows* rows, std::size_t i) : rows_(rows), i_(i) {}
+        Row operator*() const { return (*rows_)[i_]; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator old = *this;
+            ++i_;
+            return old;
+        }
+        bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const Rows* rows_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    iterator begin() const { return iterator(this, 0); }
+    iterator end() const { return iterator(this, size()); }
+
+private:
+    std::shared_ptr<pg_result> res_;
+};
+
+namespace detail {
+struct SessionState;
+}
+
+// What a repository's work receives: the transaction or autocommit session the
+// statements run in. A failing statement throws; Database::run turns it into
+// an Error.
+class Session {
+public:
+    explicit Session(detail::SessionState& state) : state_(state) {}
+    // Runs a statement with bind parameters.
+    Rows exec(std::string_view sql, const Params& params = {});
+    // The same for a statement that can run long (reports, unbounded lists):
+    // outside a transaction it takes a connection of its own.
+    Rows exec(std::string_view sql, const Params& params, StatementKind kind);
+    // Runs a named statement, prepared once per connection.
+    Rows exec(const Statement& stmt, const Params& params = {});
+    // Runs a statement prepared once per connection under the given name.
+    Rows exec_prepared(const char* name, std::string_view sql, const Params& params = {});
+
+private:
+    detail::SessionState& state_;
 };
 
 // An open transaction carried by a request context (see TxManager): the leased
@@ -139,11 +215,20 @@ public:
     // Type-erased forms behind the templates.
     Status run_erased(const appcontext::Context& ctx, bool own_tx, const std::function<Status(Session&)>& work);
 
-    struct Impl;
+    // The pool's counts (tests and diagnostics): every open connection, and
+    // those of them that belong to I/O threads.
+    struct Counts {
+        std::int64_t open = 0;
+        std::int64_t loop = 0;
+        std::int64_t idle = 0;
+    };
+    Counts counts() const;
+
+    struct Core;
 
 private:
     Database() = default;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Core> core_;
     friend class TxState;
 };
 

@@ -21,7 +21,8 @@ Registry& registry() {
 
 }  // namespace
 
-Statement::Statement(std::string name, std::string sql) : name_(std::move(name)), sql_(std::move(sql)) {
+Statement::Statement(std::string name, std::string sql, StatementKind kind)
+    : name_(std::move(name)), sql_(std::move(sql)), kind_(kind) {
     auto& r = registry();
     std::lock_guard lock(r.mu);
     r.all.push_back(this);

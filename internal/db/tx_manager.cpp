@@ -1,5 +1,7 @@
 #include "internal/db/tx_manager.hpp"
 
+#include <exception>
+
 namespace pos::db {
 
 // Runs work in one transaction. A failure to begin is returned unchanged and
@@ -19,11 +21,17 @@ Status TxManager::WithTransaction(const appcontext::Context& ctx,
 
     const appcontext::Context txCtx = ctx.with_transaction(tx);
     Status st;
+    std::exception_ptr thrown;
     try {
         st = work(txCtx);
     } catch (...) {
+        // Rolled back outside the handler: the rollback may suspend a fiber,
+        // which must not happen while it handles an exception.
+        thrown = std::current_exception();
+    }
+    if (thrown) {
         tx->rollback();
-        throw;
+        std::rethrow_exception(thrown);
     }
     if (!st) {
         tx->rollback();

@@ -2,7 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +24,11 @@ namespace pos::logger {
 namespace {
 
 struct State {
-    std::mutex mu;  // one line at a time, on every output
+    std::mutex mu;  // the outputs: one writer at a time
     std::atomic<int> level{static_cast<int>(Level::Info)};
     std::atomic<bool> json{false};
     std::ostream* test_out = nullptr;  // guarded by mu
+    std::atomic<bool> testing{false};
 };
 
 State& state() {
@@ -46,21 +54,151 @@ void write_fd(int fd, std::string_view data) {
     }
 }
 
-// One structured line, whole, under the lock.
+// The structured lines of one thread, waiting for the writer. The owning
+// thread appends under the buffer's own lock (never contended but by the
+// writer's swap); a line is appended whole, so it is written whole.
+struct LineBuffer {
+    std::mutex mu;
+    std::string lines;
+};
+
+constexpr std::size_t kWriteNowBytes = 1 << 20;   // a thread past this writes its lines itself
+constexpr auto kWriterPause = std::chrono::milliseconds(2);
+
+// The one writer: wakes when a thread's buffer gets its first line, lets a
+// little more gather, and writes every buffer in turn.
+class Writer {
+public:
+    static Writer& get() {
+        static Writer* w = new Writer();   // lives until the process ends
+        return *w;
+    }
+
+    std::shared_ptr<LineBuffer> attach() {
+        auto b = std::make_shared<LineBuffer>();
+        std::lock_guard lk(list_mu_);
+        buffers_.push_back(b);
+        return b;
+    }
+    // A thread ends: what it left is written with the rest.
+    void detach(const std::shared_ptr<LineBuffer>& b) {
+        {
+            std::lock_guard lk(list_mu_);
+            std::erase(buffers_, b);
+            std::lock_guard blk(b->mu);
+            if (!b->lines.empty()) orphans_ += b->lines;
+            b->lines.clear();
+        }
+        wake();
+    }
+
+    void wake() {
+        if (pending_.exchange(true)) return;
+        {
+            std::lock_guard lk(wake_mu_);
+            woken_ = true;
+        }
+        wake_cv_.notify_one();
+    }
+
+    // Writes everything buffered so far (under the output lock, so that per
+    // thread the order of lines is kept).
+    void drain() {
+        State& st = state();
+        std::lock_guard out(st.mu);
+        pending_.store(false);
+        std::vector<std::shared_ptr<LineBuffer>> all;
+        std::string chunk;
+        {
+            std::lock_guard lk(list_mu_);
+            all = buffers_;
+            chunk.swap(orphans_);
+        }
+        if (!chunk.empty()) write_fd(STDOUT_FILENO, chunk);
+        for (auto& b : all) {
+            chunk.clear();
+            {
+                std::lock_guard blk(b->mu);
+                chunk.swap(b->lines);
+            }
+            if (!chunk.empty()) write_fd(STDOUT_FILENO, chunk);
+        }
+    }
+
+private:
+    Writer() {
+        std::thread([this] { run(); }).detach();
+    }
+    void run() {
+        for (;;) {
+            {
+                std::unique_lock lk(wake_mu_);
+                wake_cv_.wait(lk, [&] { return woken_; });
+                woken_ = false;
+            }
+            std::this_thread::sleep_for(kWriterPause);
+            drain();
+        }
+    }
+
+    std::mutex list_mu_;
+    std::vector<std::shared_ptr<LineBuffer>> buffers_;
+    std::string orphans_;
+    std::atomic<bool> pending_{false};
+    std::mutex wake_mu_;
+    std::condition_variable wake_cv_;
+    bool woken_ = false;
+};
+
+struct ThreadBuffer {
+    std::shared_ptr<LineBuffer> buf = Writer::get().attach();
+    ~ThreadBuffer() { Writer::get().detach(buf); }
+};
+
+// One structured line, whole.
 void emit_structured(std::string_view line) {
     State& s = state();
-    std::lock_guard lock(s.mu);
-    if (s.test_out) {
-        s.test_out->write(line.data(), static_cast<std::streamsize>(line.size()));
-        s.test_out->flush();
+    if (s.testing.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(s.mu);
+        if (s.test_out) {
+            s.test_out->write(line.data(), static_cast<std::streamsize>(line.size()));
+            s.test_out->flush();
+            return;
+        }
+    }
+    thread_local ThreadBuffer tb;
+    std::size_t size = 0;
+    {
+        std::lock_guard lk(tb.buf->mu);
+        tb.buf->lines.append(line);
+        size = tb.buf->lines.size();
+    }
+    if (size >= kWriteNowBytes) {
+        Writer::get().drain();
         return;
     }
-    write_fd(STDOUT_FILENO, line);
+    Writer::get().wake();
 }
 
+// Plain lines go out at once, after the structured lines buffered before them.
 void emit_fd(int fd, std::string_view line) {
+    Writer::get().drain();
     std::lock_guard lock(state().mu);
     write_fd(fd, line);
+}
+
+// The time of a line, formatted once per second per thread.
+const std::string& line_time() {
+    thread_local std::int64_t cached_second = std::numeric_limits<std::int64_t>::min();
+    thread_local std::string cached;
+    const auto now = std::chrono::system_clock::now();
+    const std::int64_t sec = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    if (sec != cached_second) {
+        const util::Timestamp t = util::now_local();
+        cached = util::format_rfc3339_seconds(t);
+        cached_second = std::chrono::duration_cast<std::chrono::seconds>(t.utc.time_since_epoch()).count();
+    }
+    return cached;
 }
 
 // A double-quoted text with Go's escapes (strconv.Quote).
@@ -175,19 +313,17 @@ void append_text_pair(std::string& out, std::string_view key, std::string_view v
     }
 }
 
-// The fields of an entry with the names "level", "msg" and "time" moved to
-// "fields.level", ... so that they cannot overwrite the line's own keys.
-std::map<std::string, util::JsonMap> line_fields(const std::map<std::string, util::JsonMap>& fields) {
-    std::map<std::string, util::JsonMap> data = fields;
-    for (const char* fixed : {"time", "msg", "level"}) {
-        auto it = data.find(fixed);
-        if (it == data.end()) continue;
-        util::JsonMap moved = std::move(it->second);
-        data.erase(it);
-        data["fields." + std::string(fixed)] = std::move(moved);
-    }
-    return data;
-}
+// One key of a line: an entry's field (its name "level", "msg" or "time"
+// moved to "fields.level", ... so that it cannot overwrite the line's own
+// keys) or one of those three.
+struct LineItem {
+    std::string_view key;
+    const Entry::Field* field = nullptr;   // null: text below
+    std::string_view text;
+    std::string renamed;
+};
+
+bool is_fixed_key(std::string_view k) { return k == "level" || k == "msg" || k == "time"; }
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -243,9 +379,36 @@ Status Setup(std::string_view level, std::string_view format) {
 
 bool enabled(Level level) { return static_cast<int>(level) <= state().level.load(); }
 
+void Entry::set(Field f) {
+    auto it = std::lower_bound(fields_.begin(), fields_.end(), f.key,
+                               [](const Field& a, const std::string& k) { return a.key < k; });
+    if (it != fields_.end() && it->key == f.key) {
+        *it = std::move(f);
+    } else {
+        fields_.insert(it, std::move(f));
+    }
+}
+
 Entry Entry::with_field(std::string key, util::JsonMap value) const {
     Entry e = *this;
-    e.fields_[std::move(key)] = std::move(value);
+    Field f;
+    f.key = std::move(key);
+    if (value.is_string()) {
+        f.text = value.get<std::string>();
+    } else {
+        f.is_text = false;
+        f.json = std::move(value);
+    }
+    e.set(std::move(f));
+    return e;
+}
+
+Entry Entry::with_field(std::string key, std::string value) const {
+    Entry e = *this;
+    Field f;
+    f.key = std::move(key);
+    f.text = std::move(value);
+    e.set(std::move(f));
     return e;
 }
 
@@ -253,38 +416,80 @@ Entry Entry::with_error(const Error& err) const { return with_field("error", err
 
 void Entry::log(Level level, std::string_view msg) const {
     if (!enabled(level)) return;
-    const std::string time = util::format_rfc3339_seconds(util::now_local());
-    const std::map<std::string, util::JsonMap> data = line_fields(fields_);
+    const std::string& time = line_time();
 
-    if (state().json.load()) {
-        // Every key in sorted order: the fields together with level, msg and time.
-        std::map<std::string_view, util::Json> sorted;
-        for (const auto& [k, v] : data) sorted.emplace(k, util::Json(v));
-        sorted.emplace("level", util::Json(level_name(level)));
-        sorted.emplace("msg", util::Json(std::string(msg)));
-        sorted.emplace("time", util::Json(time));
-        util::Json obj = util::Json::object();
-        for (auto& [k, v] : sorted) obj[std::string(k)] = std::move(v);
-        auto text = util::to_json_text(obj);
-        if (!text) {
-            emit_fd(STDERR_FILENO,
-                    "Failed to obtain reader, failed to marshal fields to JSON, " + text.error().text() + "\n");
-            return;
+    // The keys of the line in sorted order, without building a map or a JSON value.
+    constexpr std::size_t kInline = 24;
+    LineItem inline_items[kInline];
+    std::vector<LineItem> heap_items;
+    const std::size_t n = fields_.size() + 3;
+    LineItem* items = inline_items;
+    if (n > kInline) {
+        heap_items.resize(n);
+        items = heap_items.data();
+    }
+    std::size_t count = 0;
+    for (const Field& f : fields_) {
+        LineItem& it = items[count++];
+        it.field = &f;
+        if (is_fixed_key(f.key)) {
+            it.renamed = "fields." + f.key;
+            it.key = it.renamed;
+        } else {
+            it.key = f.key;
         }
-        text->push_back('\n');
-        emit_structured(*text);
+    }
+    const bool json = state().json.load();
+    thread_local std::string line;
+    line.clear();
+
+    if (json) {
+        items[count].key = "level";
+        items[count++].text = level_name(level);
+        items[count].key = "msg";
+        items[count++].text = msg;
+        items[count].key = "time";
+        items[count++].text = time;
+        std::sort(items, items + count, [](const LineItem& a, const LineItem& b) { return a.key < b.key; });
+        line.push_back('{');
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i) line.push_back(',');
+            util::append_json_string(line, items[i].key);
+            line.push_back(':');
+            const LineItem& it = items[i];
+            if (!it.field) {
+                util::append_json_string(line, it.text);
+            } else if (it.field->is_text) {
+                util::append_json_string(line, it.field->text);
+            } else {
+                auto text = util::to_json_text(util::Json(it.field->json));
+                if (!text) {
+                    emit_fd(STDERR_FILENO,
+                            "Failed to obtain reader, failed to marshal fields to JSON, " + text.error().text() + "\n");
+                    return;
+                }
+                line += *text;
+            }
+        }
+        line += "}\n";
+        emit_structured(line);
         return;
     }
 
-    std::string line;
+    std::sort(items, items + count, [](const LineItem& a, const LineItem& b) { return a.key < b.key; });
     append_text_pair(line, "time", time);
     append_text_pair(line, "level", level_name(level));
     if (!msg.empty()) append_text_pair(line, "msg", msg);
-    std::string value;
-    for (const auto& [k, v] : data) {
-        value.clear();
-        append_sprint(value, v);
-        append_text_pair(line, k, value);
+    thread_local std::string value;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Field& f = *items[i].field;
+        if (f.is_text) {
+            append_text_pair(line, items[i].key, f.text);
+        } else {
+            value.clear();
+            append_sprint(value, f.json);
+            append_text_pair(line, items[i].key, value);
+        }
     }
     line.push_back('\n');
     emit_structured(line);
@@ -307,9 +512,21 @@ std::map<std::string, std::string> LogFields(const appcontext::Context& ctx) {
 }
 
 ContextLogger NewContextLogger(const appcontext::Context& ctx, std::string_view method) {
+    using appcontext::Key;
     Entry e;
-    for (auto& [k, v] : LogFields(ctx)) e = e.with_field(k, std::move(v));
-    return ContextLogger(e.with_field("Method", std::string(method)));
+    e.fields_.reserve(11);
+    for (Key k : {Key::CorrelationID, Key::OrganizationID, Key::OutletID, Key::AppVersion, Key::AppID,
+                  Key::AppType, Key::UserID, Key::Platform, Key::DeviceOS, Key::UserLocale}) {
+        Entry::Field f;
+        f.key = appcontext::key_name(k);
+        f.text = ctx.text(k);
+        e.set(std::move(f));
+    }
+    Entry::Field m;
+    m.key = "Method";
+    m.text = std::string(method);
+    e.set(std::move(m));
+    return ContextLogger(std::move(e));
 }
 
 Entry FromContext(const appcontext::Context&) { return Entry{}; }
@@ -323,6 +540,7 @@ void Println(std::string_view msg) { emit_fd(STDERR_FILENO, plain_line(msg)); }
 
 void Fatal(std::string_view msg) {
     Println(msg);
+    Flush();
     std::fflush(nullptr);
     std::_Exit(1);
 }
@@ -333,10 +551,14 @@ void Stdout(std::string_view msg) {
     emit_fd(STDOUT_FILENO, line);
 }
 
+void Flush() { Writer::get().drain(); }
+
 void SetOutputForTest(std::ostream* out) {
+    Flush();
     State& s = state();
     std::lock_guard lock(s.mu);
     s.test_out = out;
+    s.testing.store(out != nullptr);
 }
 
 }  // namespace pos::logger

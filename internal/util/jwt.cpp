@@ -5,6 +5,7 @@
 #include <openssl/hmac.h>
 
 #include <array>
+#include <memory>
 #include <cmath>
 #include <optional>
 
@@ -126,14 +127,52 @@ Result<std::string> Base64UrlDecode(std::string_view in) {
     return out;
 }
 
+namespace {
+
+// HMAC contexts with their key already set, one per algorithm and thread: the
+// key is prepared once (the token check signs under the same secret every
+// time) and each message only re-initialises the context. A different key
+// replaces the prepared one.
+struct PreparedHmac {
+    struct Free {
+        void operator()(HMAC_CTX* c) const { HMAC_CTX_free(c); }
+    };
+    std::unique_ptr<HMAC_CTX, Free> ctx;
+    std::string key;
+    bool ready = false;
+};
+
+PreparedHmac& prepared_for(std::string_view alg) {
+    thread_local PreparedHmac by_alg[3];
+    return by_alg[alg == "HS256" ? 0 : alg == "HS384" ? 1 : 2];
+}
+
+}  // namespace
+
 Result<std::string> Hmac(std::string_view alg, std::string_view key, std::string_view data) {
     const EVP_MD* md = hmac_digest(alg);
     if (!md) return fail(Error::invalid("unsupported HMAC algorithm: " + std::string(alg)));
+    PreparedHmac& p = prepared_for(alg);
+    if (!p.ctx) p.ctx.reset(HMAC_CTX_new());
+    if (!p.ctx) return fail(Error::internal("HMAC failed"));
+    int ok = 0;
+    if (p.ready && p.key == key) {
+        ok = HMAC_Init_ex(p.ctx.get(), nullptr, 0, nullptr, nullptr);   // same key: reuse it
+    } else {
+        p.ready = false;
+        ok = HMAC_Init_ex(p.ctx.get(), key.data(), static_cast<int>(key.size()), md, nullptr);
+        if (ok) {
+            p.key.assign(key);
+            p.ready = true;
+        }
+    }
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (HMAC(md, key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-             data.size(), mac, &len) == nullptr)
+    if (!ok || HMAC_Update(p.ctx.get(), reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1 ||
+        HMAC_Final(p.ctx.get(), mac, &len) != 1) {
+        p.ready = false;
         return fail(Error::internal("HMAC failed"));
+    }
     return std::string(reinterpret_cast<const char*>(mac), len);
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "internal/util/fiber.hpp"
+
 namespace pos::util {
 
 namespace {
@@ -19,13 +21,19 @@ bool is_bcrypt_hash(std::string_view hash) {
            (hash.starts_with("$2a$") || hash.starts_with("$2b$") || hash.starts_with("$2y$"));
 }
 
-// crypt_r with heap-held scratch space (struct crypt_data is ~32 KiB).
-std::optional<std::string> run_crypt(const std::string& password, const std::string& setting) {
+// crypt_r with heap-held scratch space (struct crypt_data is ~32 KiB). bcrypt
+// burns some 50 ms of CPU, so a request's fiber hands it to the blocking pool
+// instead of holding up the other connections of its thread.
+std::optional<std::string> crypt_now(const std::string& password, const std::string& setting) {
     auto data = std::make_unique<crypt_data>();
     std::memset(data.get(), 0, sizeof(crypt_data));
     const char* out = crypt_r(password.c_str(), setting.c_str(), data.get());
     if (out == nullptr || out[0] != '$') return std::nullopt;   // "*0"/"*1" failure tokens
     return std::string(out);
+}
+
+std::optional<std::string> run_crypt(const std::string& password, const std::string& setting) {
+    return RunBlocking([&] { return crypt_now(password, setting); });
 }
 
 }  // namespace

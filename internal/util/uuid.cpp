@@ -1,8 +1,16 @@
 #include "internal/util/uuid.hpp"
 
-#include <cstdio>
+#include <sys/random.h>
 
-#include <boost/uuid/random_generator.hpp>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
 #include <boost/uuid/uuid_io.hpp>
 
 namespace pos::util {
@@ -64,9 +72,69 @@ std::optional<Uuid> parse_digits(std::string_view s, bool hyphens) {
 
 }  // namespace
 
+namespace {
+
+// Random bytes from a per-thread ChaCha20 key stream, keyed once from the
+// system's entropy: no system call or lock per identifier, and identifiers no
+// one can predict from those already seen.
+class ThreadRandom {
+public:
+    ThreadRandom() {
+        unsigned char seed[48];
+        std::size_t got = 0;
+        while (got < sizeof seed) {
+            const ssize_t n = ::getrandom(seed + got, sizeof seed - got, 0);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw std::runtime_error("getrandom failed");
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        ctx_.reset(EVP_CIPHER_CTX_new());
+        if (!ctx_ || EVP_EncryptInit_ex(ctx_.get(), EVP_chacha20(), nullptr, seed, seed + 32) != 1) {
+            throw std::runtime_error("cannot start the random generator");
+        }
+        OPENSSL_cleanse(seed, sizeof seed);
+    }
+    void fill(unsigned char* out, std::size_t n) {
+        while (n > 0) {
+            if (used_ == sizeof block_) refill();
+            const std::size_t take = std::min(n, sizeof block_ - used_);
+            std::memcpy(out, block_ + used_, take);
+            OPENSSL_cleanse(block_ + used_, take);
+            used_ += take;
+            out += take;
+            n -= take;
+        }
+    }
+
+private:
+    void refill() {
+        static const unsigned char zeros[sizeof block_] = {};
+        int len = 0;
+        if (EVP_EncryptUpdate(ctx_.get(), block_, &len, zeros, sizeof zeros) != 1 || len != sizeof block_) {
+            throw std::runtime_error("random generator failed");
+        }
+        used_ = 0;
+    }
+    struct Free {
+        void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+    };
+    std::unique_ptr<EVP_CIPHER_CTX, Free> ctx_;
+    unsigned char block_[4096];
+    std::size_t used_ = sizeof block_;
+};
+
+}  // namespace
+
 Uuid new_uuid() {
-    thread_local boost::uuids::random_generator gen;
-    return gen();
+    thread_local ThreadRandom rng;
+    Uuid u;
+    rng.fill(u.data, sizeof u.data);
+    // Version 4, variant RFC 4122.
+    u.data[6] = static_cast<std::uint8_t>((u.data[6] & 0x0F) | 0x40);
+    u.data[8] = static_cast<std::uint8_t>((u.data[8] & 0x3F) | 0x80);
+    return u;
 }
 
 Uuid nil_uuid() { return Uuid{}; }

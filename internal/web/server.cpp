@@ -1,5 +1,8 @@
-// The HTTP/1.x server: a few single-threaded I/O contexts (connections are
-// spread over them round-robin), the handler chains on a separate worker pool.
+// The HTTP/1.x server: one single-threaded I/O context per core (connections
+// are spread over them round-robin); each request's handler chain runs on its
+// connection's thread as a fiber, which the database layer suspends while
+// PostgreSQL answers, so a waiting handler never holds up the thread's other
+// connections and no request changes threads.
 //
 // One connection goes: wait for the first byte of a request (idle time-out
 // between requests), read the header (the read time-out, counted from the
@@ -25,6 +28,7 @@
 #include <boost/beast/http.hpp>
 
 #include "internal/logger/logger.hpp"
+#include "internal/util/fiber_asio.hpp"
 #include "internal/web/status_text.hpp"
 
 namespace pos::web {
@@ -114,151 +118,6 @@ std::string endpoint_text(const tcp::endpoint& ep) {
     return host + ":" + std::to_string(ep.port());
 }
 
-inline void cpu_relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// The pool the handler chains run on. It has many threads, so that chains
-// waiting on the database or a child process do not hold up the others, but
-// keeps only about one awake thread per core: a thread that finishes a job
-// first spins a moment for the next one, a sleeping thread is woken only when
-// no spinner is there and fewer than `active` threads are busy, and a watchdog
-// wakes more threads when queued jobs have waited a millisecond (the busy ones
-// are then blocked). Under load jobs pass from thread to thread with hardly
-// any wake-ups and without more runnable threads than cores.
-class WorkerPool {
-public:
-    using Job = std::move_only_function<void()>;
-    using Clock = std::chrono::steady_clock;
-
-    WorkerPool(unsigned threads, unsigned active)
-        : max_spinners_(std::min(2u, threads)), max_active_(std::max(1u, active)) {
-        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
-        watchdog_ = std::thread([this] { watch(); });
-    }
-    ~WorkerPool() { join(); }
-
-    void post(Job job) {
-        bool wake = false, arm = false;
-        {
-            std::lock_guard lk(mu_);
-            jobs_.push_back({std::move(job), Clock::now()});
-            queued_.store(jobs_.size(), std::memory_order_relaxed);
-            decide(wake, arm);
-        }
-        if (wake) cv_.notify_one();
-        if (arm) watch_cv_.notify_one();
-    }
-
-    // Runs what is queued, then ends the threads.
-    void join() {
-        {
-            std::lock_guard lk(mu_);
-            stop_ = true;
-        }
-        cv_.notify_all();
-        watch_cv_.notify_all();
-        for (auto& t : threads_) {
-            if (t.joinable()) t.join();
-        }
-        if (watchdog_.joinable()) watchdog_.join();
-    }
-
-private:
-    struct Item {
-        Job job;
-        Clock::time_point queued;
-    };
-    static constexpr auto kSpin = std::chrono::microseconds(50);
-    static constexpr auto kStall = std::chrono::milliseconds(1);
-
-    // Under mu_, with a job queued: wake a sleeper, or leave the job to a
-    // spinner, to the busy threads or (when they stay busy) to the watchdog.
-    void decide(bool& wake, bool& arm) {
-        if (spinners_ > 0 || sleepers_ <= waking_) return;
-        if (running_ + waking_ < max_active_) {
-            ++waking_;
-            wake = true;
-        } else if (!watching_) {
-            watching_ = true;
-            arm = true;
-        }
-    }
-
-    void run() {
-        std::unique_lock lk(mu_);
-        for (;;) {
-            if (!jobs_.empty()) {
-                Job job = std::move(jobs_.front().job);
-                jobs_.pop_front();
-                queued_.store(jobs_.size(), std::memory_order_relaxed);
-                ++running_;
-                bool wake = false, arm = false;
-                if (!jobs_.empty()) decide(wake, arm);
-                lk.unlock();
-                if (wake) cv_.notify_one();
-                if (arm) watch_cv_.notify_one();
-                job();
-                job = nullptr;
-                lk.lock();
-                --running_;
-                continue;
-            }
-            if (stop_) return;
-            if (spinners_ < max_spinners_) {
-                ++spinners_;
-                lk.unlock();
-                const auto until = Clock::now() + kSpin;
-                while (queued_.load(std::memory_order_relaxed) == 0 && Clock::now() < until) {
-                    for (int i = 0; i < 16; ++i) cpu_relax();
-                }
-                lk.lock();
-                --spinners_;
-                if (!jobs_.empty() || stop_) continue;
-            }
-            ++sleepers_;
-            cv_.wait(lk);
-            --sleepers_;
-            if (waking_ > 0) --waking_;
-        }
-    }
-
-    void watch() {
-        std::unique_lock lk(mu_);
-        for (;;) {
-            if (stop_) return;
-            if (jobs_.empty()) {
-                watching_ = false;
-                watch_cv_.wait(lk);
-                continue;
-            }
-            watching_ = true;
-            watch_cv_.wait_for(lk, kStall);
-            if (jobs_.empty() || Clock::now() - jobs_.front().queued < kStall) continue;
-            std::size_t n = std::min<std::size_t>(jobs_.size(), sleepers_ > waking_ ? sleepers_ - waking_ : 0);
-            for (; n > 0; --n) {
-                ++waking_;
-                cv_.notify_one();
-            }
-        }
-    }
-
-    std::mutex mu_;
-    std::condition_variable cv_, watch_cv_;
-    std::deque<Item> jobs_;
-    std::atomic<std::size_t> queued_{0};
-    unsigned spinners_ = 0, sleepers_ = 0, waking_ = 0, running_ = 0;
-    const unsigned max_spinners_, max_active_;
-    bool watching_ = false;
-    bool stop_ = false;
-    std::vector<std::thread> threads_;
-    std::thread watchdog_;
-};
-
 // The cores this process may run on.
 unsigned usable_cores() {
     cpu_set_t set;
@@ -283,12 +142,11 @@ struct Server::Impl {
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
     bool stopping = false;                 // under mu
     std::atomic<bool> stopping_flag{false};
-    std::atomic<int> handling{0};          // chains queued or running on the pool
+    std::atomic<int> handling{0};          // chains running (in fibers)
 
     std::vector<std::unique_ptr<asio::io_context>> iocs;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
     std::vector<std::thread> threads;
-    std::unique_ptr<WorkerPool> pool;
     std::unique_ptr<tcp::acceptor> acceptor;
     std::unique_ptr<asio::steady_timer> accept_retry;
     std::size_t next_ioc = 0;              // used on the accepting thread only
@@ -442,7 +300,7 @@ private:
         reply_and_close(plain_reply(413, "application/json", R"({"error":"request body too large"})"));
     }
 
-    // Runs the chain on the worker pool; the reply is written back here.
+    // Runs the chain in a fiber on this connection's thread, then writes the reply.
     void dispatch() {
         state_ = State::Handling;
         stream_.expires_never();
@@ -458,10 +316,10 @@ private:
         head_request_ = req.method() == http::verb::head;
 
         srv_.handling.fetch_add(1);
-        srv_.pool->post([self = shared_from_this()] { self->handle(); });
+        util::SpawnFiber(stream_.get_executor(), [self = shared_from_this()] { self->handle(); });
     }
 
-    // On a worker thread.
+    // In the request's fiber.
     void handle() {
         try {
             srv_.engine.serve(*ctx_);
@@ -473,10 +331,8 @@ private:
             logger::Println("http: panic serving " + remote_ + ": unknown exception");
             internal_error();
         }
-        asio::post(stream_.get_executor(), [self = shared_from_this()] {
-            self->safely([&] { self->write_reply(); });
-        });
         srv_.handling.fetch_sub(1);
+        safely([&] { write_reply(); });
     }
 
     void internal_error() {
@@ -643,14 +499,11 @@ void Server::Impl::stop_threads() {
 
 Server::Server(const Engine& engine, ServerOptions options) : impl_(std::make_unique<Impl>(engine, std::move(options))) {
     const unsigned cores = usable_cores();
-    const unsigned io = impl_->opts.io_threads ? impl_->opts.io_threads : std::clamp(cores / 4, 1u, 4u);
-    const unsigned workers = impl_->opts.worker_threads ? impl_->opts.worker_threads : std::max(16u, cores * 4);
-    const unsigned active = cores > io ? cores - io : 1;
+    const unsigned io = impl_->opts.io_threads ? impl_->opts.io_threads : cores;
     for (unsigned i = 0; i < io; ++i) {
         impl_->iocs.push_back(std::make_unique<asio::io_context>(1));
         impl_->guards.emplace_back(impl_->iocs.back()->get_executor());
     }
-    impl_->pool = std::make_unique<WorkerPool>(workers, active);
     impl_->accept_retry = std::make_unique<asio::steady_timer>(*impl_->iocs[0]);
 }
 
@@ -681,7 +534,6 @@ Server::~Server() {
         (void)impl_.release();
         return;
     }
-    s.pool->join();
     impl_.reset();
 }
 

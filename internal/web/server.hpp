@@ -1,7 +1,8 @@
 #pragma once
-// The HTTP server over Boost.Beast: asynchronous accept/read/write on a few I/O
-// threads, each request's handler chain on a worker pool, keep-alive, read and
-// write time-outs, an idle time-out and graceful shutdown.
+// The HTTP server over Boost.Beast: asynchronous accept/read/write on one I/O
+// thread per core, each request's handler chain in a fiber on its connection's
+// thread, keep-alive, read and write time-outs, an idle time-out and graceful
+// shutdown.
 
 #include <chrono>
 #include <cstdint>
@@ -19,8 +20,8 @@ struct ServerOptions {
     std::chrono::seconds read_timeout{15};
     std::chrono::seconds write_timeout{15};
     std::chrono::seconds idle_timeout{60};
-    unsigned io_threads = 0;               // 0: chosen from the core count
-    unsigned worker_threads = 0;           // 0: chosen from the core count
+    unsigned io_threads = 0;               // 0: one per usable core
+    unsigned worker_threads = 0;           // unused: blocking work goes to util::RunBlocking's pool
 };
 
 class Server {

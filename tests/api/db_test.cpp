@@ -336,7 +336,7 @@ TEST_F(DbTest, ParamsAndReadersRoundTrip) {
     });
     ASSERT_TRUE(st.has_value()) << st.error().text();
 
-    auto rows = database()->run<pqxx::result>(Context{}, [](Session& s) -> Result<pqxx::result> {
+    auto rows = database()->run<db::Rows>(Context{}, [](Session& s) -> Result<db::Rows> {
         return s.exec("SELECT * FROM items ORDER BY name");
     });
     ASSERT_TRUE(rows.has_value()) << rows.error().text();

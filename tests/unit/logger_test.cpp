@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -124,4 +132,56 @@ TEST_F(LoggerTest, ContextFieldsAndInfo) {
     EXPECT_EQ(base.text(Key::UserRole), "admin");
     EXPECT_EQ(derived.text(Key::UserRole), "cashier");
     EXPECT_EQ(Context().value(Key::UserID), nullptr);
+}
+
+// Lines written from many threads at once reach standard output whole, in
+// each thread's order, and none is lost: those of threads that have ended and
+// those still buffered are written by Flush (as on shutdown).
+TEST(LoggerOutput, ManyThreadsLinesArriveWholeAndFlushWritesTheRest) {
+    ASSERT_TRUE(pos::logger::Setup("info", "json").has_value());
+    constexpr int kThreads = 8;
+    constexpr int kLines = 2000;
+    char path[] = "/tmp/pos-logger-XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(file, STDOUT_FILENO);
+
+    const std::string padding(300, 'x');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kLines; ++i) {
+                pos::logger::Entry().with_field("t", t).with_field("i", i).with_field("pad", padding).info("line");
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    pos::logger::Entry().with_field("t", -1).info("last");   // still in this thread's buffer
+    pos::logger::Flush();
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+
+    std::ifstream in(path);
+    std::string line;
+    std::vector<int> next(kThreads, 0);
+    int total = 0;
+    bool last = false;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line.substr(0, 200);
+        const int t = j.at("t").get<int>();
+        if (t < 0) {
+            last = true;
+            continue;
+        }
+        EXPECT_EQ(j.at("pad").get<std::string>(), padding);
+        EXPECT_EQ(j.at("i").get<int>(), next[t]++);
+        ++total;
+    }
+    ::close(file);
+    ::unlink(path);
+    EXPECT_EQ(total, kThreads * kLines);
+    EXPECT_TRUE(last);
 }

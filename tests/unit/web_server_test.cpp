@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/util/fiber.hpp"
 #include "internal/web/server.hpp"
 
 namespace pos::web {
@@ -101,7 +102,8 @@ protected:
         });
         engine.GET("/block", [this](Context& c) {
             ++blocked;
-            release.wait();
+            // Blocking work is handed to the pool; the fiber waits for it.
+            util::RunBlocking([&] { release.wait(); });
             c.set_status(200);
             c.set_body("released");
         });
@@ -215,7 +217,7 @@ TEST_F(WebServerTest, ClosesConnectionsThatSendNothing) {
 }
 
 TEST_F(WebServerTest, BlockedChainsDoNotHoldUpOthers) {
-    constexpr int kBlocked = 40;  // more than the pool keeps awake
+    constexpr int kBlocked = 40;  // more than there are I/O threads
     std::vector<std::unique_ptr<Client>> waiting;
     for (int i = 0; i < kBlocked; ++i) {
         waiting.push_back(std::make_unique<Client>(server->port()));

@@ -1,0 +1,162 @@
+#include "internal/util/fiber.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/context/stack_context.hpp>
+
+#include "internal/util/fiber_asio.hpp"
+
+namespace pos::util {
+
+namespace asio = boost::asio;
+
+namespace {
+
+thread_local Fiber* tl_current = nullptr;
+
+// Fiber stacks: mapped with a guard page below them (an overflow faults
+// instead of overwriting memory), and kept per thread for the next fiber, so
+// that a request costs no mapping once the thread has served a few.
+constexpr std::size_t kStackSize = 1024 * 1024;   // virtual; only the pages touched are backed
+constexpr std::size_t kCachedStacks = 64;
+
+std::size_t page_size() {
+    static const std::size_t n = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return n;
+}
+
+struct StackCache {
+    std::vector<void*> free;  // bases of kStackSize + guard mappings
+    ~StackCache() {
+        for (void* base : free) ::munmap(base, kStackSize + page_size());
+    }
+};
+thread_local StackCache tl_stacks;
+
+struct CachedStack {
+    boost::context::stack_context allocate() {
+        void* base = nullptr;
+        if (!tl_stacks.free.empty()) {
+            base = tl_stacks.free.back();
+            tl_stacks.free.pop_back();
+        } else {
+            base = ::mmap(nullptr, kStackSize + page_size(), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (base == MAP_FAILED) throw std::bad_alloc();
+            ::mprotect(base, page_size(), PROT_NONE);
+        }
+        boost::context::stack_context sc;
+        sc.size = kStackSize;
+        sc.sp = static_cast<char*>(base) + page_size() + kStackSize;
+        return sc;
+    }
+    void deallocate(boost::context::stack_context& sc) noexcept {
+        void* base = static_cast<char*>(sc.sp) - kStackSize - page_size();
+        if (tl_stacks.free.size() < kCachedStacks) {
+            tl_stacks.free.push_back(base);
+        } else {
+            ::munmap(base, kStackSize + page_size());
+        }
+    }
+};
+
+// The blocking pool: a few plain threads taking jobs in order. It lives until
+// the process ends (its threads are never joined: a job stuck in a network
+// call must not hold up the exit).
+class BlockingPool {
+public:
+    explicit BlockingPool(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i) std::thread([this] { run(); }).detach();
+    }
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard lk(mu_);
+            jobs_.push_back(std::move(job));
+        }
+        cv_.notify_one();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lk(mu_);
+                cv_.wait(lk, [&] { return !jobs_.empty(); });
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> jobs_;
+};
+
+BlockingPool& pool() {
+    static BlockingPool* p = new BlockingPool(std::max(8u, 2 * std::max(1u, std::thread::hardware_concurrency())));
+    return *p;
+}
+
+}  // namespace
+
+Fiber* Fiber::current() { return tl_current; }
+
+void Fiber::suspend(const std::function<void(std::function<void()> resume)>& arm) {
+    Fiber* self = this;
+    tl_current = nullptr;
+    asio::async_initiate<asio::basic_yield_context<asio::any_io_executor>, void()>(
+        [&arm](auto handler) {
+            auto h = std::make_shared<decltype(handler)>(std::move(handler));
+            arm([h]() mutable { asio::post(std::move(*h)); });
+        },
+        impl_.yield);
+    tl_current = self;
+}
+
+FiberAway::FiberAway(Fiber* f) : fiber_(f) { tl_current = nullptr; }
+FiberAway::~FiberAway() { tl_current = fiber_; }
+
+void SpawnFiber(const asio::any_io_executor& ex, std::function<void()> body) {
+    asio::spawn(
+        ex, std::allocator_arg, CachedStack{},
+        [body = std::move(body)](asio::basic_yield_context<asio::any_io_executor> yield) {
+            Fiber::Impl impl{yield};
+            Fiber fiber(impl);
+            tl_current = &fiber;
+            try {
+                body();
+            } catch (...) {
+            }
+            tl_current = nullptr;
+        },
+        asio::detached);
+}
+
+void RunOnPool(const std::function<void()>& job) {
+    Fiber* f = Fiber::current();
+    if (f == nullptr) {
+        job();
+        return;
+    }
+    f->suspend([&job](std::function<void()> resume) {
+        pool().post([&job, resume = std::move(resume)] {
+            job();
+            resume();
+        });
+    });
+}
+
+}  // namespace pos::util
