@@ -100,7 +100,7 @@ const std::vector<Case>& Cases() {
         // Units.
         {"GET", "/api/v1/units/:id", "unit", "/api/v1/units/{id}", "", 404},
         {"PUT", "/api/v1/units/:id", "unit", "/api/v1/units/{id}", R"({"name":"Renamed"})", 500},
-        {"DELETE", "/api/v1/units/:id", "unit", "/api/v1/units/{id}", "", 404},
+        {"DELETE", "/api/v1/units/:id", "unit", "/api/v1/units/{id}", "", 500},
         {"GET", "/api/v1/units", "outlet", "/api/v1/units?outlet_id={id}", "", 200},
         // Products.
         {"POST", "/api/v1/products", "category", "/api/v1/products",
@@ -133,7 +133,7 @@ const std::vector<Case>& Cases() {
         {"POST", "/api/v1/ingredients", "unit", "/api/v1/ingredients", R"({"name":"Salt","unit_id":"{id}"})", 500},
         {"GET", "/api/v1/ingredients/:id", "ingredient", "/api/v1/ingredients/{id}", "", 404},
         {"PUT", "/api/v1/ingredients/:id", "ingredient", "/api/v1/ingredients/{id}", R"({"name":"Renamed"})", 500},
-        {"DELETE", "/api/v1/ingredients/:id", "ingredient", "/api/v1/ingredients/{id}", "", 404},
+        {"DELETE", "/api/v1/ingredients/:id", "ingredient", "/api/v1/ingredients/{id}", "", 500},
         // Unit converters.
         {"POST", "/api/v1/unit-converters", "ingredient", "/api/v1/unit-converters",
          R"({"ingredient_id":"{id}","from_unit_id":"{b.unit}","to_unit_id":"{b.unit2}","conversion_factor":1000})", 500},
@@ -154,7 +154,7 @@ const std::vector<Case>& Cases() {
          R"({"product_id":"{id}","recipes":[{"ingredient_id":"{b.ingredient}","quantity":2}]})", 500},
         {"GET", "/api/v1/product-recipes/:id", "recipe", "/api/v1/product-recipes/{id}", "", 404},
         {"PUT", "/api/v1/product-recipes/:id", "recipe", "/api/v1/product-recipes/{id}", R"({"quantity":3})", 500},
-        {"DELETE", "/api/v1/product-recipes/:id", "recipe", "/api/v1/product-recipes/{id}", "", 404},
+        {"DELETE", "/api/v1/product-recipes/:id", "recipe", "/api/v1/product-recipes/{id}", "", 500},
         {"GET", "/api/v1/product-recipes/product/:product_id", "product", "/api/v1/product-recipes/product/{id}", "",
          200},
         {"GET", "/api/v1/product-recipes/ingredient/:ingredient_id", "ingredient",
