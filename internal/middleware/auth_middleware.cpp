@@ -6,6 +6,7 @@
 #include "internal/middleware/middleware.hpp"
 #include "internal/service/auth_service.hpp"
 #include "internal/util/error_response.hpp"
+#include "internal/util/response.hpp"
 
 namespace pos::middleware {
 
@@ -37,6 +38,15 @@ web::HandlerFunc AuthMiddleware::RequireAuth() const {
             return;
         }
         auto user = service->ValidateToken(token);
+        if (!user && user.error().is(ErrorKind::Internal)) {
+            // The user could not be reloaded (the database is unreachable): the
+            // token may be good, so the caller is not told to log in again.
+            logger::FromContext(c.app_context()).with_error(user.error()).error("AuthMiddleware::RequireAuth -> Token check failed");
+            util::WriteResponse(c, util::BuildErrorResponse({util::NewResponseError("900", "", "")}), 500,
+                                "AuthMiddleware::RequireAuth");
+            c.abort();
+            return;
+        }
         if (!user) {
             logger::FromContext(c.app_context()).with_error(user.error()).error("AuthMiddleware::RequireAuth -> Invalid token");
             sendErrorResponse(c, "Invalid or expired token", 401);

@@ -156,12 +156,9 @@ Result<models::UserResponse> UserProcessorImpl::UpdateUserOutlet(const appcontex
     const auto callerID = appcontext::FromGinContext(ctx).UserID;
     auto user = userRepo_->GetByID(ctx, callerID);
     if (!user) return fail(user.error().wrap("user not found"));
-    // This route names another organization's outlet as such (the store's
-    // unscoped read), where every other route answers "not found".
-    auto outlet = outletRepo_->GetByID(ctx, req.outlet_id);
+    // Another organization's outlet reads as one that does not exist.
+    auto outlet = outletRepo_->GetByID(ctx, req.outlet_id, user->organization_id);
     if (!outlet) return fail(outlet.error().wrap("outlet not found"));
-    if (outlet->organization_id != user->organization_id)
-        return fail(Error::invalid("outlet does not belong to user's organization"));
     user->outlet_id = req.outlet_id;
     if (auto st = userRepo_->Update(ctx, *user); !st) return fail(st.error().wrap("failed to update user outlet"));
     return mappers::UserEntityToResponse(*user);

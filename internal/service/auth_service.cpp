@@ -84,10 +84,14 @@ Result<Claims> AuthServiceImpl::parseToken(const std::string& token) const {
 Result<models::UserResponse> AuthServiceImpl::activeUserOf(const appcontext::Context& ctx,
                                                            const std::string& token) const {
     auto claims = parseToken(token);
-    if (!claims) return fail(claims.error().wrap("invalid token"));
+    if (!claims) return fail(Error::unauthorized(claims.error().wrap("invalid token").text()));
     auto user = userProcessor_->GetUserByID(ctx, claims->user_id);
-    // The processor's failure already reads "user not found: <reason>".
-    if (!user) return fail(Error::unauthorized(user.error().text()));
+    // The processor's failure already reads "user not found: <reason>". A store
+    // that cannot answer is no verdict on the token: it keeps its own kind.
+    if (!user) {
+        if (user.error().is(ErrorKind::Internal)) return fail(user.error());
+        return fail(Error::unauthorized(user.error().text()));
+    }
     if (!user->is_active) return fail(Error::unauthorized(kDeactivated));
     return user;
 }

@@ -67,6 +67,7 @@ struct RouteNode {
 
 struct Engine::Impl {
     std::map<std::string, RouteNode, std::less<>> trees;  // one per method
+    std::vector<std::pair<std::string, std::string>> registered;
 
     // Depth-first: a fixed segment first, the parameter branch when the fixed
     // branch does not lead to a route. values collects the parameter segments.
@@ -122,6 +123,8 @@ void RouterGroup::handle(std::string_view method, std::string_view path, Handler
 Engine::Engine() : RouterGroup(this, "/", {}), impl_(std::make_unique<Impl>()) {}
 Engine::~Engine() = default;
 
+const std::vector<std::pair<std::string, std::string>>& Engine::routes() const { return impl_->registered; }
+
 void Engine::use(HandlerFunc mw) { chain_.push_back(std::move(mw)); }
 
 void Engine::add_route(std::string_view method, std::string path, std::vector<HandlerFunc> chain,
@@ -131,6 +134,7 @@ void Engine::add_route(std::string_view method, std::string path, std::vector<Ha
     entry->path = path;
     entry->chain = std::move(chain);
     entry->body_limit = body_limit;
+    impl_->registered.emplace_back(std::string(method), path);
 
     RouteNode* node = &impl_->trees[std::string(method)];
     std::vector<std::string_view> segs;

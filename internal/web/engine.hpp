@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/web/context.hpp"
@@ -57,6 +58,9 @@ public:
 
     // The body bound of the route that method+path would reach (default when none).
     std::size_t body_limit_for(std::string_view method, std::string_view path) const;
+
+    // Every registered route as {method, path pattern}, in registration order.
+    const std::vector<std::pair<std::string, std::string>>& routes() const;
 
     // Runs one request through routing and the chains; fills c's reply.
     void serve(Context& c) const;

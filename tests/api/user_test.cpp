@@ -344,7 +344,7 @@ TEST_F(UsersApi, SelectOutlet) {
         {"no outlet", "{}", 400, checkFailure("outlet_id is required", "303")},
         {"not JSON", "x", 400, checkFailure("Invalid request body", "303")},
         {"another organization's outlet", R"({"outlet_id":")" + util::to_string(other.outlet_id) + R"("})", 500,
-         serviceFailure("outlet does not belong to user's organization")},
+         serviceFailure("outlet not found: record not found")},
         {"unknown outlet", R"({"outlet_id":")" + util::to_string(util::new_uuid()) + R"("})", 500,
          serviceFailure("outlet not found: record not found")},
     };
