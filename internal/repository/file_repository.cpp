@@ -1,5 +1,7 @@
 #include "internal/repository/file_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <array>
 #include <string>
 
@@ -40,22 +42,22 @@ constexpr const char* kUpdateFile =
 
 Result<entities::File> scan_file(const db::Row& r) {
     entities::File f;
-    f.id = db::get_uuid(r, "id");
-    f.organization_id = db::get_uuid(r, "organization_id");
-    f.user_id = db::get_uuid(r, "user_id");
-    f.file_name = db::get_text(r, "file_name");
-    f.original_name = db::get_text(r, "original_name");
-    f.file_url = db::get_text(r, "file_url");
-    f.file_size = db::get_int(r, "file_size");
-    f.mime_type = db::get_text(r, "mime_type");
-    f.file_type = db::get_text(r, "file_type");
-    f.upload_path = db::get_text(r, "upload_path");
-    f.is_public = db::get_bool(r, "is_public");
-    auto metadata = db::get_metadata(r, "metadata");
+    f.id = RowReader(r).uuid("id");
+    f.organization_id = RowReader(r).uuid("organization_id");
+    f.user_id = RowReader(r).uuid("user_id");
+    f.file_name = RowReader(r).text("file_name");
+    f.original_name = RowReader(r).text("original_name");
+    f.file_url = RowReader(r).text("file_url");
+    f.file_size = RowReader(r).integer("file_size");
+    f.mime_type = RowReader(r).text("mime_type");
+    f.file_type = RowReader(r).text("file_type");
+    f.upload_path = RowReader(r).text("upload_path");
+    f.is_public = RowReader(r).boolean("is_public");
+    auto metadata = RowReader(r).metadata("metadata");
     if (!metadata) return fail(metadata.error());
     f.metadata = std::move(*metadata);
-    f.created_at = db::get_time(r, "created_at");
-    f.updated_at = db::get_time(r, "updated_at");
+    f.created_at = RowReader(r).time("created_at");
+    f.updated_at = RowReader(r).time("updated_at");
     return f;
 }
 
@@ -102,7 +104,7 @@ Status FileRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uu
 Result<bool> FileRepositoryImpl::ExistsByFileName(const appcontext::Context& ctx, const std::string& file_name) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
         auto res = s.exec(kCountFilesByName, db::Params().add(file_name));
-        return db::first_int(res) > 0;
+        return ScanCount(res) > 0;
     });
 }
 
@@ -152,7 +154,7 @@ Result<PagedRows<entities::File>> FileRepositoryImpl::List(const appcontext::Con
                                  offset_ph + " LIMIT " + limit_ph;
     return db_->run<PagedRows<entities::File>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::File>> {
         PagedRows<entities::File> page;
-        page.total = db::first_int(s.exec(count_sql, params));
+        page.total = ScanCount(s.exec(count_sql, params));
         auto rows = scan_files(s.exec(page_sql, page_params));
         if (!rows) return fail(rows.error());
         page.rows = std::move(*rows);

@@ -1,5 +1,7 @@
 #include "internal/repository/inventory_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -275,14 +277,14 @@ Result<Where> build_where(const Filters& filters) {
 }  // namespace
 
 entities::Inventory ScanInventoryRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+    RowReader rr(r, prefix);
     entities::Inventory i;
-    i.id = db::get_uuid(r, col("id").c_str());
-    i.outlet_id = db::get_uuid(r, col("outlet_id").c_str());
-    i.product_id = db::get_uuid(r, col("product_id").c_str());
-    i.quantity = db::get_int(r, col("quantity").c_str());
-    i.reorder_level = db::get_int(r, col("reorder_level").c_str());
-    i.updated_at = db::get_time(r, col("updated_at").c_str());
+    i.id = rr.uuid("id");
+    i.outlet_id = rr.uuid("outlet_id");
+    i.product_id = rr.uuid("product_id");
+    i.quantity = rr.integer("quantity");
+    i.reorder_level = rr.integer("reorder_level");
+    i.updated_at = rr.time("updated_at");
     return i;
 }
 
@@ -330,7 +332,7 @@ Status InventoryRepositoryImpl::BulkCreate(const appcontext::Context& ctx, std::
         }
         sql += " RETURNING id, updated_at";
         std::unordered_map<util::Uuid, util::Timestamp, UuidHash> stamps;
-        for (const auto& r : s.exec(sql, p)) stamps.emplace(db::get_uuid(r, "id"), db::get_time(r, "updated_at"));
+        for (const auto& r : s.exec(sql, p)) stamps.emplace(RowReader(r).uuid("id"), RowReader(r).time("updated_at"));
         for (std::size_t i = from; i < to; ++i) {
             if (auto it = stamps.find(rows[i].id); it != stamps.end()) rows[i].updated_at = it->second;
         }
@@ -362,7 +364,7 @@ Result<std::int64_t> InventoryRepositoryImpl::Count(const appcontext::Context& c
     if (!where) return fail(where.error());
     const std::string sql = "SELECT count(*) FROM inventory" + where->sql;
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return db::first_int(s.exec(sql, where->params));
+        return ScanCount(s.exec(sql, where->params));
     });
 }
 
@@ -459,7 +461,7 @@ Result<PagedRows<entities::Inventory>> InventoryRepositoryImpl::List(const appco
                                  " ORDER BY inventory.id LIMIT " + limit_ph + " OFFSET " + offset_ph;
     return db_->run<PagedRows<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Inventory>> {
         PagedRows<entities::Inventory> page;
-        page.total = db::first_int(s.exec(count_sql, where->params));
+        page.total = ScanCount(s.exec(count_sql, where->params));
         page.rows = scan_rows(s.exec(page_sql, page_params));
         if (auto st = load_relations(s, page.rows, true, true); !st) return fail(st.error());
         return page;
