@@ -29,6 +29,9 @@ constexpr const char* kSelectFileByName =
     "SELECT " FILE_COLUMNS " FROM files WHERE file_name = $1 ORDER BY id LIMIT 1";
 const db::Statement kSelectFileById{"file_get_by_id",
     "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectOrganizationFileById{
+    "file_get_by_id_in_organization",
+    "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
 constexpr const char* kSelectFilesByOrganization = "SELECT " FILE_COLUMNS " FROM files WHERE organization_id = $1";
 constexpr const char* kSelectFilesByUser = "SELECT " FILE_COLUMNS " FROM files WHERE user_id = $1";
 constexpr const char* kCountFilesWhere = "SELECT count(*) FROM files";
@@ -40,7 +43,7 @@ constexpr const char* kUpdateFile =
 
 #undef FILE_COLUMNS
 
-Result<entities::File> scan_file(const db::Row& r) {
+Result<entities::File> ScanFileRow(const db::Row& r, std::string_view prefix = "") {
     entities::File f;
     f.id = RowReader(r).uuid("id");
     f.organization_id = RowReader(r).uuid("organization_id");
@@ -65,7 +68,7 @@ Result<std::vector<entities::File>> scan_files(const db::Rows& res) {
     std::vector<entities::File> out;
     out.reserve(res.size());
     for (const auto& r : res) {
-        auto f = scan_file(r);
+        auto f = ScanFileRow(r);
         if (!f) return fail(f.error());
         out.push_back(std::move(*f));
     }
@@ -87,7 +90,7 @@ Status FileRepositoryImpl::Create(const appcontext::Context& ctx, entities::File
     // An absent map is written as the JSON text null, as a save writes it too.
     p.add_json(file.metadata);
     auto stored = db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        return scan_file(s.exec(kInsertFile, p)[0]);
+        return ScanFileRow(s.exec(kInsertFile, p)[0]);
     });
     if (!stored) return fail(stored.error());
     file = std::move(*stored);
@@ -113,7 +116,7 @@ Result<entities::File> FileRepositoryImpl::GetByFileName(const appcontext::Conte
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
         auto res = s.exec(kSelectFileByName, db::Params().add(file_name));
         if (res.empty()) return fail(Error::not_found());
-        return scan_file(res[0]);
+        return ScanFileRow(res[0]);
     });
 }
 
@@ -121,7 +124,14 @@ Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ct
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
         auto res = s.exec(kSelectFileById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
-        return scan_file(res[0]);
+        return ScanFileRow(res[0]);
+    });
+}
+
+Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                   const util::Uuid& organization_id) {
+    return db_->run<entities::File>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationFileById, db::Params().add(id).add(organization_id)), ScanFileRow);
     });
 }
 
@@ -171,7 +181,7 @@ Status FileRepositoryImpl::Update(const appcontext::Context& ctx, entities::File
     auto stored = db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
         auto res = s.exec(kUpdateFile, p);
         if (res.empty()) return fail(Error::not_found());
-        return scan_file(res[0]);
+        return ScanFileRow(res[0]);
     });
     if (!stored) return fail(stored.error());
     file = std::move(*stored);

@@ -64,7 +64,7 @@ db::Params column_params(const entities::Ingredient& i) {
 
 }  // namespace
 
-Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, const std::string& prefix) {
+Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, std::string_view prefix) {
     RowReader rr(r, prefix);
     entities::Ingredient i;
     i.id = rr.uuid("id");

@@ -224,7 +224,7 @@ Result<MovementWhere> build_where(const Filters& filters) {
 
 }  // namespace
 
-Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, const std::string& prefix) {
+Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, std::string_view prefix) {
     RowReader rr(r, prefix);
     entities::InventoryMovement m;
     m.id = rr.uuid("id");

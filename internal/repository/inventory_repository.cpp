@@ -51,10 +51,21 @@ const db::Statement kUpdateRow{"inventory_update",
 constexpr const char* kDeleteRow = "DELETE FROM inventory WHERE id = $1";
 const db::Statement kSelectById{"inventory_get_by_id",
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE id = $1 ORDER BY id LIMIT 1"};
+// A stock row belongs to the organization of its outlet.
+const db::Statement kSelectOrganizationRowById{
+    "inventory_get_by_id_in_organization",
+    std::string("SELECT ") + kInventoryColumns +
+        " FROM inventory WHERE id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2) "
+        "ORDER BY id LIMIT 1"};
 const db::Statement kSelectByOutlet{"inventory_by_outlet",
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE outlet_id = $1 ORDER BY id"};
 const db::Statement kSelectByProduct{"inventory_by_product",
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id"};
+const db::Statement kSelectOrganizationRowsByProduct{
+    "inventory_by_product_in_organization",
+    std::string("SELECT ") + kInventoryColumns +
+        " FROM inventory WHERE product_id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2) "
+        "ORDER BY id"};
 const db::Statement kSelectByProductAndOutlet{"inventory_by_product_outlet",
     std::string("SELECT ") + kInventoryColumns +
                                               " FROM inventory WHERE product_id = $1 AND outlet_id = $2 "
@@ -276,7 +287,7 @@ Result<Where> build_where(const Filters& filters) {
 
 }  // namespace
 
-entities::Inventory ScanInventoryRow(const db::Row& r, const std::string& prefix) {
+entities::Inventory ScanInventoryRow(const db::Row& r, std::string_view prefix) {
     RowReader rr(r, prefix);
     entities::Inventory i;
     i.id = rr.uuid("id");
@@ -397,6 +408,13 @@ Result<entities::Inventory> InventoryRepositoryImpl::GetByID(const appcontext::C
     });
 }
 
+Result<entities::Inventory> InventoryRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                           const util::Uuid& organization_id) {
+    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationRowById, db::Params().add(id).add(organization_id)), ScanInventoryRow);
+    });
+}
+
 Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByOutlet(const appcontext::Context& ctx,
                                                                              const util::Uuid& outlet_id) {
     return read_with_products(db_, ctx, kSelectByOutlet, outlet_id);
@@ -406,6 +424,16 @@ Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByProduct(c
                                                                               const util::Uuid& product_id) {
     return db_->run<std::vector<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Inventory>> {
         auto rows = scan_rows(s.exec(kSelectByProduct, db::Params().add(product_id)));
+        if (auto st = load_relations(s, rows, false, true); !st) return fail(st.error());
+        return rows;
+    });
+}
+
+Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByProduct(const appcontext::Context& ctx,
+                                                                              const util::Uuid& product_id,
+                                                                              const util::Uuid& organization_id) {
+    return db_->run<std::vector<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Inventory>> {
+        auto rows = scan_rows(s.exec(kSelectOrganizationRowsByProduct, db::Params().add(product_id).add(organization_id)));
         if (auto st = load_relations(s, rows, false, true); !st) return fail(st.error());
         return rows;
     });
@@ -436,6 +464,19 @@ Result<entities::Inventory> InventoryRepositoryImpl::GetWithRelations(const appc
         auto res = s.exec(kSelectById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         std::vector<entities::Inventory> one{ScanInventoryRow(res[0])};
+        if (auto st = load_relations(s, one, true, true); !st) return fail(st.error());
+        return std::move(one.front());
+    });
+}
+
+Result<entities::Inventory> InventoryRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
+                                                                     const util::Uuid& id,
+                                                                     const util::Uuid& organization_id) {
+    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
+        auto row = ScanOne(s.exec(kSelectOrganizationRowById, db::Params().add(id).add(organization_id)),
+                           ScanInventoryRow);
+        if (!row) return fail(row.error());
+        std::vector<entities::Inventory> one{std::move(*row)};
         if (auto st = load_relations(s, one, true, true); !st) return fail(st.error());
         return std::move(one.front());
     });

@@ -35,6 +35,9 @@ const std::string kSelectByCategory =
     std::string("SELECT ") + kProductColumns + " FROM products WHERE category_id = $1 ORDER BY created_at, id";
 const db::Statement kSelectProductById{"product_get_by_id",
     std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectOrganizationProductById{
+    "product_get_by_id_in_organization",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
 const std::string kSelectByName = std::string("SELECT ") + kProductColumns +
                                   " FROM products WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1";
 const std::string kSelectByOrganization =
@@ -218,7 +221,7 @@ std::string UuidArrayParam(const std::vector<util::Uuid>& ids) {
     return out;
 }
 
-Result<entities::Product> ScanProductRow(const db::Row& r, const std::string& prefix) {
+Result<entities::Product> ScanProductRow(const db::Row& r, std::string_view prefix) {
     RowReader rr(r, prefix);
     entities::Product p;
     p.id = rr.uuid("id");
@@ -318,6 +321,13 @@ Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Conte
     });
 }
 
+Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                         const util::Uuid& organization_id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationProductById, db::Params().add(id).add(organization_id)), ScanProductRow);
+    });
+}
+
 Result<entities::Product> ProductRepositoryImpl::GetByName(const appcontext::Context& ctx,
                                                            const util::Uuid& organization_id, const std::string& name) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
@@ -356,6 +366,18 @@ Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontex
         auto res = s.exec(kSelectProductById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         auto p = ScanProductRow(res[0]);
+        if (!p) return fail(p.error());
+        std::vector<entities::Product> one{std::move(*p)};
+        if (auto st = load_category_and_variants(s, one); !st) return fail(st.error());
+        return std::move(one.front());
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id,
+                                                                 const util::Uuid& organization_id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        auto p = ScanOne(s.exec(kSelectOrganizationProductById, db::Params().add(id).add(organization_id)),
+                         ScanProductRow);
         if (!p) return fail(p.error());
         std::vector<entities::Product> one{std::move(*p)};
         if (auto st = load_category_and_variants(s, one); !st) return fail(st.error());

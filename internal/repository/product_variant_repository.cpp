@@ -48,7 +48,7 @@ Result<std::vector<entities::ProductVariant>> scan_variants(const db::Rows& res)
 
 }  // namespace
 
-Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, const std::string& prefix) {
+Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, std::string_view prefix) {
     RowReader rr(r, prefix);
     entities::ProductVariant v;
     v.id = rr.uuid("id");
