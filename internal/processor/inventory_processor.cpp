@@ -338,11 +338,14 @@ Status InventoryProcessorImpl::restockIngredient(const appcontext::Context& ctx,
         ingredient = std::move(*read);
 
         const double added = static_cast<double>(quantity);
-        if (auto updated = updateIngredientStock(tx, ingredient_id, added, outlet.organization_id); !updated) {
-            return fail(updated.error().wrap("failed to update ingredient stock"));
-        }
+        // The level after the change comes from the change itself (the row is
+        // held from there to commit), not from the read above, which a
+        // concurrent change may already have passed.
+        auto updated = updateIngredientStock(tx, ingredient_id, added, outlet.organization_id);
+        if (!updated) return fail(updated.error().wrap("failed to update ingredient stock"));
+        ingredient.stock = *updated - added;
         auto movement = restock_movement(outlet, ingredient_id, entities::ItemTypeIngredient, quantity,
-                                         ingredient.stock, ingredient.stock + added, reason, user_id);
+                                         ingredient.stock, *updated, reason, user_id);
         if (auto created = inventoryMovementRepo_->Create(tx, movement); !created) {
             return fail(created.error().wrap("failed to create inventory movement record"));
         }
@@ -363,11 +366,12 @@ Result<entities::Ingredient> InventoryProcessorImpl::getIngredientByID(const app
     return ingredient;
 }
 
-Status InventoryProcessorImpl::updateIngredientStock(const appcontext::Context& ctx, const util::Uuid& ingredient_id,
-                                                     double quantity, const util::Uuid& organization_id) {
-    auto st = ingredientRepo_->UpdateStock(ctx, ingredient_id, quantity, organization_id);
-    if (!st) return fail(st.error().wrap("failed to update ingredient stock"));
-    return ok();
+Result<double> InventoryProcessorImpl::updateIngredientStock(const appcontext::Context& ctx,
+                                                             const util::Uuid& ingredient_id, double quantity,
+                                                             const util::Uuid& organization_id) {
+    auto stock = ingredientRepo_->UpdateStock(ctx, ingredient_id, quantity, organization_id);
+    if (!stock) return fail(stock.error().wrap("failed to update ingredient stock"));
+    return stock;
 }
 
 }  // namespace pos::processor

@@ -142,8 +142,25 @@ Result<ProductList> ProductProcessorImpl::ListProducts(const appcontext::Context
 Result<models::ProductResponse> ProductProcessorImpl::UpdateProduct(const appcontext::Context& ctx,
                                                                     const util::Uuid& id,
                                                                     const models::UpdateProductRequest& req) {
-    auto product = loadOwned(ctx, id);
-    if (!product) return fail(product.error());
+    // One unit of work with the product row held: the row and the reorder
+    // levels change together or not at all, and two changes at once apply one
+    // after the other instead of one writing back what the other replaced.
+    std::optional<models::ProductResponse> updated;
+    auto st = txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        auto r = updateProduct(tx, id, req);
+        if (!r) return fail(r.error());
+        updated = std::move(*r);
+        return ok();
+    });
+    if (!st) return fail(st.error());
+    return std::move(*updated);
+}
+
+Result<models::ProductResponse> ProductProcessorImpl::updateProduct(const appcontext::Context& ctx,
+                                                                    const util::Uuid& id,
+                                                                    const models::UpdateProductRequest& req) {
+    auto product = productRepo_->GetByIDForUpdate(ctx, id, appcontext::CallerOrganizationID(ctx));
+    if (!product) return fail(product.error().wrap("product not found"));
     const util::Uuid organization_id = product->organization_id;
 
     if (req.category_id) {

@@ -66,14 +66,19 @@ Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl:
     const util::Uuid& organization_id) {
     std::vector<contract::ProductRecipeResponse> out;
     out.reserve(reqs.size());
-    for (const auto& req : reqs) {
-        auto line = Create(ctx, req, organization_id);
-        if (!line) {
-            return fail(line.error().wrap("failed to create recipe for product " + util::to_string(req.product_id) +
-                                          " and ingredient " + util::to_string(req.ingredient_id)));
+    // Every line or none: a refused line takes the ones before it back.
+    auto st = txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        for (const auto& req : reqs) {
+            auto line = Create(tx, req, organization_id);
+            if (!line) {
+                return fail(line.error().wrap("failed to create recipe for product " + util::to_string(req.product_id) +
+                                              " and ingredient " + util::to_string(req.ingredient_id)));
+            }
+            out.push_back(std::move(*line));
         }
-        out.push_back(std::move(*line));
-    }
+        return ok();
+    });
+    if (!st) return fail(st.error());
     return out;
 }
 

@@ -32,7 +32,8 @@ constexpr const char* kUpdateIngredient =
     "UPDATE ingredients SET outlet_id = $3, name = $4, unit_id = $5, cost = $6, stock = $7, is_semi_finished = $8, "
     "is_active = $9, metadata = $10::jsonb, updated_at = now() WHERE id = $1 AND organization_id = $2";
 const db::Statement kAddIngredientStock{"ingredient_add_stock",
-    "UPDATE ingredients SET stock = stock + $2, updated_at = now() WHERE id = $1 AND organization_id = $3"};
+    "UPDATE ingredients SET stock = stock + $2, updated_at = now() WHERE id = $1 AND organization_id = $3 "
+    "RETURNING stock"};
 constexpr const char* kDeleteIngredient = "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2";
 
 // GetAll: the fixed condition, then the optional ones.
@@ -169,13 +170,12 @@ Status IngredientRepositoryImpl::Update(const appcontext::Context& ctx, entities
     });
 }
 
-Status IngredientRepositoryImpl::UpdateStock(const appcontext::Context& ctx, const util::Uuid& id, double quantity,
-                                             const util::Uuid& organization_id) {
-    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        auto res = s.exec(kAddIngredientStock,
-                                   db::Params().add(id).add(quantity).add(organization_id));
-        if (res.affected_rows() == 0) return fail(no_rows_affected());
-        return ok();
+Result<double> IngredientRepositoryImpl::UpdateStock(const appcontext::Context& ctx, const util::Uuid& id,
+                                                     double quantity, const util::Uuid& organization_id) {
+    return db_->run<double>(ctx, [&](db::Session& s) -> Result<double> {
+        auto res = s.exec(kAddIngredientStock, db::Params().add(id).add(quantity).add(organization_id));
+        if (res.empty()) return fail(no_rows_affected());
+        return db::get_double(res[0], "stock");
     });
 }
 

@@ -38,6 +38,10 @@ const db::Statement kSelectProductById{"product_get_by_id",
 const db::Statement kSelectOrganizationProductById{
     "product_get_by_id_in_organization",
     std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
+// The same row, held until the carried transaction ends (read-modify-write).
+const db::Statement kLockOrganizationProductById{
+    "product_get_by_id_in_organization_for_update",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 AND organization_id = $2 FOR UPDATE"};
 const std::string kSelectByName = std::string("SELECT ") + kProductColumns +
                                   " FROM products WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1";
 const std::string kSelectByOrganization =
@@ -325,6 +329,13 @@ Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Conte
                                                          const util::Uuid& organization_id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) {
         return ScanOne(s.exec(kSelectOrganizationProductById, db::Params().add(id).add(organization_id)), ScanProductRow);
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,
+                                                                  const util::Uuid& organization_id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kLockOrganizationProductById, db::Params().add(id).add(organization_id)), ScanProductRow);
     });
 }
 

@@ -62,6 +62,10 @@ public:
     // The organization's product row with this id; another organization's product is not found.
     virtual Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                               const util::Uuid& organization_id) = 0;
+    // As GetByID in the organization, locking the row until the context's
+    // transaction ends; called inside a unit of work.
+    virtual Result<entities::Product> GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,
+                                                       const util::Uuid& organization_id) = 0;
     virtual Result<entities::Product> GetByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                                 const std::string& name) = 0;
     virtual Result<std::vector<entities::Product>> GetByOrganization(const appcontext::Context& ctx,
@@ -108,6 +112,8 @@ public:
     Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                       const util::Uuid& organization_id) override;
+    Result<entities::Product> GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,
+                                               const util::Uuid& organization_id) override;
     Result<entities::Product> GetByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                         const std::string& name) override;
     Result<std::vector<entities::Product>> GetByOrganization(const appcontext::Context& ctx,

@@ -39,18 +39,21 @@ Status InventoryMovementServiceImpl::CreateIngredientMovement(
     double quantity, double unitCost, const std::string& reason,
     const std::optional<entities::InventoryMovementReferenceType>& referenceType,
     const std::optional<util::Uuid>& referenceID) {
-    // The row and the stock change commit together: a failed stock update takes
-    // the row back with it.
+    // The row and the stock change commit together: a failed ledger write takes
+    // the stock change back with it. The stock changes first, in one statement
+    // that holds the row until commit, so the levels the ledger row names are
+    // the ones this change moved between, also when others change it at once.
     return txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
-        auto ingredient = ingredientRepo_->GetByID(tx, ingredientID, organizationID);
-        if (!ingredient) return fail(ingredient.error());
-
+        auto stock = ingredientRepo_->UpdateStock(tx, ingredientID, quantity, organizationID);
+        if (!stock) {
+            if (stock.error().is_not_found()) return fail(Error::not_found());
+            return fail(stock.error());
+        }
         auto movement = build_movement(ingredientID, entities::ItemTypeIngredient, organizationID, outletID, userID,
                                        movementType, quantity, unitCost, reason, referenceType, referenceID);
-        movement.previous_quantity = ingredient->stock;
-        movement.new_quantity = ingredient->stock + quantity;
-        if (auto st = inventoryMovementRepo_->Create(tx, movement); !st) return st;
-        return ingredientRepo_->UpdateStock(tx, ingredientID, quantity, organizationID);
+        movement.previous_quantity = *stock - quantity;
+        movement.new_quantity = *stock;
+        return inventoryMovementRepo_->Create(tx, movement);
     });
 }
 
