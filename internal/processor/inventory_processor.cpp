@@ -338,14 +338,14 @@ Status InventoryProcessorImpl::restockIngredient(const appcontext::Context& ctx,
         ingredient = std::move(*read);
 
         const double added = static_cast<double>(quantity);
-        // The level after the change comes from the change itself (the row is
+        // The level before the change comes from the change itself (the row is
         // held from there to commit), not from the read above, which a
         // concurrent change may already have passed.
-        auto updated = updateIngredientStock(tx, ingredient_id, added, outlet.organization_id);
-        if (!updated) return fail(updated.error().wrap("failed to update ingredient stock"));
-        ingredient.stock = *updated - added;
+        auto previous = updateIngredientStock(tx, ingredient_id, added, outlet.organization_id);
+        if (!previous) return fail(previous.error().wrap("failed to update ingredient stock"));
+        ingredient.stock = *previous;
         auto movement = restock_movement(outlet, ingredient_id, entities::ItemTypeIngredient, quantity,
-                                         ingredient.stock, *updated, reason, user_id);
+                                         ingredient.stock, ingredient.stock + added, reason, user_id);
         if (auto created = inventoryMovementRepo_->Create(tx, movement); !created) {
             return fail(created.error().wrap("failed to create inventory movement record"));
         }

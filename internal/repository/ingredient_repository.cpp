@@ -32,8 +32,11 @@ constexpr const char* kUpdateIngredient =
     "UPDATE ingredients SET outlet_id = $3, name = $4, unit_id = $5, cost = $6, stock = $7, is_semi_finished = $8, "
     "is_active = $9, metadata = $10::jsonb, updated_at = now() WHERE id = $1 AND organization_id = $2";
 const db::Statement kAddIngredientStock{"ingredient_add_stock",
-    "UPDATE ingredients SET stock = stock + $2, updated_at = now() WHERE id = $1 AND organization_id = $3 "
-    "RETURNING stock"};
+    // The row is locked by the sub-select, which then reads its latest committed
+    // stock: the level this change starts from, whatever ran just before it.
+    "UPDATE ingredients i SET stock = i.stock + $2, updated_at = now() "
+    "FROM (SELECT id, stock FROM ingredients WHERE id = $1 AND organization_id = $3 FOR UPDATE) before "
+    "WHERE i.id = before.id RETURNING before.stock AS previous_stock"};
 constexpr const char* kDeleteIngredient = "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2";
 
 // GetAll: the fixed condition, then the optional ones.
@@ -175,7 +178,7 @@ Result<double> IngredientRepositoryImpl::UpdateStock(const appcontext::Context& 
     return db_->run<double>(ctx, [&](db::Session& s) -> Result<double> {
         auto res = s.exec(kAddIngredientStock, db::Params().add(id).add(quantity).add(organization_id));
         if (res.empty()) return fail(no_rows_affected());
-        return db::get_double(res[0], "stock");
+        return db::get_double(res[0], "previous_stock");
     });
 }
 

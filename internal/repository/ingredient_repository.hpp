@@ -53,8 +53,9 @@ public:
     virtual Status Update(const appcontext::Context& ctx, entities::Ingredient& ingredient) = 0;
     // Adds the signed quantity to the stock in one statement ("stock + quantity",
     // so concurrent changes add up) and sets updated_at; no row with this id in the
-    // organization fails with "no rows affected". Gives the stock after the change,
-    // so a ledger row can name the levels around it without a read of its own.
+    // organization fails with "no rows affected". Gives the stock the change
+    // started from, so a ledger row can name the levels around it without a read
+    // of its own (which a concurrent change could already have passed).
     virtual Result<double> UpdateStock(const appcontext::Context& ctx, const util::Uuid& id, double quantity,
                                        const util::Uuid& organization_id) = 0;
 };

@@ -41,18 +41,19 @@ Status InventoryMovementServiceImpl::CreateIngredientMovement(
     const std::optional<util::Uuid>& referenceID) {
     // The row and the stock change commit together: a failed ledger write takes
     // the stock change back with it. The stock changes first, in one statement
-    // that holds the row until commit, so the levels the ledger row names are
-    // the ones this change moved between, also when others change it at once.
+    // that holds the row until commit and gives the level it started from, so
+    // the ledger row names the levels of this change, also when others change
+    // the stock at the same moment.
     return txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
-        auto stock = ingredientRepo_->UpdateStock(tx, ingredientID, quantity, organizationID);
-        if (!stock) {
-            if (stock.error().is_not_found()) return fail(Error::not_found());
-            return fail(stock.error());
+        auto previous = ingredientRepo_->UpdateStock(tx, ingredientID, quantity, organizationID);
+        if (!previous) {
+            if (previous.error().is_not_found()) return fail(Error::not_found());
+            return fail(previous.error());
         }
         auto movement = build_movement(ingredientID, entities::ItemTypeIngredient, organizationID, outletID, userID,
                                        movementType, quantity, unitCost, reason, referenceType, referenceID);
-        movement.previous_quantity = *stock - quantity;
-        movement.new_quantity = *stock;
+        movement.previous_quantity = *previous;
+        movement.new_quantity = *previous + quantity;
         return inventoryMovementRepo_->Create(tx, movement);
     });
 }

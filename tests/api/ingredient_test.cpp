@@ -287,7 +287,7 @@ TEST_F(IngredientsApi, UpdateStockAddsInTheCarriedTransaction) {
 
     auto first = repo.UpdateStock(ctx, *util::parse_uuid(id), -2.5, a.organization_id);
     ASSERT_TRUE(first);
-    EXPECT_DOUBLE_EQ(*first, -1.5);   // the level after the change
+    EXPECT_DOUBLE_EQ(*first, 1);   // the level the change started from
     EXPECT_EQ(stock(id), "-1.50");
 
     // Another organization's id changes nothing.
