@@ -199,7 +199,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->unitProcessor = std::make_shared<processor::UnitProcessorImpl>(p->unitRepo);
     p->ingredientProcessor = std::make_shared<processor::IngredientProcessorImpl>(p->ingredientRepo, p->unitRepo);
     p->productRecipeProcessor = std::make_shared<processor::ProductRecipeProcessorImpl>(
-        p->productRecipeRepo, p->productRepo, p->ingredientRepo);
+        p->productRecipeRepo, p->productRepo, p->ingredientRepo, p->txManager);
     p->unitConverterProcessor = std::make_shared<processor::IngredientUnitConverterProcessorImpl>(
         p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(

@@ -56,19 +56,12 @@ Result<entities::Outlet> InventoryProcessorImpl::ownedOutlet(const appcontext::C
 Result<entities::Product> InventoryProcessorImpl::ownedProduct(const appcontext::Context& ctx,
                                                                const util::Uuid& product_id,
                                                                const util::Uuid& organization_id) {
-    auto product = productRepo_->GetByID(ctx, product_id);
-    if (!product) return product;
-    if (product->organization_id != organization_id) return fail(Error::not_found());
-    return product;
+    return productRepo_->GetByID(ctx, product_id, organization_id);
 }
 
 Result<entities::Inventory> InventoryProcessorImpl::ownedRow(const appcontext::Context& ctx, const util::Uuid& id,
                                                              const util::Uuid& organization_id) {
-    auto row = inventoryRepo_->GetByID(ctx, id);
-    if (!row) return row;
-    auto outlet = ownedOutlet(ctx, row->outlet_id, organization_id);
-    if (!outlet) return fail(outlet.error().is_not_found() ? Error::not_found() : outlet.error());
-    return row;
+    return inventoryRepo_->GetByID(ctx, id, organization_id);
 }
 
 Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::outletRows(
@@ -137,11 +130,8 @@ Status InventoryProcessorImpl::Delete(const appcontext::Context& ctx, const util
 Result<models::InventoryResponse> InventoryProcessorImpl::GetByID(const appcontext::Context& ctx,
                                                                   const util::Uuid& id,
                                                                   const util::Uuid& organization_id) {
-    auto row = inventoryRepo_->GetWithRelations(ctx, id);
+    auto row = inventoryRepo_->GetWithRelations(ctx, id, organization_id);
     if (!row) return fail(row.error().wrap("inventory not found"));
-    if (!row->outlet || row->outlet->organization_id != organization_id) {
-        return fail(Error::not_found().wrap("inventory not found"));
-    }
     return to_model(*row);
 }
 
@@ -154,12 +144,11 @@ Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetByOutl
 
 Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetByProduct(
     const appcontext::Context& ctx, const util::Uuid& product_id, const util::Uuid& organization_id) {
-    auto rows = inventoryRepo_->GetByProduct(ctx, product_id);
+    auto rows = inventoryRepo_->GetByProduct(ctx, product_id, organization_id);
     if (!rows) return fail(rows.error().wrap("failed to get inventory by product"));
     std::vector<models::InventoryResponse> out;
-    for (const auto& r : *rows) {
-        if (r.outlet && r.outlet->organization_id == organization_id) out.push_back(to_model(r));
-    }
+    out.reserve(rows->size());
+    for (const auto& r : *rows) out.push_back(to_model(r));
     return out;
 }
 
@@ -349,9 +338,12 @@ Status InventoryProcessorImpl::restockIngredient(const appcontext::Context& ctx,
         ingredient = std::move(*read);
 
         const double added = static_cast<double>(quantity);
-        if (auto updated = updateIngredientStock(tx, ingredient_id, added, outlet.organization_id); !updated) {
-            return fail(updated.error().wrap("failed to update ingredient stock"));
-        }
+        // The level before the change comes from the change itself (the row is
+        // held from there to commit), not from the read above, which a
+        // concurrent change may already have passed.
+        auto previous = updateIngredientStock(tx, ingredient_id, added, outlet.organization_id);
+        if (!previous) return fail(previous.error().wrap("failed to update ingredient stock"));
+        ingredient.stock = *previous;
         auto movement = restock_movement(outlet, ingredient_id, entities::ItemTypeIngredient, quantity,
                                          ingredient.stock, ingredient.stock + added, reason, user_id);
         if (auto created = inventoryMovementRepo_->Create(tx, movement); !created) {
@@ -374,11 +366,12 @@ Result<entities::Ingredient> InventoryProcessorImpl::getIngredientByID(const app
     return ingredient;
 }
 
-Status InventoryProcessorImpl::updateIngredientStock(const appcontext::Context& ctx, const util::Uuid& ingredient_id,
-                                                     double quantity, const util::Uuid& organization_id) {
-    auto st = ingredientRepo_->UpdateStock(ctx, ingredient_id, quantity, organization_id);
-    if (!st) return fail(st.error().wrap("failed to update ingredient stock"));
-    return ok();
+Result<double> InventoryProcessorImpl::updateIngredientStock(const appcontext::Context& ctx,
+                                                             const util::Uuid& ingredient_id, double quantity,
+                                                             const util::Uuid& organization_id) {
+    auto stock = ingredientRepo_->UpdateStock(ctx, ingredient_id, quantity, organization_id);
+    if (!stock) return fail(stock.error().wrap("failed to update ingredient stock"));
+    return stock;
 }
 
 }  // namespace pos::processor

@@ -184,7 +184,7 @@ private:
                              const util::Uuid& user_id, contract::RestockItemResult& result);
     Result<entities::Ingredient> getIngredientByID(const appcontext::Context& ctx, const util::Uuid& ingredient_id,
                                                    const util::Uuid& organization_id);
-    Status updateIngredientStock(const appcontext::Context& ctx, const util::Uuid& ingredient_id, double quantity,
+    Result<double> updateIngredientStock(const appcontext::Context& ctx, const util::Uuid& ingredient_id, double quantity,
                                  const util::Uuid& organization_id);
 
     std::shared_ptr<repository::InventoryRepository> inventoryRepo_;

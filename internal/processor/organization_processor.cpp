@@ -48,7 +48,13 @@ Result<models::CreateOrganizationResponse> OrganizationProcessorImpl::CreateOrga
     auto st = txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
         if (auto s = organizationRepo_->Create(tx, org); !s) return fail(s.error().wrap("failed to create organization"));
         admin.organization_id = org.id;
-        if (auto s = userRepo_->Create(tx, admin); !s) return fail(s.error().wrap("failed to create admin user"));
+        if (auto s = userRepo_->Create(tx, admin); !s) {
+            // Another sign-up took the address after the check above: the same refusal.
+            if (s.error().is(ErrorKind::Conflict)) {
+                return fail(Error::conflict("user with email " + req.admin_email + " already exists"));
+            }
+            return fail(s.error().wrap("failed to create admin user"));
+        }
         outlet.organization_id = org.id;
         if (auto s = outletRepo_->Create(tx, outlet); !s) {
             return fail(s.error().wrap("failed to create default outlet"));

@@ -13,9 +13,8 @@ Status ProductProcessorImpl::checkCategory(const appcontext::Context& ctx, const
 }
 
 Result<entities::Product> ProductProcessorImpl::loadOwned(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto product = productRepo_->GetByID(ctx, id);
+    auto product = productRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!product) return fail(product.error().wrap("product not found"));
-    if (product->organization_id != appcontext::CallerOrganizationID(ctx)) return fail(Error::not_found().wrap("product not found"));
     return product;
 }
 
@@ -123,9 +122,8 @@ Status ProductProcessorImpl::DeleteProduct(const appcontext::Context& ctx, const
 
 Result<models::ProductResponse> ProductProcessorImpl::GetProductByID(const appcontext::Context& ctx,
                                                                      const util::Uuid& id) {
-    auto product = productRepo_->GetWithCategory(ctx, id);
+    auto product = productRepo_->GetWithCategory(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!product) return fail(product.error().wrap("product not found"));
-    if (product->organization_id != appcontext::CallerOrganizationID(ctx)) return fail(Error::not_found().wrap("product not found"));
     return mappers::ProductEntityToResponse(std::move(*product));
 }
 
@@ -144,8 +142,25 @@ Result<ProductList> ProductProcessorImpl::ListProducts(const appcontext::Context
 Result<models::ProductResponse> ProductProcessorImpl::UpdateProduct(const appcontext::Context& ctx,
                                                                     const util::Uuid& id,
                                                                     const models::UpdateProductRequest& req) {
-    auto product = loadOwned(ctx, id);
-    if (!product) return fail(product.error());
+    // One unit of work with the product row held: the row and the reorder
+    // levels change together or not at all, and two changes at once apply one
+    // after the other instead of one writing back what the other replaced.
+    std::optional<models::ProductResponse> updated;
+    auto st = txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        auto r = updateProduct(tx, id, req);
+        if (!r) return fail(r.error());
+        updated = std::move(*r);
+        return ok();
+    });
+    if (!st) return fail(st.error());
+    return std::move(*updated);
+}
+
+Result<models::ProductResponse> ProductProcessorImpl::updateProduct(const appcontext::Context& ctx,
+                                                                    const util::Uuid& id,
+                                                                    const models::UpdateProductRequest& req) {
+    auto product = productRepo_->GetByIDForUpdate(ctx, id, appcontext::CallerOrganizationID(ctx));
+    if (!product) return fail(product.error().wrap("product not found"));
     const util::Uuid organization_id = product->organization_id;
 
     if (req.category_id) {

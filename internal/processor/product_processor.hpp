@@ -85,6 +85,9 @@ private:
     // The product when it belongs to the caller's organization; else
     // "product not found: record not found" (or the store's failure, wrapped the same way).
     Result<entities::Product> loadOwned(const appcontext::Context& ctx, const util::Uuid& id);
+    // UpdateProduct inside its unit of work.
+    Result<models::ProductResponse> updateProduct(const appcontext::Context& ctx, const util::Uuid& id,
+                                                  const models::UpdateProductRequest& req);
 
     std::shared_ptr<repository::ProductRepository> productRepo_;
     std::shared_ptr<repository::CategoryRepository> categoryRepo_;

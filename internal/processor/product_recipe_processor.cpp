@@ -66,23 +66,27 @@ Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl:
     const util::Uuid& organization_id) {
     std::vector<contract::ProductRecipeResponse> out;
     out.reserve(reqs.size());
-    for (const auto& req : reqs) {
-        auto line = Create(ctx, req, organization_id);
-        if (!line) {
-            return fail(line.error().wrap("failed to create recipe for product " + util::to_string(req.product_id) +
-                                          " and ingredient " + util::to_string(req.ingredient_id)));
+    // Every line or none: a refused line takes the ones before it back.
+    auto st = txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        for (const auto& req : reqs) {
+            auto line = Create(tx, req, organization_id);
+            if (!line) {
+                return fail(line.error().wrap("failed to create recipe for product " + util::to_string(req.product_id) +
+                                              " and ingredient " + util::to_string(req.ingredient_id)));
+            }
+            out.push_back(std::move(*line));
         }
-        out.push_back(std::move(*line));
-    }
+        return ok();
+    });
+    if (!st) return fail(st.error());
     return out;
 }
 
 Result<contract::ProductRecipeResponse> ProductRecipeProcessorImpl::Create(const appcontext::Context& ctx,
                                                                            const contract::CreateProductRecipeRequest& req,
                                                                            const util::Uuid& organization_id) {
-    auto product = productRepo_->GetByID(ctx, req.product_id);
+    auto product = productRepo_->GetByID(ctx, req.product_id, organization_id);
     if (!product) return fail(product.error().wrap("invalid product"));
-    if (product->organization_id != organization_id) return fail(Error::not_found().wrap("invalid product"));
     auto ingredient = ingredientRepo_->GetByID(ctx, req.ingredient_id, organization_id);
     if (!ingredient) return fail(ingredient.error().wrap("invalid ingredient"));
 

@@ -9,6 +9,7 @@
 
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/contract/product_recipe_contract.hpp"
+#include "internal/db/tx_manager.hpp"
 #include "internal/repository/ingredient_repository.hpp"
 #include "internal/repository/product_recipe_repository.hpp"
 #include "internal/repository/product_repository.hpp"
@@ -46,10 +47,12 @@ class ProductRecipeProcessorImpl : public ProductRecipeProcessor {
 public:
     ProductRecipeProcessorImpl(std::shared_ptr<repository::ProductRecipeRepository> productRecipeRepo,
                                std::shared_ptr<repository::ProductRepository> productRepo,
-                               std::shared_ptr<repository::IngredientRepository> ingredientRepo)
+                               std::shared_ptr<repository::IngredientRepository> ingredientRepo,
+                               std::shared_ptr<db::TxManager> txManager)
         : productRecipeRepo_(std::move(productRecipeRepo)),
           productRepo_(std::move(productRepo)),
-          ingredientRepo_(std::move(ingredientRepo)) {}
+          ingredientRepo_(std::move(ingredientRepo)),
+          txManager_(std::move(txManager)) {}
 
     Result<std::vector<contract::ProductRecipeResponse>> BulkCreate(
         const appcontext::Context& ctx, const std::vector<contract::CreateProductRecipeRequest>& reqs,
@@ -76,6 +79,7 @@ private:
     std::shared_ptr<repository::ProductRecipeRepository> productRecipeRepo_;
     std::shared_ptr<repository::ProductRepository> productRepo_;
     std::shared_ptr<repository::IngredientRepository> ingredientRepo_;
+    std::shared_ptr<db::TxManager> txManager_;
 };
 
 }  // namespace pos::processor

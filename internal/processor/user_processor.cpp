@@ -60,7 +60,11 @@ Result<models::UserResponse> UserProcessorImpl::CreateUser(const appcontext::Con
     user.role = req.role;
     user.permissions = req.permissions ? *req.permissions : entities::Permissions::object();
     user.is_active = true;
-    if (auto st = userRepo_->Create(ctx, user); !st) return fail(st.error().wrap("failed to create user"));
+    if (auto st = userRepo_->Create(ctx, user); !st) {
+        // Another request took the address after the check above: the same refusal.
+        if (st.error().is(ErrorKind::Conflict)) return fail(Error::conflict("user with email " + req.email + " already exists"));
+        return fail(st.error().wrap("failed to create user"));
+    }
     return mappers::UserEntityToResponse(user);
 }
 
@@ -147,7 +151,12 @@ Result<models::UserResponse> UserProcessorImpl::UpdateUser(const appcontext::Con
     if (req.outlet_id) user->outlet_id = *req.outlet_id;
     if (req.is_active) user->is_active = *req.is_active;
     if (req.permissions) user->permissions = *req.permissions;
-    if (auto st = userRepo_->Update(ctx, *user); !st) return fail(st.error().wrap("failed to update user"));
+    if (auto st = userRepo_->Update(ctx, *user); !st) {
+        if (st.error().is(ErrorKind::Conflict) && req.email) {
+            return fail(Error::conflict("user with email " + *req.email + " already exists"));
+        }
+        return fail(st.error().wrap("failed to update user"));
+    }
     return mappers::UserEntityToResponse(*user);
 }
 

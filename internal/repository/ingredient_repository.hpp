@@ -24,7 +24,7 @@ inline constexpr const char* kIngredientColumns =
     "created_at, updated_at";
 // Reads one row selected with kIngredientColumns (prefix as for ScanUnitRow); the
 // unit is not loaded.
-Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, std::string_view prefix = "");
 
 class IngredientRepository {
 public:
@@ -53,9 +53,11 @@ public:
     virtual Status Update(const appcontext::Context& ctx, entities::Ingredient& ingredient) = 0;
     // Adds the signed quantity to the stock in one statement ("stock + quantity",
     // so concurrent changes add up) and sets updated_at; no row with this id in the
-    // organization fails with "no rows affected".
-    virtual Status UpdateStock(const appcontext::Context& ctx, const util::Uuid& id, double quantity,
-                               const util::Uuid& organization_id) = 0;
+    // organization fails with "no rows affected". Gives the stock the change
+    // started from, so a ledger row can name the levels around it without a read
+    // of its own (which a concurrent change could already have passed).
+    virtual Result<double> UpdateStock(const appcontext::Context& ctx, const util::Uuid& id, double quantity,
+                                       const util::Uuid& organization_id) = 0;
 };
 
 class IngredientRepositoryImpl : public IngredientRepository {
@@ -71,8 +73,8 @@ public:
     Result<entities::Ingredient> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                          const util::Uuid& organization_id) override;
     Status Update(const appcontext::Context& ctx, entities::Ingredient& ingredient) override;
-    Status UpdateStock(const appcontext::Context& ctx, const util::Uuid& id, double quantity,
-                       const util::Uuid& organization_id) override;
+    Result<double> UpdateStock(const appcontext::Context& ctx, const util::Uuid& id, double quantity,
+                               const util::Uuid& organization_id) override;
 
 private:
     std::shared_ptr<db::Database> db_;

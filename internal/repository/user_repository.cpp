@@ -32,8 +32,8 @@ const db::Statement kInsertUser{
     "RETURNING created_at, updated_at"};
 const db::Statement kUpdateUser{
     "users_update",
-    "UPDATE users SET organization_id = $2, outlet_id = $3, name = $4, email = $5, password_hash = $6, "
-    "role = $7, permissions = $8::jsonb, is_active = $9, updated_at = $10 WHERE id = $1 "
+    "UPDATE users SET organization_id = $2, outlet_id = $3, name = $4, email = $5, "
+    "role = $6, permissions = $7::jsonb, is_active = $8, updated_at = $9 WHERE id = $1 "
     "RETURNING updated_at"};
 const db::Statement kDeleteUser{"users_delete", "DELETE FROM users WHERE id = $1"};
 const db::Statement kUpdateUserPassword{"users_update_password",
@@ -182,9 +182,11 @@ Result<PagedRows<entities::User>> UserRepositoryImpl::List(const appcontext::Con
 
 Status UserRepositoryImpl::Update(const appcontext::Context& ctx, entities::User& user) {
     db::Params params;
+    // The password hash is left out: it changes only through UpdatePassword, so
+    // a password changed at the same moment is never overwritten by the hash
+    // this record was read with.
     params.add(user.id).add(user.organization_id).add(user.outlet_id).add(user.name).add(user.email)
-        .add(user.password_hash).add(user.role).add_json(stored_permissions(user)).add(user.is_active)
-        .add(util::now_local());
+        .add(user.role).add_json(stored_permissions(user)).add(user.is_active).add(util::now_local());
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
         auto times = ScanOne(s.exec(kUpdateUser, params), ScanUpdatedTimeRow);
         if (times && times->updated_at) user.updated_at = *times->updated_at;

@@ -39,7 +39,8 @@ public:
     virtual Result<std::vector<entities::User>> GetByRole(const appcontext::Context& ctx, const std::string& role) = 0;
     // The page (LIMIT/OFFSET, no ordering) and the total of all matching rows.
     virtual Result<PagedRows<entities::User>> List(const appcontext::Context& ctx, const Filters& filters, std::int64_t limit, std::int64_t offset) = 0;
-    // Saves every column from the record by its id; sets updated_at (also in the record).
+    // Saves every column but the password hash from the record by its id; sets
+    // updated_at (also in the record).
     virtual Status Update(const appcontext::Context& ctx, entities::User& user) = 0;
     virtual Status UpdateActiveStatus(const appcontext::Context& ctx, const util::Uuid& id, bool isActive) = 0;
     virtual Status UpdatePassword(const appcontext::Context& ctx, const util::Uuid& id, const std::string& passwordHash) = 0;

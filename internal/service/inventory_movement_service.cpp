@@ -39,18 +39,22 @@ Status InventoryMovementServiceImpl::CreateIngredientMovement(
     double quantity, double unitCost, const std::string& reason,
     const std::optional<entities::InventoryMovementReferenceType>& referenceType,
     const std::optional<util::Uuid>& referenceID) {
-    // The row and the stock change commit together: a failed stock update takes
-    // the row back with it.
+    // The row and the stock change commit together: a failed ledger write takes
+    // the stock change back with it. The stock changes first, in one statement
+    // that holds the row until commit and gives the level it started from, so
+    // the ledger row names the levels of this change, also when others change
+    // the stock at the same moment.
     return txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
-        auto ingredient = ingredientRepo_->GetByID(tx, ingredientID, organizationID);
-        if (!ingredient) return fail(ingredient.error());
-
+        auto previous = ingredientRepo_->UpdateStock(tx, ingredientID, quantity, organizationID);
+        if (!previous) {
+            if (previous.error().is_not_found()) return fail(Error::not_found());
+            return fail(previous.error());
+        }
         auto movement = build_movement(ingredientID, entities::ItemTypeIngredient, organizationID, outletID, userID,
                                        movementType, quantity, unitCost, reason, referenceType, referenceID);
-        movement.previous_quantity = ingredient->stock;
-        movement.new_quantity = ingredient->stock + quantity;
-        if (auto st = inventoryMovementRepo_->Create(tx, movement); !st) return st;
-        return ingredientRepo_->UpdateStock(tx, ingredientID, quantity, organizationID);
+        movement.previous_quantity = *previous;
+        movement.new_quantity = *previous + quantity;
+        return inventoryMovementRepo_->Create(tx, movement);
     });
 }
 

@@ -285,7 +285,9 @@ TEST_F(IngredientsApi, UpdateStockAddsInTheCarriedTransaction) {
         return scalar("SELECT stock FROM ingredients WHERE id = $1", db::Params().add(ing));
     };
 
-    ASSERT_TRUE(repo.UpdateStock(ctx, *util::parse_uuid(id), -2.5, a.organization_id));
+    auto first = repo.UpdateStock(ctx, *util::parse_uuid(id), -2.5, a.organization_id);
+    ASSERT_TRUE(first);
+    EXPECT_DOUBLE_EQ(*first, 1);   // the level the change started from
     EXPECT_EQ(stock(id), "-1.50");
 
     // Another organization's id changes nothing.
@@ -296,13 +298,14 @@ TEST_F(IngredientsApi, UpdateStockAddsInTheCarriedTransaction) {
 
     // Inside a unit of work that fails, the change is rolled back with it.
     auto work = tx.WithTransaction(ctx, [&](const appcontext::Context& txctx) -> Status {
-        if (auto s = repo.UpdateStock(txctx, *util::parse_uuid(id), 10, a.organization_id); !s) return s;
+        if (auto s = repo.UpdateStock(txctx, *util::parse_uuid(id), 10, a.organization_id); !s) return fail(s.error());
         return fail(Error::internal("later step failed"));
     });
     EXPECT_FALSE(work);
     EXPECT_EQ(stock(id), "-1.50");
     auto committed = tx.WithTransaction(ctx, [&](const appcontext::Context& txctx) -> Status {
-        return repo.UpdateStock(txctx, *util::parse_uuid(id), 0.25, a.organization_id);
+        if (auto s = repo.UpdateStock(txctx, *util::parse_uuid(id), 0.25, a.organization_id); !s) return fail(s.error());
+        return ok();
     });
     EXPECT_TRUE(committed);
     EXPECT_EQ(stock(id), "-1.25");

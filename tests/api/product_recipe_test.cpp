@@ -146,8 +146,9 @@ TEST_F(ProductRecipesApi, BulkCreateAnswers201OrStopsAtTheFirstFailure) {
     EXPECT_EQ(f.body, failure_envelope("900", "request",
                                        "failed to create recipe for product " + product + " and ingredient " + missing +
                                            ": invalid ingredient: record not found"));
+    // The refused bulk change left nothing behind: its first line is gone with it.
     EXPECT_EQ(scalar("SELECT string_agg(quantity::text, ',' ORDER BY quantity) FROM product_recipes"),
-              "1.000,2.000,3.000");
+              "2.000,3.000");
 
     for (const auto& empty : {R"({"recipes": []})", R"({})"}) {
         auto e = post("/api/v1/product-recipes/bulk", empty, token);
