@@ -1,0 +1,738 @@
+// Orders and payments over HTTP: creation and numbering, added lines,
+// completion, the views, payments with their stock effects, payment refunds,
+// and the races that the database closes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/api/auth_helpers.hpp"
+#include "tests/api/tenancy_fixture.hpp"
+
+namespace pos::apitest {
+namespace {
+
+using nlohmann::ordered_json;
+
+std::string id_of(const util::Uuid& id) { return util::to_string(id); }
+
+class OrderApiTest : public AuthApiTest {
+protected:
+    void SetUp() override {
+        AuthApiTest::SetUp();
+        // TEMPORARY until the payment method store lands: its table.
+        sql("CREATE TABLE IF NOT EXISTS payment_methods (id uuid PRIMARY KEY DEFAULT gen_random_uuid(), "
+            "organization_id uuid NOT NULL, name varchar(100) NOT NULL, type varchar(50) NOT NULL, "
+            "processor varchar(100), configuration jsonb DEFAULT '{}', is_active boolean DEFAULT true, "
+            "created_at timestamptz, updated_at timestamptz)");
+        a = make_tenant("Kopi");
+        b = make_tenant("Teh");
+        set_tax(a.outlet_id, "0.1");
+        category = make_category(a.organization_id);
+        cash = make_payment_method(a.organization_id, "Cash", "cash");
+    }
+
+    void set_tax(const util::Uuid& outlet, const std::string& rate) {
+        sql("UPDATE outlets SET tax_rate = $2::numeric WHERE id = $1", db::Params().add(outlet).add(rate));
+    }
+
+    util::Uuid make_category(const util::Uuid& org) {
+        return util::parse_uuid_or_nil(scalar(
+            "INSERT INTO categories (organization_id, name, created_at, updated_at) VALUES ($1, 'Drinks', now(), now()) "
+            "RETURNING id",
+            db::Params().add(org)));
+    }
+
+    util::Uuid make_product(const util::Uuid& org, const std::string& name, double price, double cost) {
+        return util::parse_uuid_or_nil(
+            scalar("INSERT INTO products (organization_id, category_id, name, price, cost, created_at, updated_at) "
+                   "VALUES ($1, $2, $3, $4, $5, now(), now()) RETURNING id",
+                   db::Params().add(org).add(util::new_uuid()).add(name).add(price).add(cost)));
+    }
+
+    util::Uuid make_variant(const util::Uuid& product, const std::string& name, double modifier, double cost) {
+        return util::parse_uuid_or_nil(
+            scalar("INSERT INTO product_variants (product_id, name, price_modifier, cost, created_at, updated_at) "
+                   "VALUES ($1, $2, $3, $4, now(), now()) RETURNING id",
+                   db::Params().add(product).add(name).add(modifier).add(cost)));
+    }
+
+    void make_stock(const util::Uuid& outlet, const util::Uuid& product, std::int64_t quantity) {
+        sql("INSERT INTO inventory (outlet_id, product_id, quantity, reorder_level, updated_at) "
+            "VALUES ($1, $2, $3, 0, now())",
+            db::Params().add(outlet).add(product).add(quantity));
+    }
+
+    std::string stock_of(const util::Uuid& outlet, const util::Uuid& product) {
+        return scalar("SELECT COALESCE((SELECT quantity FROM inventory WHERE outlet_id = $1 AND product_id = $2)::text, "
+                      "'none')",
+                      db::Params().add(outlet).add(product));
+    }
+
+    util::Uuid make_unit(const util::Uuid& org, const std::string& name) {
+        return util::parse_uuid_or_nil(
+            scalar("INSERT INTO units (organization_id, name, is_active, created_at, updated_at) "
+                   "VALUES ($1, $2, true, now(), now()) RETURNING id",
+                   db::Params().add(org).add(name)));
+    }
+
+    util::Uuid make_ingredient(const util::Uuid& org, const std::string& name, const util::Uuid& unit, double cost) {
+        return util::parse_uuid_or_nil(
+            scalar("INSERT INTO ingredients (organization_id, name, unit_id, cost, stock, created_at, updated_at) "
+                   "VALUES ($1, $2, $3, $4, 100, now(), now()) RETURNING id",
+                   db::Params().add(org).add(name).add(unit).add(cost)));
+    }
+
+    void make_recipe(const util::Uuid& org, const util::Uuid& product, std::optional<util::Uuid> variant,
+                     const util::Uuid& ingredient, const std::string& quantity, const std::string& waste) {
+        sql("INSERT INTO product_recipes (organization_id, product_id, variant_id, ingredient_id, quantity, "
+            "waste_percentage, created_at, updated_at) VALUES ($1, $2, $3, $4, $5::numeric, $6::numeric, now(), now())",
+            db::Params().add(org).add(product).add(variant).add(ingredient).add(quantity).add(waste));
+    }
+
+    util::Uuid make_payment_method(const util::Uuid& org, const std::string& name, const std::string& type) {
+        return util::parse_uuid_or_nil(
+            scalar("INSERT INTO payment_methods (organization_id, name, type, is_active, created_at, updated_at) "
+                   "VALUES ($1, $2, $3, true, now(), now()) RETURNING id",
+                   db::Params().add(org).add(name).add(type)));
+    }
+
+    // {"outlet_id", "order_type", "order_items": [{"product_id", "quantity"}...]} with extra keys merged.
+    static std::string order_body(const util::Uuid& outlet, const std::vector<std::pair<util::Uuid, int>>& lines,
+                                  const nlohmann::json& extra = nlohmann::json::object()) {
+        ordered_json j;
+        j["outlet_id"] = id_of(outlet);
+        j["order_type"] = "dine_in";
+        j["order_items"] = ordered_json::array();
+        for (const auto& [product, qty] : lines) {
+            j["order_items"].push_back({{"product_id", id_of(product)}, {"quantity", qty}});
+        }
+        for (auto it = extra.begin(); it != extra.end(); ++it) j[it.key()] = it.value();
+        return j.dump();
+    }
+
+    // Creates an order through the API; the reply's data.
+    nlohmann::json create_order(const std::string& body, const std::string& token) {
+        auto r = post("/api/v1/orders", body, token);
+        EXPECT_EQ(r.status, 200) << r.body;
+        return nlohmann::json::parse(r.body)["data"];
+    }
+
+    Reply pay(const std::string& order_id, const util::Uuid& method, double amount, const std::string& token) {
+        ordered_json j{{"order_id", order_id}, {"payment_method_id", id_of(method)}, {"amount", amount}};
+        return post("/api/v1/payments", j.dump(), token);
+    }
+
+    std::string failure(const std::string& code, const std::string& entity, const std::string& cause) {
+        return error_envelope(code, entity, cause);
+    }
+
+    // "ORD/<year><month>/<counter>" for this month of the server's clock.
+    static std::string number(int counter) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "ORD/%04d%02d/%06d", local.tm_year + 1900, local.tm_mon + 1, counter);
+        return buf;
+    }
+
+    std::int64_t count(const std::string& table) { return std::stoll(scalar("SELECT count(*) FROM " + table)); }
+
+    TestTenant a, b;
+    util::Uuid category{};
+    util::Uuid cash{};
+};
+
+// ---- creation and views ----
+
+TEST_F(OrderApiTest, CreatesAnOrderPricedFromTheCatalogueWithItsView) {
+    auto latte = make_product(a.organization_id, "Latte", 20, 8);
+    auto large = make_variant(latte, "Large", 5, 0);
+    ordered_json body;
+    body["outlet_id"] = id_of(a.outlet_id);
+    body["user_id"] = id_of(b.admin.id);                      // replaced by the caller
+    body["customer_id"] = id_of(util::new_uuid());            // not passed on
+    body["table_number"] = "T1";
+    body["order_type"] = "dine_in";
+    body["notes"] = "window seat";
+    body["customer_name"] = "Budi";
+    body["order_items"] = ordered_json::array({ordered_json{{"product_id", id_of(latte)},
+                                                            {"product_variant_id", id_of(large)},
+                                                            {"quantity", 2},
+                                                            {"unit_price", 1},
+                                                            {"modifiers", {{{"name", "ice"}, {"qty", 1}}}},
+                                                            {"notes", "less sugar"},
+                                                            {"metadata", {{"k", "v"}}}}});
+    auto r = post("/api/v1/orders", body.dump(), a.admin.token);
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto data = nlohmann::json::parse(r.body)["data"];
+    const std::string order_id = data["id"];
+    const std::string item_id = data["order_items"][0]["id"];
+
+    ordered_json item;
+    item["id"] = item_id;
+    item["order_id"] = order_id;
+    item["product_id"] = id_of(latte);
+    item["product_name"] = "Latte";
+    item["product_variant_id"] = id_of(large);
+    item["product_variant_name"] = "Large";
+    item["quantity"] = 2;
+    item["unit_price"] = 25;
+    item["total_price"] = 50;
+    item["modifiers"] = ordered_json::array({ordered_json{{"name", "ice"}, {"qty", 1}}});
+    item["notes"] = "less sugar";
+    item["metadata"] = {{"k", "v"}};
+    item["status"] = "pending";
+    item["created_at"] = "<time>";
+    item["updated_at"] = "<time>";
+    item["printer_type"] = "kitchen";
+    item["paid_quantity"] = 0;
+    ordered_json order;
+    order["id"] = order_id;
+    order["order_number"] = number(1);
+    order["outlet_id"] = id_of(a.outlet_id);
+    order["user_id"] = id_of(a.admin.id);
+    order["table_number"] = "T1";
+    order["order_type"] = "dine_in";
+    order["status"] = "pending";
+    order["subtotal"] = 50;
+    order["tax_amount"] = 5;
+    order["discount_amount"] = 0;
+    order["total_amount"] = 55;
+    order["total_cost"] = 16;
+    order["remaining_amount"] = 55;
+    order["payment_status"] = "pending";
+    order["refund_amount"] = 0;
+    order["is_void"] = false;
+    order["is_refund"] = false;
+    order["notes"] = nullptr;
+    order["metadata"] = {{"customer_name", "Budi"}};
+    order["created_at"] = "<time>";
+    order["updated_at"] = "<time>";
+    order["order_items"] = ordered_json::array({item});
+    order["total_paid"] = 0;
+    order["payment_count"] = 0;
+    EXPECT_EQ(mask_times(r.body), success_envelope(order.dump()));
+    EXPECT_EQ(scalar("SELECT customer_id IS NULL FROM orders WHERE id = $1", db::Params().add(order_id)), "t");
+
+    // The same view from the read route.
+    auto g = get("/api/v1/orders/" + order_id, a.admin.token);
+    EXPECT_EQ(mask_times(g.body), success_envelope(order.dump()));
+}
+
+TEST_F(OrderApiTest, PricesVariantsAndTaxesAtTheOutletRate) {
+    auto latte = make_product(a.organization_id, "Latte", 20, 8);
+    auto plain = make_variant(latte, "Plain", 5, 0);
+    auto costly = make_variant(latte, "Costly", 5, 10);
+    ordered_json lines = ordered_json::array(
+        {ordered_json{{"product_id", id_of(latte)}, {"product_variant_id", id_of(plain)}, {"quantity", 2}},
+         ordered_json{{"product_id", id_of(latte)}, {"product_variant_id", id_of(costly)}, {"quantity", 2}}});
+    auto data = create_order(order_body(a.outlet_id, {}, {{"order_items", lines}}), a.admin.token);
+    EXPECT_EQ(data["subtotal"], 100);
+    EXPECT_EQ(data["tax_amount"], 10);
+    EXPECT_EQ(data["total_amount"], 110);
+    EXPECT_EQ(data["remaining_amount"], 110);
+    EXPECT_EQ(data["total_cost"], 36);
+    EXPECT_EQ(scalar("SELECT string_agg(unit_cost::text, ',' ORDER BY unit_cost) FROM order_items"), "8.00,10.00");
+}
+
+TEST_F(OrderApiTest, NumbersCountPerOrganizationOutletAndMonth) {
+    auto second_outlet = make_outlet(a.organization_id, "Second");
+    auto tea_a = make_product(a.organization_id, "Tea", 5, 1);
+    auto tea_b = make_product(b.organization_id, "Tea", 5, 1);
+    EXPECT_EQ(create_order(order_body(a.outlet_id, {{tea_a, 1}}), a.admin.token)["order_number"], number(1));
+    EXPECT_EQ(create_order(order_body(a.outlet_id, {{tea_a, 1}}), a.admin.token)["order_number"], number(2));
+    EXPECT_EQ(create_order(order_body(second_outlet, {{tea_a, 1}}), a.admin.token)["order_number"], number(1));
+    EXPECT_EQ(create_order(order_body(b.outlet_id, {{tea_b, 1}}), b.admin.token)["order_number"], number(1));
+    EXPECT_EQ(scalar("SELECT sequence_number FROM order_sequences WHERE outlet_id = $1", db::Params().add(a.outlet_id)),
+              "2");
+}
+
+TEST_F(OrderApiTest, AFailedCreationUsesItsNumberAndARefusedRequestNone) {
+    auto tea = make_product(a.organization_id, "Tea", 5, 1);
+    auto coffee = make_product(a.organization_id, "Coffee", 7, 2);
+    auto coffee_large = make_variant(coffee, "Large", 2, 0);
+    auto foreign = make_product(b.organization_id, "Foreign", 5, 1);
+    struct Case {
+        std::string name;
+        std::string body;
+        std::string cause;
+    } cases[] = {
+        {"second line without quantity",
+         order_body(a.outlet_id, {{tea, 1}, {tea, 0}}),
+         "validation error: quantity must be greater than zero for item 2"},
+        {"no lines", order_body(a.outlet_id, {}), "validation error: order must have at least one item"},
+        {"variant of another product",
+         order_body(a.outlet_id, {},
+                    {{"order_items", {{{"product_id", id_of(tea)}, {"product_variant_id", id_of(coffee_large)},
+                                       {"quantity", 1}}}}}),
+         "failed to create order: product variant does not belong to the specified product"},
+        {"another organization's product", order_body(a.outlet_id, {{foreign, 1}}),
+         "failed to create order: product not found: record not found"},
+        {"another organization's outlet", order_body(b.outlet_id, {{tea, 1}}),
+         "failed to create order: outlet not found: record not found"},
+    };
+    for (const auto& c : cases) {
+        auto r = post("/api/v1/orders", c.body, a.admin.token);
+        EXPECT_EQ(r.status, 500) << c.name;
+        EXPECT_EQ(r.body, failure("internal_error", "OrderHandler::CreateOrder", c.cause)) << c.name;
+    }
+    EXPECT_EQ(count("orders"), 0);
+    EXPECT_EQ(count("order_items"), 0);
+    // Two creations failed after drawing at the outlet (the foreign outlet's draw counts there).
+    EXPECT_EQ(create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token)["order_number"], number(3));
+}
+
+TEST_F(OrderApiTest, BodiesThatDoNotDecodeAreRefused) {
+    struct Case {
+        std::string body;
+        std::string cause;
+    } cases[] = {
+        {"", "EOF"},
+        {R"({"order_items":[{"quantity":1.5}]})",
+         "json: cannot unmarshal number 1.5 into Go struct field CreateOrderItemRequest.quantity of type int"},
+        {R"({"outlet_id":"abc"})", "invalid UUID length: 3"},
+    };
+    for (const auto& c : cases) {
+        auto r = post("/api/v1/orders", c.body, a.admin.token);
+        EXPECT_EQ(r.status, 500);
+        EXPECT_EQ(r.body, failure("invalid_request", "OrderHandler::CreateOrder", c.cause)) << c.body;
+    }
+    auto g = get("/api/v1/orders/abc", a.admin.token);
+    EXPECT_EQ(g.status, 500);
+    EXPECT_EQ(g.body, failure("invalid_id", "OrderHandler::GetOrderByID", "invalid UUID length: 3"));
+}
+
+TEST_F(OrderApiTest, RecordsIngredientUseFromTheLinesOwnVariant) {
+    auto gram = make_unit(a.organization_id, "gram");
+    auto beans = make_ingredient(a.organization_id, "Beans", gram, 2);
+    auto milk = make_ingredient(a.organization_id, "Milk", util::nil_uuid(), 1);
+    auto latte = make_product(a.organization_id, "Latte", 20, 8);
+    auto large = make_variant(latte, "Large", 5, 0);
+    auto small = make_variant(latte, "Small", 0, 0);
+    make_recipe(a.organization_id, latte, large, beans, "0.1", "10");
+    make_recipe(a.organization_id, latte, small, milk, "9", "0");          // another variant: not used
+    make_recipe(a.organization_id, latte, std::nullopt, milk, "2", "12.5"); // no variant: used by plain lines
+    ordered_json lines = ordered_json::array(
+        {ordered_json{{"product_id", id_of(latte)}, {"product_variant_id", id_of(large)}, {"quantity", 3}},
+         ordered_json{{"product_id", id_of(latte)}, {"quantity", 1}}});
+    auto data = create_order(order_body(a.outlet_id, {}, {{"order_items", lines}}), a.admin.token);
+    auto rows = sql("SELECT t.order_item_id, t.ingredient_id, t.gross_qty::text, t.net_qty::text, t.waste_qty::text, "
+                    "t.unit, t.product_variant_id FROM order_ingredients_transactions t "
+                    "JOIN order_items i ON i.id = t.order_item_id ORDER BY t.gross_qty");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::string(rows[0][1].c_str()), id_of(beans));
+    EXPECT_EQ(std::string(rows[0][2].c_str()) + "/" + rows[0][3].c_str() + "/" + rows[0][4].c_str() + "/" +
+                  rows[0][5].c_str(),
+              "0.330/0.300/0.030/gram");
+    EXPECT_EQ(std::string(rows[0][6].c_str()), id_of(large));
+    EXPECT_EQ(std::string(rows[1][1].c_str()), id_of(milk));
+    EXPECT_EQ(std::string(rows[1][2].c_str()) + "/" + rows[1][3].c_str() + "/" + rows[1][4].c_str() + "/" +
+                  rows[1][5].c_str(),
+              "2.250/2.000/0.250/unit");
+    EXPECT_TRUE(rows[1][6].is_null());
+    EXPECT_EQ(scalar("SELECT count(DISTINCT order_id) FROM order_ingredients_transactions WHERE order_id = $1",
+                     db::Params().add(std::string(data["id"]))),
+              "1");
+}
+
+TEST_F(OrderApiTest, AddsLinesWithTotalsAfterWhatWasPaid) {
+    auto tea = make_product(a.organization_id, "Tea", 25, 5);
+    auto cake = make_product(a.organization_id, "Cake", 10, 3);
+    auto foreign = make_product(b.organization_id, "Foreign", 10, 3);
+    auto order = create_order(order_body(a.outlet_id, {{tea, 4}}), a.admin.token);
+    const std::string id = order["id"];
+    sql("INSERT INTO payments (order_id, payment_method_id, amount, status, created_at, updated_at) "
+        "VALUES ($1, $2, 30, 'completed', now(), now())",
+        db::Params().add(id).add(cash));
+    sql("UPDATE orders SET payment_status = 'partial' WHERE id = $1", db::Params().add(id));
+
+    ordered_json body{{"order_items", {{{"product_id", id_of(cake)}, {"quantity", 1}}}},
+                      {"notes", "later"},
+                      {"metadata", {{"round", 2}}}};
+    auto r = post("/api/v1/orders/" + id + "/add-items", body.dump(), a.admin.token);
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto data = nlohmann::json::parse(r.body)["data"];
+    EXPECT_EQ(data["order_id"], id);
+    EXPECT_EQ(data["order_number"], number(1));
+    ASSERT_EQ(data["added_items"].size(), 1u);
+    EXPECT_EQ(data["added_items"][0]["product_name"], "");
+    EXPECT_EQ(data["added_items"][0]["printer_type"], "");
+    EXPECT_EQ(data["added_items"][0]["total_price"], 10);
+    const auto& updated = data["updated_order"];
+    EXPECT_EQ(updated["subtotal"], 110);
+    EXPECT_EQ(updated["tax_amount"], 11);
+    EXPECT_EQ(updated["total_amount"], 121);
+    EXPECT_EQ(updated["remaining_amount"], 91);
+    EXPECT_EQ(updated["total_paid"], 30);
+    EXPECT_EQ(updated["metadata"], nlohmann::json({{"round", 2}}));
+    EXPECT_EQ(updated["order_items"].size(), 2u);
+
+    struct Case {
+        std::string name;
+        std::string body;
+        std::string cause;
+    } cases[] = {
+        {"another organization's product",
+         ordered_json{{"order_items", {{{"product_id", id_of(foreign)}, {"quantity", 1}}}}}.dump(),
+         "failed to add items to order: product not found: record not found"},
+        {"no lines", R"({"order_items":[]})", "validation error: must add at least one item"},
+    };
+    for (const auto& c : cases) {
+        auto bad = post("/api/v1/orders/" + id + "/add-items", c.body, a.admin.token);
+        EXPECT_EQ(bad.body, failure("internal_error", "OrderHandler::AddToOrder", c.cause)) << c.name;
+    }
+    sql("UPDATE orders SET payment_status = 'completed' WHERE id = $1", db::Params().add(id));
+    auto paid = post("/api/v1/orders/" + id + "/add-items", body.dump(), a.admin.token);
+    EXPECT_EQ(paid.body, failure("internal_error", "OrderHandler::AddToOrder",
+                                 "failed to add items to order: cannot modify fully paid order"));
+    EXPECT_EQ(count("order_items"), 2);
+}
+
+TEST_F(OrderApiTest, UpdateCompletesTheOrderAndStoresNothingElse) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 2);
+    auto order = create_order(order_body(a.outlet_id, {{tea, 2}}), a.admin.token);
+    const std::string id = order["id"];
+    auto r = put("/api/v1/orders/" + id, R"({"discount_amount":5,"table_number":"T9","status":"ready"})",
+                 a.admin.token);
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto data = nlohmann::json::parse(r.body)["data"];
+    EXPECT_EQ(data["status"], "completed");
+    EXPECT_EQ(data["payment_status"], "completed");
+    EXPECT_EQ(data["discount_amount"], 0);
+    EXPECT_EQ(data["total_amount"], 22);
+    EXPECT_EQ(data["table_number"], nullptr);
+
+    auto negative = put("/api/v1/orders/" + id, R"({"discount_amount":-1})", a.admin.token);
+    EXPECT_EQ(negative.body, failure("internal_error", "OrderHandler::UpdateOrder",
+                                     "validation error: discount amount cannot be negative"));
+}
+
+TEST_F(OrderApiTest, AnotherOrganizationsOrderOrPaymentIsNotFound) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 2);
+    auto order = create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token);
+    const std::string id = order["id"];
+    auto other_cash = make_payment_method(b.organization_id, "Cash", "cash");
+    struct Case {
+        std::string entity;
+        Reply reply;
+        std::string cause;
+    } cases[] = {
+        {"OrderHandler::GetOrderByID", get("/api/v1/orders/" + id, b.admin.token),
+         "failed to get order: order not found: record not found"},
+        {"OrderHandler::AddToOrder",
+         post("/api/v1/orders/" + id + "/add-items",
+              ordered_json{{"order_items", {{{"product_id", id_of(tea)}, {"quantity", 1}}}}}.dump(), b.admin.token),
+         "failed to add items to order: order not found: record not found"},
+        {"OrderHandler::UpdateOrder", put("/api/v1/orders/" + id, "{}", b.admin.token),
+         "failed to update order: order not found: record not found"},
+        {"OrderHandler::CreatePayment", pay(id, other_cash, 11, b.admin.token),
+         "failed to create payment: order not found: record not found"},
+        {"OrderHandler::CreatePayment", pay(id, other_cash, 11, a.admin.token),
+         "failed to create payment: payment method not found: record not found"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.reply.status, 500) << c.entity;
+        EXPECT_EQ(c.reply.body, failure("internal_error", c.entity, c.cause)) << c.entity;
+    }
+    EXPECT_EQ(scalar("SELECT status || '/' || payment_status FROM orders"), "pending/pending");
+    EXPECT_EQ(count("payments"), 0);
+
+    ASSERT_EQ(pay(id, cash, 11, a.admin.token).status, 200);
+    auto payment_id = scalar("SELECT id FROM payments");
+    auto refund = post("/api/v1/payments/" + payment_id + "/refund", R"({"refund_amount":1})", b.admin.token);
+    EXPECT_EQ(refund.body, failure("internal_error", "OrderHandler::RefundPayment",
+                                   "failed to refund payment: payment not found: record not found"));
+}
+
+TEST_F(OrderApiTest, ListsOrdersWithFiltersAndPages) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 2);
+    for (int i = 0; i < 25; ++i) {
+        sql("INSERT INTO orders (organization_id, outlet_id, user_id, order_number, order_type, subtotal, tax_amount, "
+            "total_amount, created_at, updated_at) VALUES ($1, $2, $3, $4, 'takeout', 1, 0, 1, "
+            "now() - $5 * interval '1 minute', now())",
+            db::Params().add(a.organization_id).add(a.outlet_id).add(a.admin.id).add("X/" + std::to_string(i)).add(i));
+    }
+    sql("INSERT INTO orders (organization_id, outlet_id, user_id, order_number, order_type, subtotal, tax_amount, "
+        "total_amount, created_at, updated_at) VALUES ($1, $2, $3, 'X/b', 'takeout', 1, 0, 1, now(), now())",
+        db::Params().add(b.organization_id).add(b.outlet_id).add(b.admin.id));
+    auto created = create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token);
+    ASSERT_EQ(pay(created["id"], cash, 11, a.admin.token).status, 200);
+
+    auto page3 = nlohmann::json::parse(
+        get("/api/v1/orders?page=3&limit=10&order_type=takeout&organization_id=" + id_of(b.organization_id),
+            a.admin.token)
+            .body)["data"];
+    EXPECT_EQ(page3["orders"].size(), 5u);
+    EXPECT_EQ(page3["total_count"], 25);
+    EXPECT_EQ(page3["total_pages"], 3);
+    EXPECT_EQ(page3["orders"][0]["order_number"], "X/20");
+    EXPECT_EQ(page3["payments"], nlohmann::json::array());
+
+    auto paid = nlohmann::json::parse(get("/api/v1/orders?payment_status=completed&search=ord/&is_void=maybe&"
+                                          "outlet_id=nope&date_from=2024-01-01",
+                                          a.admin.token)
+                                          .body)["data"];
+    ASSERT_EQ(paid["orders"].size(), 1u);
+    EXPECT_EQ(paid["orders"][0]["payment_count"], 1);
+    ASSERT_EQ(paid["payments"].size(), 1u);
+    EXPECT_EQ(paid["payments"][0]["order_id"], created["id"]);
+    EXPECT_EQ(paid["page"], 1);
+    EXPECT_EQ(paid["limit"], 10);
+
+    struct Case {
+        std::string query;
+        std::string code;
+        std::string cause;
+    } cases[] = {
+        {"page=0", "validation_failed",
+         "Key: 'ListOrdersRequest.Page' Error:Field validation for 'Page' failed on the 'required' tag"},
+        {"limit=101", "validation_failed",
+         "Key: 'ListOrdersRequest.Limit' Error:Field validation for 'Limit' failed on the 'max' tag"},
+        {"page=x", "invalid_query_parameters", "strconv.ParseInt: parsing \"x\": invalid syntax"},
+    };
+    for (const auto& c : cases) {
+        auto r = get("/api/v1/orders?" + c.query, a.admin.token);
+        EXPECT_EQ(r.status, 500);
+        EXPECT_EQ(r.body, failure(c.code, "OrderHandler::ListOrders", c.cause)) << c.query;
+    }
+}
+
+// ---- payments ----
+
+TEST_F(OrderApiTest, APaymentCompletesTheOrderAndTakesStock) {
+    auto gram = make_unit(a.organization_id, "gram");
+    auto sugar = make_ingredient(a.organization_id, "Sugar", gram, 20);
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    auto cake = make_product(a.organization_id, "Cake", 12, 5);
+    make_stock(a.outlet_id, tea, 8);
+    make_recipe(a.organization_id, cake, std::nullopt, sugar, "0.1", "0");
+    auto order = create_order(order_body(a.outlet_id, {{tea, 5}, {cake, 3}}), a.admin.token);
+    const std::string id = order["id"];
+    // A cancelled line takes no stock.
+    sql("INSERT INTO order_items (order_id, product_id, quantity, unit_price, total_price, status, created_at, "
+        "updated_at) VALUES ($1, $2, 2, 10, 20, 'cancelled', now(), now())",
+        db::Params().add(id).add(tea));
+
+    ordered_json body{{"order_id", id}, {"payment_method_id", id_of(cash)}, {"amount", 10},
+                      {"transaction_id", "T-1"}, {"split_description", "all"}, {"metadata", {{"till", 3}}}};
+    auto r = post("/api/v1/payments", body.dump(), a.admin.token);
+    ASSERT_EQ(r.status, 200) << r.body;
+    const std::string payment_id = scalar("SELECT id FROM payments");
+    ordered_json p;
+    p["id"] = payment_id;
+    p["order_id"] = id;
+    p["payment_method_id"] = id_of(cash);
+    p["payment_method_name"] = "Cash";
+    p["payment_method_type"] = "cash";
+    p["amount"] = 10;
+    p["status"] = "completed";
+    p["transaction_id"] = "T-1";
+    p["split_number"] = 1;
+    p["split_total"] = 1;
+    p["split_description"] = "all";
+    p["refund_amount"] = 0;
+    p["metadata"] = {{"till", 3}};
+    p["created_at"] = "<time>";
+    p["updated_at"] = "<time>";
+    EXPECT_EQ(mask_times(r.body), success_envelope(p.dump()));
+
+    EXPECT_EQ(scalar("SELECT status || '/' || payment_status || '/' || remaining_amount FROM orders"),
+              "completed/completed/94.60");
+    EXPECT_EQ(stock_of(a.outlet_id, tea), "3");
+    EXPECT_EQ(stock_of(a.outlet_id, cake), "0");
+    auto moves = sql("SELECT item_type, movement_type, quantity::text, previous_quantity::text, new_quantity::text, "
+                     "unit_cost::text, total_cost::text, reference_type, reference_id, order_id, payment_id, user_id, "
+                     "reason, notes, metadata::text FROM inventory_movements ORDER BY inventory_movements.total_cost DESC");
+    ASSERT_EQ(moves.size(), 3u);
+    auto row = [&](int i) {
+        std::string out;
+        for (int c = 0; c < 15; ++c) out += std::string(moves[i][c].is_null() ? "NULL" : moves[i][c].c_str()) + "|";
+        return out;
+    };
+    const std::string ref = payment_id + "|" + id + "|" + payment_id + "|" + id_of(a.admin.id) + "|";
+    const std::string number1 = number(1);
+    const std::string tea_item = scalar("SELECT id FROM order_items WHERE product_id = $1 AND status = 'pending'",
+                                        db::Params().add(tea));
+    const std::string cake_item = scalar("SELECT id FROM order_items WHERE product_id = $1", db::Params().add(cake));
+    EXPECT_EQ(row(0), "PRODUCT|sale|-5.000|8.000|3.000|4.00|20.00|payment|" + ref + "Sale from order payment|Order: " +
+                          number1 + ", Payment: " + payment_id + "|{\"order_item_id\": \"" + tea_item + "\"}|");
+    EXPECT_EQ(row(1), "PRODUCT|sale|-3.000|3.000|0.000|5.00|15.00|payment|" + ref + "Sale from order payment|Order: " +
+                          number1 + ", Payment: " + payment_id + "|{\"order_item_id\": \"" + cake_item + "\"}|");
+    EXPECT_EQ(row(2), "INGREDIENT|ingredient|-0.300|0.000|0.000|20.00|6.00|payment|" + ref +
+                          "Ingredient consumption from order payment|Order: " + number1 + ", Payment: " + payment_id +
+                          ", Product: Cake|{\"product_id\": \"" + id_of(cake) + "\", \"ingredient_id\": \"" +
+                          id_of(sugar) + "\", \"order_item_id\": \"" + cake_item +
+                          "\", \"order_quantity\": 3, \"recipe_quantity\": 0.1}|");
+
+    auto again = pay(id, cash, 10, a.admin.token);
+    EXPECT_EQ(again.body, failure("internal_error", "OrderHandler::CreatePayment",
+                                  "failed to create payment: order is already fully paid"));
+    auto view = nlohmann::json::parse(get("/api/v1/orders/" + id, a.admin.token).body)["data"];
+    EXPECT_EQ(view["total_paid"], 10);
+    EXPECT_EQ(view["payment_count"], 1);
+    EXPECT_EQ(view["payments"][0]["payment_method_name"], "Cash");
+}
+
+TEST_F(OrderApiTest, APaymentWhoseIngredientReadFailsLeavesNothing) {
+    auto gram = make_unit(a.organization_id, "gram");
+    auto sugar = make_ingredient(a.organization_id, "Sugar", gram, 20);
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    make_stock(a.outlet_id, tea, 8);
+    make_recipe(a.organization_id, tea, std::nullopt, sugar, "0.1", "0");
+    auto order = create_order(order_body(a.outlet_id, {{tea, 2}}), a.admin.token);
+    sql("DELETE FROM ingredients WHERE id = $1", db::Params().add(sugar));
+
+    auto r = pay(order["id"], cash, 22, a.admin.token);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.body, failure("internal_error", "OrderHandler::CreatePayment",
+                              "failed to create payment: failed to process inventory adjustments: failed to prepare "
+                              "ingredient recipe data for product " +
+                                  id_of(tea) +
+                                  ": failed to prepare ingredient recipe item: failed to get ingredient: record not "
+                                  "found"));
+    EXPECT_EQ(count("payments"), 0);
+    EXPECT_EQ(count("inventory_movements"), 0);
+    EXPECT_EQ(stock_of(a.outlet_id, tea), "8");
+    EXPECT_EQ(scalar("SELECT status || '/' || payment_status FROM orders"), "pending/pending");
+}
+
+TEST_F(OrderApiTest, PaymentRequestsAreChecked) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    const std::string id = create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token)["id"];
+    const std::string method = id_of(cash);
+    struct Case {
+        std::string body;
+        std::string code;
+        std::string cause;
+    } cases[] = {
+        {R"({"order_id":")" + id + R"(","payment_method_id":")" + method + R"(","amount":0})", "validation_failed",
+         "Key: 'CreatePaymentRequest.Amount' Error:Field validation for 'Amount' failed on the 'required' tag"},
+        {R"({"order_id":")" + id + R"(","payment_method_id":")" + method + R"(","amount":-2,"split_type":"X"})",
+         "validation_failed",
+         "Key: 'CreatePaymentRequest.Amount' Error:Field validation for 'Amount' failed on the 'min' tag\n"
+         "Key: 'CreatePaymentRequest.SplitType' Error:Field validation for 'SplitType' failed on the 'oneof' tag"},
+        {R"({"payment_method_id":")" + method + R"(","amount":5,"payment_order_items":[{"amount":1}]})",
+         "validation_failed",
+         "Key: 'CreatePaymentRequest.OrderID' Error:Field validation for 'OrderID' failed on the 'required' tag\n"
+         "Key: 'CreatePaymentRequest.PaymentOrderItems[0].OrderItemID' Error:Field validation for 'OrderItemID' "
+         "failed on the 'required' tag"},
+        {R"({"order_id":")" + id + R"(","payment_method_id":")" + method +
+             R"(","amount":31,"payment_order_items":[{"order_item_id":")" + id_of(util::new_uuid()) +
+             R"(","amount":10.5},{"order_item_id":")" + id_of(util::new_uuid()) + R"(","amount":20}]})",
+         "internal_error",
+         "validation error: sum of payment item amounts must equal total payment amount"},
+        {R"({"order_id":")" + id + R"(","payment_method_id":")" + id_of(util::new_uuid()) + R"(","amount":5})",
+         "internal_error", "failed to create payment: payment method not found: record not found"},
+        {R"({"amount":"5"})", "invalid_request",
+         "json: cannot unmarshal string into Go struct field CreatePaymentRequest.amount of type float64"},
+    };
+    for (const auto& c : cases) {
+        auto r = post("/api/v1/payments", c.body, a.admin.token);
+        EXPECT_EQ(r.status, 500);
+        EXPECT_EQ(r.body, failure(c.code, "OrderHandler::CreatePayment", c.cause)) << c.body;
+    }
+    EXPECT_EQ(count("payments"), 0);
+}
+
+TEST_F(OrderApiTest, RefundsAPaymentOnce) {
+    auto tea = make_product(a.organization_id, "Tea", 50, 4);
+    const std::string id = create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token)["id"];
+    ASSERT_EQ(pay(id, cash, 50, a.admin.token).status, 200);
+    const std::string payment = scalar("SELECT id FROM payments");
+    const std::string path = "/api/v1/payments/" + payment + "/refund";
+
+    auto over = post(path, R"({"refund_amount":50.01,"reason":"too much"})", a.admin.token);
+    EXPECT_EQ(over.body, failure("internal_error", "OrderHandler::RefundPayment",
+                                 "failed to refund payment: refund amount cannot exceed payment amount"));
+    auto zero = post(path, R"({"refund_amount":0})", a.admin.token);
+    EXPECT_EQ(zero.body, failure("validation_failed", "OrderHandler::RefundPayment",
+                                 "Key: 'RefundPaymentRequest.RefundAmount' Error:Field validation for 'RefundAmount' "
+                                 "failed on the 'required' tag"));
+
+    auto r = post(path, R"({"refund_amount":30,"reason":"cold"})", a.admin.token);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.body, R"({"success":true,"data":null,"errors":null})");
+    EXPECT_EQ(scalar("SELECT status || '/' || refund_amount || '/' || refund_reason || '/' || refunded_by FROM payments"),
+              "refunded/30.00/cold/" + id_of(a.admin.id));
+    EXPECT_EQ(scalar("SELECT refund_amount || '/' || status || '/' || payment_status || '/' || is_refund FROM orders"),
+              "30.00/completed/completed/false");
+    auto view = nlohmann::json::parse(get("/api/v1/orders/" + id, a.admin.token).body)["data"];
+    EXPECT_EQ(view["total_paid"], 0);
+    EXPECT_EQ(view["payments"][0]["refund_reason"], "cold");
+
+    auto again = post(path, R"({"refund_amount":10})", a.admin.token);
+    EXPECT_EQ(again.body, failure("internal_error", "OrderHandler::RefundPayment",
+                                  "failed to refund payment: payment is not completed, cannot refund"));
+    auto bad_id = post("/api/v1/payments/abc/refund", R"({"refund_amount":10})", a.admin.token);
+    EXPECT_EQ(bad_id.body, failure("invalid_id", "OrderHandler::RefundPayment", "invalid UUID length: 3"));
+}
+
+// ---- races ----
+
+TEST_F(OrderApiTest, ConcurrentCreationsDrawDistinctConsecutiveNumbers) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    const auto body = order_body(a.outlet_id, {{tea, 1}});
+    std::vector<std::string> numbers(20);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 20; ++i) {
+        threads.emplace_back([&, i] {
+            auto r = post("/api/v1/orders", body, a.admin.token);
+            if (r.status == 200) numbers[i] = nlohmann::json::parse(r.body)["data"]["order_number"];
+        });
+    }
+    for (auto& t : threads) t.join();
+    std::set<std::string> distinct(numbers.begin(), numbers.end());
+    std::set<std::string> expected;
+    for (int i = 1; i <= 20; ++i) expected.insert(number(i));
+    EXPECT_EQ(distinct, expected);
+    EXPECT_EQ(count("orders"), 20);
+}
+
+TEST_F(OrderApiTest, TwoConcurrentPaymentsOfOneOrderPayOnce) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    make_stock(a.outlet_id, tea, 10);
+    const std::string id = create_order(order_body(a.outlet_id, {{tea, 3}}), a.admin.token)["id"];
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&] {
+            if (pay(id, cash, 33, a.admin.token).status == 200) ++ok;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok.load(), 1);
+    EXPECT_EQ(count("payments"), 1);
+    EXPECT_EQ(stock_of(a.outlet_id, tea), "7");
+    EXPECT_EQ(count("inventory_movements"), 1);
+}
+
+TEST_F(OrderApiTest, ConcurrentPaymentsOfOneProductLoseNoStock) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    make_stock(a.outlet_id, tea, 100);
+    std::vector<std::string> orders;
+    for (int i = 0; i < 20; ++i) orders.push_back(create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token)["id"]);
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (const auto& id : orders) {
+        threads.emplace_back([&, id] {
+            if (pay(id, cash, 11, a.admin.token).status == 200) ++ok;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok.load(), 20);
+    EXPECT_EQ(stock_of(a.outlet_id, tea), "80");
+}
+
+}  // namespace
+}  // namespace pos::apitest
