@@ -97,6 +97,7 @@ TEST_F(MiddlewareApi, RoleGuards) {
     auto manager = make_user(t.organization_id, "manager", t.outlet_id);
     auto super = make_user(t.organization_id, "superadmin");
     const std::string someone = "/api/v1/users/" + util::to_string(t.admin.id);
+    const std::string someone_order = "/api/v1/orders/" + util::to_string(util::new_uuid());
     for (const char* role : {"cashier", "waiter"}) {
         auto u = make_user(t.organization_id, role, t.outlet_id);
         struct Route {
@@ -104,7 +105,11 @@ TEST_F(MiddlewareApi, RoleGuards) {
             std::string path;
         } guarded[] = {{"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
                        {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
-                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"}};
+                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
+                       // Orders and payments.
+                       {"GET", "/api/v1/orders"}, {"POST", "/api/v1/orders"}, {"GET", someone_order},
+                       {"POST", someone_order + "/add-items"}, {"PUT", someone_order}, {"POST", "/api/v1/payments"},
+                       {"POST", "/api/v1/payments/" + util::to_string(util::new_uuid()) + "/refund"}};
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});
             EXPECT_EQ(r.status, 403) << role << " " << g.method << " " << g.path;
