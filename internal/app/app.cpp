@@ -43,7 +43,6 @@
 #include "internal/repository/inventory_repository.hpp"
 #include "internal/repository/order_ingredient_transaction_repository.hpp"
 #include "internal/repository/order_item_repository.hpp"
-#include "internal/repository/order_payment_method_repository.hpp"
 #include "internal/repository/order_repository.hpp"
 #include "internal/repository/payment_repository.hpp"
 #include "internal/repository/organization_repository.hpp"
@@ -84,6 +83,23 @@
 #include "internal/validator/product_validator.hpp"
 #include "internal/validator/user_validator.hpp"
 #include "internal/web/server.hpp"
+// Sales: payment methods, customers, tables.
+#include "internal/handler/customer_handler.hpp"
+#include "internal/handler/payment_method_handler.hpp"
+#include "internal/handler/table_handler.hpp"
+#include "internal/processor/customer_processor.hpp"
+#include "internal/processor/payment_method_processor.hpp"
+#include "internal/processor/table_processor.hpp"
+#include "internal/repository/customer_repository.hpp"
+#include "internal/repository/payment_method_repository.hpp"
+#include "internal/repository/table_order_repository.hpp"
+#include "internal/repository/table_repository.hpp"
+#include "internal/service/customer_service.hpp"
+#include "internal/service/payment_method_service.hpp"
+#include "internal/service/table_service.hpp"
+#include "internal/validator/customer_validator.hpp"
+#include "internal/validator/payment_method_validator.hpp"
+#include "internal/validator/table_validator.hpp"
 
 namespace pos::app {
 
@@ -107,12 +123,15 @@ struct Components {
     std::shared_ptr<repository::ProductRecipeRepositoryImpl> productRecipeRepo;
     std::shared_ptr<repository::IngredientUnitConverterRepositoryImpl> unitConverterRepo;
     std::shared_ptr<repository::OrderIngredientTransactionRepositoryImpl> orderIngredientTransactionRepo;
+    std::shared_ptr<repository::PaymentMethodRepositoryImpl> paymentMethodRepo;
+    std::shared_ptr<repository::CustomerRepositoryImpl> customerRepo;
+    std::shared_ptr<repository::TableRepository> tableRepo;
+    std::shared_ptr<repository::TableOrderRepositoryImpl> tableOrderRepo;
     std::shared_ptr<db::TxManager> txManager;
     // Sales: orders and payments.
     std::shared_ptr<repository::OrderRepositoryImpl> orderRepo;
     std::shared_ptr<repository::OrderItemRepositoryImpl> orderItemRepo;
     std::shared_ptr<repository::PaymentRepositoryImpl> paymentRepo;
-    std::shared_ptr<repository::OrderPaymentMethodRepositoryImpl> orderPaymentMethodRepo;
 
     // Stage 2: processors, with the object-store client and the movement service they hold.
     std::shared_ptr<client::FileClient> fileClient;
@@ -132,6 +151,9 @@ struct Components {
     std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
     std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
     std::shared_ptr<processor::OrderProcessorImpl> orderProcessor;
+    std::shared_ptr<processor::PaymentMethodProcessorImpl> paymentMethodProcessor;
+    std::shared_ptr<processor::CustomerProcessor> customerProcessor;
+    std::shared_ptr<processor::TableProcessorImpl> tableProcessor;
 
     // Stage 3: services.
     std::shared_ptr<service::AuthService> authService;
@@ -150,6 +172,9 @@ struct Components {
     std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService;
     std::shared_ptr<service::OrderServiceImpl> orderService;
     std::shared_ptr<service::UserServiceImpl> userService;
+    std::shared_ptr<service::PaymentMethodServiceImpl> paymentMethodService;
+    std::shared_ptr<service::CustomerServiceImpl> customerService;
+    std::shared_ptr<service::TableServiceImpl> tableService;
 
     // Stage 4: validators.
     std::shared_ptr<validator::UserValidatorImpl> userValidator;
@@ -163,6 +188,9 @@ struct Components {
     std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
     std::shared_ptr<validator::OrderIngredientTransactionValidatorImpl> orderIngredientTransactionValidator;
     std::shared_ptr<validator::OrderValidatorImpl> orderValidator;
+    std::shared_ptr<validator::PaymentMethodValidatorImpl> paymentMethodValidator;
+    std::shared_ptr<validator::CustomerValidatorImpl> customerValidator;
+    std::shared_ptr<validator::TableValidatorImpl> tableValidator;
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
@@ -191,11 +219,14 @@ Status App::Initialize(const config::Config& cfg) {
     p->productRecipeRepo = std::make_shared<repository::ProductRecipeRepositoryImpl>(db);
     p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
     p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
+    p->paymentMethodRepo = std::make_shared<repository::PaymentMethodRepositoryImpl>(db);
+    p->customerRepo = std::make_shared<repository::CustomerRepositoryImpl>(db);
+    p->tableRepo = std::make_shared<repository::TableRepository>(db);
+    p->tableOrderRepo = std::make_shared<repository::TableOrderRepositoryImpl>(db);
     p->txManager = std::make_shared<db::TxManager>(db);
     p->orderRepo = std::make_shared<repository::OrderRepositoryImpl>(db);
     p->orderItemRepo = std::make_shared<repository::OrderItemRepositoryImpl>(db);
     p->paymentRepo = std::make_shared<repository::PaymentRepositoryImpl>(db);
-    p->orderPaymentMethodRepo = std::make_shared<repository::OrderPaymentMethodRepositoryImpl>(db);
 
     // Stage 2: processors.
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
@@ -225,9 +256,12 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
         p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
     p->orderProcessor = std::make_shared<processor::OrderProcessorImpl>(processor::OrderProcessorStores{
-        p->orderRepo, p->orderItemRepo, p->paymentRepo, p->productRepo, p->orderPaymentMethodRepo, p->inventoryRepo,
+        p->orderRepo, p->orderItemRepo, p->paymentRepo, p->productRepo, p->paymentMethodRepo, p->inventoryRepo,
         p->inventoryMovementRepo, p->productVariantRepo, p->outletRepo, p->txManager, p->productRecipeRepo,
         p->ingredientRepo});
+    p->paymentMethodProcessor = std::make_shared<processor::PaymentMethodProcessorImpl>(p->paymentMethodRepo);
+    p->customerProcessor = std::make_shared<processor::CustomerProcessor>(p->customerRepo);
+    p->tableProcessor = std::make_shared<processor::TableProcessorImpl>(p->tableRepo, p->tableOrderRepo);
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -246,9 +280,12 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
         p->orderIngredientTransactionProcessor, p->txManager);
     p->orderService = std::make_shared<service::OrderServiceImpl>(
-        p->orderProcessor, nullptr, p->orderIngredientTransactionService, p->productRecipeRepo, p->unitRepo,
+        p->orderProcessor, p->tableRepo, p->orderIngredientTransactionService, p->productRecipeRepo, p->unitRepo,
         p->txManager);
     p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
+    p->paymentMethodService = std::make_shared<service::PaymentMethodServiceImpl>(p->paymentMethodProcessor);
+    p->customerService = std::make_shared<service::CustomerServiceImpl>(p->customerProcessor);
+    p->tableService = std::make_shared<service::TableServiceImpl>(p->tableProcessor);
 
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
@@ -262,6 +299,9 @@ Status App::Initialize(const config::Config& cfg) {
     p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
     p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
     p->orderValidator = std::make_shared<validator::OrderValidatorImpl>();
+    p->paymentMethodValidator = validator::NewPaymentMethodValidator();
+    p->customerValidator = validator::NewCustomerValidator();
+    p->tableValidator = validator::NewTableValidator();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -291,6 +331,11 @@ Status App::Initialize(const config::Config& cfg) {
                                                                      p->txManager),
         p->orderIngredientTransactionValidator);
     h.orderHandler = std::make_shared<handler::OrderHandler>(p->orderService, p->orderValidator);
+
+    h.paymentMethodHandler =
+        std::make_shared<handler::PaymentMethodHandler>(p->paymentMethodService, p->paymentMethodValidator);
+    h.customerHandler = std::make_shared<handler::CustomerHandler>(p->customerService, p->customerValidator);
+    h.tableHandler = std::make_shared<handler::TableHandler>(p->tableService, p->tableValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

@@ -24,9 +24,8 @@ std::unexpected<Error> failed(const Status& st, std::string_view prefix) { retur
 // The outlet of the order or request, when it belongs to the organization.
 Result<entities::Outlet> outlet_of(repository::OutletRepository& outlets, const appcontext::Context& ctx,
                                    const util::Uuid& outlet_id, const util::Uuid& organization_id) {
-    auto outlet = outlets.GetByID(ctx, outlet_id);
+    auto outlet = outlets.GetByIDAndOrganization(ctx, outlet_id, organization_id);
     if (!outlet) return failed(outlet, "outlet not found");
-    if (outlet->organization_id != organization_id) return fail(Error::not_found().wrap("outlet not found"));
     return outlet;
 }
 
@@ -41,9 +40,8 @@ Result<OrderProcessorImpl::PricedLines> OrderProcessorImpl::priceLines(
     const util::Uuid& organization_id) {
     PricedLines out;
     for (const auto& line : req) {
-        auto product = s_.products->GetByID(ctx, line.product_id);
+        auto product = s_.products->GetByIDAndOrganization(ctx, line.product_id, organization_id);
         if (!product) return failed(product, "product not found");
-        if (product->organization_id != organization_id) return fail(Error::not_found().wrap("product not found"));
         double unit_price = product->price;
         double unit_cost = product->cost;
         if (line.product_variant_id) {
@@ -209,7 +207,7 @@ Result<models::ListOrdersResponse> OrderProcessorImpl::ListOrders(const appconte
     f.date_from = req.date_from;
     f.date_to = req.date_to;
     if (!req.search.empty()) f.search = req.search;
-    auto page = s_.orders->List(ctx, f, req.limit, util::page_offset(req.page, req.limit));
+    auto page = s_.orders->List(ctx, f, repository::PageRequest{req.page, req.limit});
     if (!page) return failed(page, "failed to list orders");
 
     models::ListOrdersResponse out;

@@ -19,6 +19,7 @@
 #include "internal/repository/order_item_repository.hpp"
 #include "internal/repository/order_repository.hpp"
 #include "internal/repository/outlet_repository.hpp"
+#include "internal/repository/payment_method_repository.hpp"
 #include "internal/repository/payment_repository.hpp"
 #include "internal/repository/product_recipe_repository.hpp"
 #include "internal/repository/product_repository.hpp"
@@ -27,15 +28,6 @@
 #include "internal/util/uuid.hpp"
 
 namespace pos::processor {
-
-// The payment method lookup of the payment rules: the method with this id in
-// the organization, or "record not found".
-class PaymentMethodRepository {
-public:
-    virtual ~PaymentMethodRepository() = default;
-    virtual Result<entities::PaymentMethodRef> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                       const util::Uuid& organization_id) = 0;
-};
 
 class OrderProcessor {
 public:
@@ -72,7 +64,7 @@ struct OrderProcessorStores {
     std::shared_ptr<repository::OrderItemRepository> orderItems;
     std::shared_ptr<repository::PaymentRepository> payments;
     std::shared_ptr<repository::ProductRepository> products;
-    std::shared_ptr<PaymentMethodRepository> paymentMethods;
+    std::shared_ptr<repository::PaymentMethodRepository> paymentMethods;
     std::shared_ptr<repository::InventoryRepository> inventory;
     std::shared_ptr<repository::InventoryMovementRepository> movements;
     std::shared_ptr<repository::ProductVariantRepository> variants;

@@ -5,6 +5,7 @@
 #include "internal/repository/columns.hpp"
 #include "internal/repository/product_repository.hpp"
 #include "internal/repository/product_variant_repository.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
 
@@ -55,39 +56,39 @@ db::Params item_params(const entities::OrderItem& i) {
 
 }  // namespace
 
-Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, std::string_view prefix) {
+    RowReader in(r, prefix);
     entities::OrderItem it;
-    it.id = db::get_uuid(r, col("id").c_str());
-    it.order_id = db::get_uuid(r, col("order_id").c_str());
-    it.product_id = db::get_uuid(r, col("product_id").c_str());
-    it.product_variant_id = db::get_opt_uuid(r, col("product_variant_id").c_str());
-    it.quantity = db::get_int(r, col("quantity").c_str());
-    it.unit_price = db::get_double(r, col("unit_price").c_str());
-    it.total_price = db::get_double(r, col("total_price").c_str());
-    it.unit_cost = db::get_double(r, col("unit_cost").c_str());
-    it.total_cost = db::get_double(r, col("total_cost").c_str());
-    it.refund_amount = db::get_double(r, col("refund_amount").c_str());
-    it.refund_quantity = db::get_int(r, col("refund_quantity").c_str());
-    it.is_partially_refunded = db::get_bool(r, col("is_partially_refunded").c_str());
-    it.is_fully_refunded = db::get_bool(r, col("is_fully_refunded").c_str());
-    it.refund_reason = db::get_opt_text(r, col("refund_reason").c_str());
-    it.refunded_at = db::get_opt_time(r, col("refunded_at").c_str());
-    it.refunded_by = db::get_opt_uuid(r, col("refunded_by").c_str());
-    if (auto text = db::get_opt_text(r, col("modifiers").c_str())) {
+    it.id = in.uuid("id");
+    it.order_id = in.uuid("order_id");
+    it.product_id = in.uuid("product_id");
+    it.product_variant_id = in.opt_uuid("product_variant_id");
+    it.quantity = in.integer("quantity");
+    it.unit_price = in.number("unit_price");
+    it.total_price = in.number("total_price");
+    it.unit_cost = in.number("unit_cost");
+    it.total_cost = in.number("total_cost");
+    it.refund_amount = in.number("refund_amount");
+    it.refund_quantity = in.integer("refund_quantity");
+    it.is_partially_refunded = in.boolean("is_partially_refunded");
+    it.is_fully_refunded = in.boolean("is_fully_refunded");
+    it.refund_reason = in.opt_text("refund_reason");
+    it.refunded_at = in.opt_time("refunded_at");
+    it.refunded_by = in.opt_uuid("refunded_by");
+    if (auto text = in.opt_text("modifiers")) {
         auto list = util::JsonMap::parse(*text, nullptr, false);
         if (list.is_discarded()) return fail(Error::internal("invalid modifiers of order item " + util::to_string(it.id)));
         if (list.is_array()) {
             for (auto& m : list) it.modifiers.push_back(std::move(m));
         }
     }
-    it.notes = db::get_opt_text(r, col("notes").c_str());
-    auto md = db::get_metadata(r, col("metadata").c_str());
+    it.notes = in.opt_text("notes");
+    auto md = in.metadata("metadata");
     if (!md) return fail(md.error());
     it.metadata = std::move(*md);
-    it.status = db::get_text(r, col("status").c_str());
-    it.created_at = db::get_time(r, col("created_at").c_str());
-    it.updated_at = db::get_time(r, col("updated_at").c_str());
+    it.status = in.text("status");
+    it.created_at = in.time("created_at");
+    it.updated_at = in.time("updated_at");
     return it;
 }
 
@@ -98,12 +99,12 @@ Result<std::vector<entities::OrderItem>> ReadOrderItemsWithProducts(db::Session&
     for (const auto& r : s.exec(kSelectItemsWithProducts, db::Params().add(UuidArrayParam(order_ids)))) {
         auto item = ScanOrderItemRow(r);
         if (!item) return fail(item.error());
-        if (!db::is_null(r, "p_id")) {
+        if (!RowReader(r).is_null("p_id")) {
             auto p = ScanProductRow(r, "p_");
             if (!p) return fail(p.error());
             item->product = std::make_shared<entities::Product>(std::move(*p));
         }
-        if (!db::is_null(r, "v_id")) {
+        if (!RowReader(r).is_null("v_id")) {
             auto v = ScanProductVariantRow(r, "v_");
             if (!v) return fail(v.error());
             item->product_variant = std::make_shared<entities::ProductVariant>(std::move(*v));

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
@@ -24,7 +25,7 @@ inline constexpr const char* kOrderItemColumns =
     "refunded_by, modifiers, notes, metadata, status, created_at, updated_at";
 // Reads one line selected with kOrderItemColumns (prefix as for ScanProductRow);
 // NULL modifiers read as an empty list.
-Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, std::string_view prefix = "");
 
 // The lines of the orders, each with its product and variant, in order and
 // line creation order ("=ANY" over the ids: one statement for all of them).

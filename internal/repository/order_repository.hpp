@@ -16,7 +16,7 @@
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
 #include "internal/entities/order_entity.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
@@ -63,7 +63,7 @@ public:
                                                      const util::Uuid& organization_id) = 0;
     // The count of every match, then one page newest first, each with its relations.
     virtual Result<PagedRows<entities::Order>> List(const appcontext::Context& ctx, const OrderListFilter& filter,
-                                                    std::int64_t limit, std::int64_t offset) = 0;
+                                                    const PageRequest& page) = 0;
     // Writes every column of the row with the order's id; afterwards it holds the stored row.
     virtual Status Update(const appcontext::Context& ctx, entities::Order& order) = 0;
     // status and payment_status (and updated_at) in one statement.
@@ -87,7 +87,7 @@ public:
     Result<entities::Order> GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id,
                                              const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Order>> List(const appcontext::Context& ctx, const OrderListFilter& filter,
-                                            std::int64_t limit, std::int64_t offset) override;
+                                            const PageRequest& page) override;
     Status Update(const appcontext::Context& ctx, entities::Order& order) override;
     Status UpdateStatusSuccess(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status,
                                const std::string& payment_status) override;

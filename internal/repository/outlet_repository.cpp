@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "internal/db/statement.hpp"
+
 namespace pos::repository {
 
 namespace {
@@ -20,6 +22,9 @@ const std::string kInsertOutlet =
 constexpr const char* kDeleteOutlet = "DELETE FROM outlets WHERE id = $1";
 const std::string kSelectOutletById =
     std::string("SELECT ") + kOutletColumns + " FROM outlets WHERE id = $1 ORDER BY id LIMIT 1";
+const db::Statement kSelectOutletInOrganization{
+    "outlet_get_by_id_in_org",
+    std::string("SELECT ") + kOutletColumns + " FROM outlets WHERE id = $1 AND organization_id = $2 LIMIT 1"};
 const std::string kSelectOutletsByOrganization =
     std::string("SELECT ") + kOutletColumns + " FROM outlets WHERE organization_id = $1 ORDER BY created_at, id";
 constexpr const char* kCountOutletsByOrganization = "SELECT count(*) FROM outlets WHERE organization_id = $1";
@@ -100,6 +105,16 @@ Status OutletRepositoryImpl::Delete(const appcontext::Context& ctx, const util::
 Result<entities::Outlet> OutletRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::Outlet>(ctx, [&](db::Session& s) -> Result<entities::Outlet> {
         auto res = s.exec_prepared("outlet_get_by_id", kSelectOutletById, db::Params().add(id));
+        if (res.empty()) return fail(Error::not_found());
+        return ScanOutletRow(res[0]);
+    });
+}
+
+Result<entities::Outlet> OutletRepositoryImpl::GetByIDAndOrganization(const appcontext::Context& ctx,
+                                                                      const util::Uuid& id,
+                                                                      const util::Uuid& organization_id) {
+    return db_->run<entities::Outlet>(ctx, [&](db::Session& s) -> Result<entities::Outlet> {
+        auto res = s.exec(kSelectOutletInOrganization, db::Params().add(id).add(organization_id));
         if (res.empty()) return fail(Error::not_found());
         return ScanOutletRow(res[0]);
     });

@@ -37,6 +37,9 @@ public:
     virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // The row with this id, whatever its organization: callers check tenancy.
     virtual Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The outlet of the organization; another organization's is "record not found".
+    virtual Result<entities::Outlet> GetByIDAndOrganization(const appcontext::Context& ctx, const util::Uuid& id,
+                                                            const util::Uuid& organization_id) = 0;
     // Every outlet of the organization, unpaged; none gives an empty list.
     virtual Result<std::vector<entities::Outlet>> GetByOrganizationID(const appcontext::Context& ctx,
                                                                       const util::Uuid& organization_id) = 0;
@@ -64,6 +67,8 @@ public:
     Status Create(const appcontext::Context& ctx, entities::Outlet& outlet) override;
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::Outlet> GetByIDAndOrganization(const appcontext::Context& ctx, const util::Uuid& id,
+                                                    const util::Uuid& organization_id) override;
     Result<std::vector<entities::Outlet>> GetByOrganizationID(const appcontext::Context& ctx,
                                                               const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Outlet>> GetByOrganizationIDWithPagination(const appcontext::Context& ctx,

@@ -27,6 +27,9 @@ class ProductRecipeHandler;
 class IngredientUnitConverterHandler;
 class OrderIngredientTransactionHandler;
 class OrderHandler;
+class PaymentMethodHandler;
+class CustomerHandler;
+class TableHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -50,6 +53,9 @@ struct Handlers {
     std::shared_ptr<handler::IngredientUnitConverterHandler> unitConverterHandler;
     std::shared_ptr<handler::OrderIngredientTransactionHandler> orderIngredientTransactionHandler;
     std::shared_ptr<handler::OrderHandler> orderHandler;
+    std::shared_ptr<handler::PaymentMethodHandler> paymentMethodHandler;
+    std::shared_ptr<handler::CustomerHandler> customerHandler;
+    std::shared_ptr<handler::TableHandler> tableHandler;
 };
 
 class Router {

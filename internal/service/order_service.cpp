@@ -124,11 +124,10 @@ Result<models::OrderResponse> OrderServiceImpl::CreateOrder(const appcontext::Co
     if (auto bad = check_create(req, organization_id)) return validation(*bad);
     if (req.table_id) {
         auto check = [&]() -> Status {
-            if (!tableRepo_) return fail(Error::not_found().wrap("table not found"));
-            auto table = tableRepo_->GetByID(ctx, *req.table_id);
+            auto table = tableRepo_->GetByID(ctx, *req.table_id, organization_id);
             if (!table) return fail(table.error().wrap("table not found"));
             if (table->outlet_id != req.outlet_id) return invalid("table does not belong to the specified outlet");
-            if (table->status != "available" && table->status != "cleaning") {
+            if (!table->CanBeOccupied()) {
                 return invalid("table is not available for occupation (current status: " + table->status + ")");
             }
             return ok();
@@ -147,10 +146,10 @@ Result<models::OrderResponse> OrderServiceImpl::CreateOrder(const appcontext::Co
         if (!order) return fail(order.error().wrap("failed to create order"));
         created = std::move(*order);
         if (auto used = recordIngredientUse(tx, created.order_items, created.id); !used) return used;
-        if (req.table_id && tableRepo_) {
+        if (req.table_id) {
             // In a savepoint of its own: a failed occupation leaves the creation intact.
             auto occupied = txManager_->WithTransaction(tx, [&](const appcontext::Context& sp) -> Status {
-                auto r = tableRepo_->OccupyTable(sp, *req.table_id, created.id, util::now_local());
+                auto r = tableRepo_->OccupyTable(sp, *req.table_id, organization_id, created.id, util::now_local());
                 if (!r) return fail(r.error().wrap("failed to occupy table"));
                 return ok();
             });
@@ -218,8 +217,8 @@ Result<models::PaymentResponse> OrderServiceImpl::CreatePayment(const appcontext
 // A table that holds the order is released with the order's total once the
 // order's payment is completed; failures are only warnings.
 void OrderServiceImpl::releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id) {
-    if (!tableRepo_) return;
-    auto table = tableRepo_->GetByOrderID(ctx, order_id);
+    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    auto table = tableRepo_->GetByOrderID(ctx, order_id, organization_id);
     if (!table) {
         if (!table.error().is_not_found()) {
             warn("Warning: failed to handle table release for order " + util::to_string(order_id) + ": " +
@@ -234,7 +233,7 @@ void OrderServiceImpl::releaseTableOfPaidOrder(const appcontext::Context& ctx, c
         return;
     }
     if (order->payment_status != models::PaymentStatusCompleted) return;
-    if (auto st = tableRepo_->ReleaseTable(ctx, table->id, order->total_amount); !st) {
+    if (auto st = tableRepo_->ReleaseTable(ctx, table->id, organization_id, order->total_amount); !st) {
         warn("Warning: failed to handle table release for order " + util::to_string(order_id) +
              ": failed to release table: " + st.error().text());
     }

@@ -15,6 +15,7 @@
 #include "internal/models/order_model.hpp"
 #include "internal/processor/order_processor.hpp"
 #include "internal/repository/product_recipe_repository.hpp"
+#include "internal/repository/table_repository.hpp"
 #include "internal/repository/unit_repository.hpp"
 #include "internal/service/order_ingredient_transaction_service.hpp"
 #include "internal/util/error.hpp"
@@ -22,23 +23,6 @@
 #include "internal/util/uuid.hpp"
 
 namespace pos::service {
-
-// What the order service needs of the table store.
-class OrderTableStore {
-public:
-    struct TableInfo {
-        util::Uuid id{};
-        util::Uuid outlet_id{};
-        std::string status;
-    };
-    virtual ~OrderTableStore() = default;
-    virtual Result<TableInfo> GetByID(const appcontext::Context& ctx, const util::Uuid& table_id) = 0;
-    // The table that holds the order; "record not found" when none does.
-    virtual Result<TableInfo> GetByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
-    virtual Status OccupyTable(const appcontext::Context& ctx, const util::Uuid& table_id, const util::Uuid& order_id,
-                               const std::optional<util::Timestamp>& start_time) = 0;
-    virtual Status ReleaseTable(const appcontext::Context& ctx, const util::Uuid& table_id, double payment_amount) = 0;
-};
 
 class OrderService {
 public:
@@ -63,7 +47,7 @@ public:
 class OrderServiceImpl : public OrderService {
 public:
     OrderServiceImpl(std::shared_ptr<processor::OrderProcessor> orderProcessor,
-                     std::shared_ptr<OrderTableStore> tableRepo,
+                     std::shared_ptr<repository::TableRepositoryInterface> tableRepo,
                      std::shared_ptr<OrderIngredientTransactionService> ingredientTransactionService,
                      std::shared_ptr<repository::ProductRecipeRepository> recipeRepo,
                      std::shared_ptr<repository::UnitRepository> unitRepo, std::shared_ptr<db::TxManager> txManager)
@@ -100,7 +84,7 @@ private:
     void releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id);
 
     std::shared_ptr<processor::OrderProcessor> orderProcessor_;
-    std::shared_ptr<OrderTableStore> tableRepo_;
+    std::shared_ptr<repository::TableRepositoryInterface> tableRepo_;
     std::shared_ptr<OrderIngredientTransactionService> ingredientTransactionService_;
     std::shared_ptr<repository::ProductRecipeRepository> recipeRepo_;
     std::shared_ptr<repository::UnitRepository> unitRepo_;

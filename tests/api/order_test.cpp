@@ -29,11 +29,6 @@ class OrderApiTest : public AuthApiTest {
 protected:
     void SetUp() override {
         AuthApiTest::SetUp();
-        // TEMPORARY until the payment method store lands: its table.
-        sql("CREATE TABLE IF NOT EXISTS payment_methods (id uuid PRIMARY KEY DEFAULT gen_random_uuid(), "
-            "organization_id uuid NOT NULL, name varchar(100) NOT NULL, type varchar(50) NOT NULL, "
-            "processor varchar(100), configuration jsonb DEFAULT '{}', is_active boolean DEFAULT true, "
-            "created_at timestamptz, updated_at timestamptz)");
         a = make_tenant("Kopi");
         b = make_tenant("Teh");
         set_tax(a.outlet_id, "0.1");
@@ -104,6 +99,13 @@ protected:
             scalar("INSERT INTO payment_methods (organization_id, name, type, is_active, created_at, updated_at) "
                    "VALUES ($1, $2, $3, true, now(), now()) RETURNING id",
                    db::Params().add(org).add(name).add(type)));
+    }
+
+    util::Uuid make_table(const util::Uuid& org, const util::Uuid& outlet, const std::string& status) {
+        return util::parse_uuid_or_nil(
+            scalar("INSERT INTO tables (organization_id, outlet_id, table_name, status, created_at, updated_at) "
+                   "VALUES ($1, $2, 'T1', $3, now(), now()) RETURNING id",
+                   db::Params().add(org).add(outlet).add(status)));
     }
 
     // {"outlet_id", "order_type", "order_items": [{"product_id", "quantity"}...]} with extra keys merged.
@@ -506,6 +508,40 @@ TEST_F(OrderApiTest, ListsOrdersWithFiltersAndPages) {
         EXPECT_EQ(r.status, 500);
         EXPECT_EQ(r.body, failure(c.code, "OrderHandler::ListOrders", c.cause)) << c.query;
     }
+}
+
+TEST_F(OrderApiTest, ANewOrderOccupiesItsTableAndItsPaymentReleasesIt) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    auto other_outlet = make_outlet(a.organization_id, "Other");
+    auto busy = make_table(a.organization_id, a.outlet_id, "occupied");
+    auto elsewhere = make_table(a.organization_id, other_outlet, "available");
+    auto foreign = make_table(b.organization_id, b.outlet_id, "available");
+    struct Case {
+        util::Uuid table;
+        std::string cause;
+    } cases[] = {
+        {busy, "table validation failed: table is not available for occupation (current status: occupied)"},
+        {elsewhere, "table validation failed: table does not belong to the specified outlet"},
+        {foreign, "table validation failed: table not found: record not found"},
+    };
+    for (const auto& c : cases) {
+        auto r = post("/api/v1/orders", order_body(a.outlet_id, {{tea, 1}}, {{"table_id", id_of(c.table)}}),
+                      a.admin.token);
+        EXPECT_EQ(r.body, failure("internal_error", "OrderHandler::CreateOrder", c.cause));
+    }
+    EXPECT_EQ(count("order_sequences"), 0);   // refused before a number is drawn
+
+    auto cleaning = make_table(a.organization_id, a.outlet_id, "cleaning");
+    auto order = create_order(order_body(a.outlet_id, {{tea, 2}}, {{"table_id", id_of(cleaning)}}), a.admin.token);
+    const std::string id = order["id"];
+    EXPECT_EQ(order["order_number"], number(1));
+    EXPECT_EQ(scalar("SELECT status || '/' || order_id || '/' || (start_time IS NOT NULL) FROM tables WHERE id = $1",
+                     db::Params().add(cleaning)),
+              "occupied/" + id + "/true");
+    ASSERT_EQ(pay(id, cash, 22, a.admin.token).status, 200);
+    EXPECT_EQ(scalar("SELECT status || '/' || (order_id IS NULL) || '/' || payment_amount FROM tables WHERE id = $1",
+                     db::Params().add(cleaning)),
+              "available/true/22.00");
 }
 
 // ---- payments ----
