@@ -132,6 +132,7 @@ struct Components {
     std::shared_ptr<repository::OrderRepositoryImpl> orderRepo;
     std::shared_ptr<repository::OrderItemRepositoryImpl> orderItemRepo;
     std::shared_ptr<repository::PaymentRepositoryImpl> paymentRepo;
+    std::shared_ptr<repository::PaymentOrderItemRepositoryImpl> paymentOrderItemRepo;
 
     // Stage 2: processors, with the object-store client and the movement service they hold.
     std::shared_ptr<client::FileClient> fileClient;
@@ -150,6 +151,7 @@ struct Components {
     std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
     std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
     std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
+    std::shared_ptr<processor::SplitBillProcessorImpl> splitBillProcessor;
     std::shared_ptr<processor::OrderProcessorImpl> orderProcessor;
     std::shared_ptr<processor::PaymentMethodProcessorImpl> paymentMethodProcessor;
     std::shared_ptr<processor::CustomerProcessor> customerProcessor;
@@ -227,6 +229,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderRepo = std::make_shared<repository::OrderRepositoryImpl>(db);
     p->orderItemRepo = std::make_shared<repository::OrderItemRepositoryImpl>(db);
     p->paymentRepo = std::make_shared<repository::PaymentRepositoryImpl>(db);
+    p->paymentOrderItemRepo = std::make_shared<repository::PaymentOrderItemRepositoryImpl>(db);
 
     // Stage 2: processors.
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
@@ -255,10 +258,12 @@ Status App::Initialize(const config::Config& cfg) {
         p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
         p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
+    p->splitBillProcessor = std::make_shared<processor::SplitBillProcessorImpl>(
+        p->orderRepo, p->orderItemRepo, p->paymentRepo, p->paymentOrderItemRepo, p->outletRepo);
     p->orderProcessor = std::make_shared<processor::OrderProcessorImpl>(processor::OrderProcessorStores{
         p->orderRepo, p->orderItemRepo, p->paymentRepo, p->productRepo, p->paymentMethodRepo, p->inventoryRepo,
         p->inventoryMovementRepo, p->productVariantRepo, p->outletRepo, p->txManager, p->productRecipeRepo,
-        p->ingredientRepo});
+        p->ingredientRepo, p->customerRepo, p->splitBillProcessor});
     p->paymentMethodProcessor = std::make_shared<processor::PaymentMethodProcessorImpl>(p->paymentMethodRepo);
     p->customerProcessor = std::make_shared<processor::CustomerProcessor>(p->customerRepo);
     p->tableProcessor = std::make_shared<processor::TableProcessorImpl>(p->tableRepo, p->tableOrderRepo);

@@ -27,6 +27,10 @@ constexpr Route kGet{"OrderHandler::GetOrderByID", &RefuseAsRoute};
 constexpr Route kCreate{"OrderHandler::CreateOrder", &RefuseAsRoute};
 constexpr Route kAdd{"OrderHandler::AddToOrder", &RefuseAsRoute};
 constexpr Route kUpdate{"OrderHandler::UpdateOrder", &RefuseAsRoute};
+constexpr Route kCustomer{"OrderHandler::SetOrderCustomer", &RefuseAsRoute};
+constexpr Route kVoid{"OrderHandler::VoidOrder", &RefuseAsRoute};
+constexpr Route kRefundOrder{"OrderHandler::RefundOrder", &RefuseAsRoute};
+constexpr Route kSplit{"OrderHandler::SplitBill", &RefuseAsRoute};
 constexpr Route kPay{"OrderHandler::CreatePayment", &RefuseAsRoute};
 constexpr Route kRefundPayment{"OrderHandler::RefundPayment", &RefuseAsRoute};
 
@@ -119,6 +123,53 @@ void OrderHandler::UpdateOrder(web::Context& c) {
     ReplyResult(c, kUpdate,
                 to_wire(orderService_->UpdateOrder(c.app_context(), *id, transformer::UpdateOrderRequestToModel(*body)), transformer::OrderModelToContract),
                 kServiceFailed, service_failure(kUpdate));
+}
+
+void OrderHandler::SetOrderCustomer(web::Context& c) {
+    const auto text = c.param("id");
+    auto id = util::parse_uuid(text);
+    if (!id) {
+        return Refuse(c, kCustomer, util::kCodeOrderInvalidID, "Invalid order ID",
+                      Error::invalid(util::uuid_parse_error(text)), "invalid id");
+    }
+    auto body = body_of<contract::SetOrderCustomerRequest>(c, kCustomer);
+    if (!body) return;
+    ReplyResult(c, kCustomer,
+                to_wire(orderService_->SetOrderCustomer(c.app_context(), *id, {body->customer_id},
+                                                        appcontext::FromGinContext(c).OrganizationID),
+                        transformer::SetOrderCustomerModelToContract),
+                kServiceFailed, service_failure(kCustomer));
+}
+
+void OrderHandler::VoidOrder(web::Context& c) {
+    auto body = body_of<contract::VoidOrderRequest>(c, kVoid);
+    if (!body || refused(c, kVoid, orderValidator_->Validate(*body))) return;
+    ReplyStatus(c, kVoid,
+                orderService_->VoidOrder(c.app_context(), transformer::VoidOrderRequestToModel(*body),
+                                         appcontext::FromGinContext(c).UserID),
+                MessageData("Order voided successfully"), kServiceFailed, service_failure(kVoid));
+}
+
+void OrderHandler::RefundOrder(web::Context& c) {
+    auto id = path_id(c, kRefundOrder);
+    if (!id) return;
+    auto body = body_of<contract::RefundOrderRequest>(c, kRefundOrder);
+    if (!body) return;
+    auto req = transformer::RefundOrderRequestToModel(*body);
+    if (refused(c, kRefundOrder, orderValidator_->Validate(req))) return;
+    ReplyStatus(c, kRefundOrder,
+                orderService_->RefundOrder(c.app_context(), *id, req, appcontext::FromGinContext(c).UserID),
+                util::Json(nullptr), kServiceFailed, service_failure(kRefundOrder));
+}
+
+void OrderHandler::SplitBill(web::Context& c) {
+    auto body = body_of<contract::SplitBillRequest>(c, kSplit);
+    if (!body || refused(c, kSplit, orderValidator_->Validate(*body))) return;
+    body->organization_id = appcontext::FromGinContext(c).OrganizationID;
+    ReplyResult(c, kSplit,
+                to_wire(orderService_->SplitBill(c.app_context(), transformer::SplitBillRequestToModel(*body)),
+                        transformer::SplitBillModelToContract),
+                kServiceFailed, service_failure(kSplit));
 }
 
 void OrderHandler::CreatePayment(web::Context& c) {

@@ -13,6 +13,8 @@
 #include "internal/entities/order_entity.hpp"
 #include "internal/entities/payment_entity.hpp"
 #include "internal/models/order_model.hpp"
+#include "internal/processor/split_bill_processor.hpp"
+#include "internal/repository/customer_repository.hpp"
 #include "internal/repository/ingredient_repository.hpp"
 #include "internal/repository/inventory_movement_repository.hpp"
 #include "internal/repository/inventory_repository.hpp"
@@ -51,9 +53,20 @@ public:
                                                        const util::Uuid& organization_id) = 0;
     virtual Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
                                                           const models::ListOrdersRequest& req) = 0;
+    virtual Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                               const models::RefundOrderRequest& req, const util::Uuid& refunded_by,
+                               const util::Uuid& organization_id) = 0;
     virtual Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
                                  const std::string& reason, const util::Uuid& refunded_by,
                                  const util::Uuid& organization_id) = 0;
+    virtual Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
+                                                                      const util::Uuid& order_id,
+                                                                      const models::SetOrderCustomerRequest& req,
+                                                                      const util::Uuid& organization_id) = 0;
+    virtual Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
+                                                        const models::SplitBillRequest& req) = 0;
+    virtual Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
+                             const util::Uuid& voided_by, const util::Uuid& organization_id) = 0;
     virtual Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                       const models::UpdateOrderRequest& req,
                                                       const util::Uuid& organization_id) = 0;
@@ -72,6 +85,8 @@ struct OrderProcessorStores {
     std::shared_ptr<db::TxManager> txManager;
     std::shared_ptr<repository::ProductRecipeRepository> recipes;
     std::shared_ptr<repository::IngredientRepository> ingredients;
+    std::shared_ptr<repository::CustomerRepository> customers;
+    std::shared_ptr<SplitBillProcessor> splitBill;
 };
 
 class OrderProcessorImpl : public OrderProcessor {
@@ -93,9 +108,19 @@ public:
                                                const util::Uuid& organization_id) override;
     Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
                                                   const models::ListOrdersRequest& req) override;
+    Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id, const models::RefundOrderRequest& req,
+                       const util::Uuid& refunded_by, const util::Uuid& organization_id) override;
     Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
                          const std::string& reason, const util::Uuid& refunded_by,
                          const util::Uuid& organization_id) override;
+    Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
+                                                              const util::Uuid& order_id,
+                                                              const models::SetOrderCustomerRequest& req,
+                                                              const util::Uuid& organization_id) override;
+    Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
+                                                const models::SplitBillRequest& req) override;
+    Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req, const util::Uuid& voided_by,
+                     const util::Uuid& organization_id) override;
     Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                               const models::UpdateOrderRequest& req,
                                               const util::Uuid& organization_id) override;

@@ -28,6 +28,26 @@ const db::Statement kSelectItemsWithProducts{
         " LEFT JOIN product_variants v ON v.id = oi.product_variant_id"
         " WHERE oi.order_id = ANY($1::uuid[]) ORDER BY oi.order_id, oi.created_at, oi.id"};
 
+const db::Statement kSelectItemInOrder{
+    "order_item_get_in_order",
+    std::string("SELECT ") + kOrderItemColumns + " FROM order_items WHERE id = $1 AND order_id = $2 LIMIT 1"};
+const db::Statement kUpdateItemStatus{"order_item_update_status",
+                                      "UPDATE order_items SET status = $2, updated_at = now() WHERE id = $1"};
+const db::Statement kRefundItem{
+    "order_item_refund",
+    "UPDATE order_items SET refund_quantity = refund_quantity + $2, refund_amount = refund_amount + $3, "
+    "is_partially_refunded = (refund_quantity + $2 > 0 AND refund_quantity + $2 < quantity), "
+    "is_fully_refunded = (refund_quantity + $2 >= quantity), refund_reason = $4, refunded_at = now(), "
+    "refunded_by = $5, updated_at = now() WHERE id = $1"};
+const db::Statement kShrinkItem{
+    "order_item_shrink",
+    "UPDATE order_items SET quantity = $2, total_price = $3, total_cost = $4, updated_at = $5 WHERE id = $1"};
+const db::Statement kCancelItem{
+    "order_item_cancel",
+    "UPDATE order_items SET refund_quantity = $2, refund_amount = $3, is_partially_refunded = false, "
+    "is_fully_refunded = true, refund_reason = $4, refunded_at = $5, refunded_by = $6, status = 'cancelled', "
+    "updated_at = $5 WHERE id = $1"};
+
 db::Params item_params(const entities::OrderItem& i) {
     util::JsonMap modifiers = util::JsonMap::array();
     for (const auto& m : i.modifiers) modifiers.push_back(m);
@@ -129,6 +149,72 @@ Result<std::vector<entities::OrderItem>> OrderItemRepositoryImpl::GetByOrderID(c
                                                                                const util::Uuid& order_id) {
     return db_->run<std::vector<entities::OrderItem>>(
         ctx, [&](db::Session& s) { return ReadOrderItemsWithProducts(s, {order_id}); });
+}
+
+Result<entities::OrderItem> OrderItemRepositoryImpl::GetByIDInOrder(const appcontext::Context& ctx,
+                                                                     const util::Uuid& id,
+                                                                     const util::Uuid& order_id) {
+    return db_->run<entities::OrderItem>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectItemInOrder, db::Params().add(id).add(order_id)), ScanOrderItemRow);
+    });
+}
+
+Status OrderItemRepositoryImpl::UpdateStatus(const appcontext::Context& ctx, const util::Uuid& id,
+                                             const std::string& status) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kUpdateItemStatus, db::Params().add(id).add(status));
+        return ok();
+    });
+}
+
+Status OrderItemRepositoryImpl::RefundOrderItem(const appcontext::Context& ctx, const util::Uuid& id,
+                                                std::int64_t quantity, double amount, const std::string& reason,
+                                                const util::Uuid& refunded_by) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kRefundItem, db::Params().add(id).add(quantity).add(amount).add(reason).add(refunded_by));
+        return ok();
+    });
+}
+
+Status OrderItemRepositoryImpl::VoidOrderItem(const appcontext::Context& ctx, const entities::OrderItem& line,
+                                              std::int64_t quantity, const std::string& reason,
+                                              const util::Uuid& voided_by) {
+    const auto now = util::now_local();
+    const double v = static_cast<double>(quantity);
+    return db_->run_in_transaction<void>(ctx, [&](db::Session& s) -> Status {
+        if (quantity < line.quantity) {
+            entities::OrderItem voided = line;
+            voided.id = util::new_uuid();
+            voided.quantity = quantity;
+            voided.total_price = line.unit_price * v;
+            voided.refund_amount = line.unit_price * v;
+            voided.total_cost = line.unit_cost * v;
+            voided.refund_quantity = quantity;
+            voided.is_partially_refunded = false;
+            voided.is_fully_refunded = true;
+            voided.refund_reason = reason;
+            voided.refunded_at = now;
+            voided.refunded_by = voided_by;
+            voided.status = entities::OrderItemStatusCancelled;
+            s.exec(kInsertOrderItem, item_params(voided));
+            const double left = static_cast<double>(line.quantity - quantity);
+            s.exec(kShrinkItem, db::Params()
+                                    .add(line.id)
+                                    .add(line.quantity - quantity)
+                                    .add(line.unit_price * left)
+                                    .add(line.unit_cost * left)
+                                    .add(now));
+            return ok();
+        }
+        s.exec(kCancelItem, db::Params()
+                                .add(line.id)
+                                .add(quantity)
+                                .add(line.unit_price * v)
+                                .add(reason)
+                                .add(now)
+                                .add(voided_by));
+        return ok();
+    });
 }
 
 }  // namespace pos::repository

@@ -52,6 +52,14 @@ const db::Statement kUpdateStatusSuccess{
 const db::Statement kAddRefundAmount{
     "order_add_refund_amount",
     "UPDATE orders SET refund_amount = COALESCE(refund_amount, 0) + $2, updated_at = now() WHERE id = $1"};
+const db::Statement kRefundOrder{
+    "order_mark_refunded",
+    "UPDATE orders SET is_refund = true, refund_reason = $2, refunded_at = now(), refunded_by = $3, "
+    "updated_at = now() WHERE id = $1"};
+const db::Statement kVoidOrderWithStatus{
+    "order_void_with_status",
+    "UPDATE orders SET status = $2, is_void = true, void_reason = $3, voided_at = now(), voided_by = $4, "
+    "updated_at = now() WHERE id = $1"};
 const db::Statement kDrawOrderNumber{
     "order_sequence_draw",
     "INSERT INTO order_sequences (id, organization_id, outlet_id, year, month, sequence_number, created_at, "
@@ -252,6 +260,23 @@ Status OrderRepositoryImpl::UpdateStatusSuccess(const appcontext::Context& ctx, 
 Status OrderRepositoryImpl::AddRefundAmount(const appcontext::Context& ctx, const util::Uuid& id, double amount) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
         s.exec(kAddRefundAmount, db::Params().add(id).add(amount));
+        return ok();
+    });
+}
+
+Status OrderRepositoryImpl::RefundOrder(const appcontext::Context& ctx, const util::Uuid& id, const std::string& reason,
+                                        const util::Uuid& refunded_by) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kRefundOrder, db::Params().add(id).add(reason).add(refunded_by));
+        return ok();
+    });
+}
+
+Status OrderRepositoryImpl::VoidOrderWithStatus(const appcontext::Context& ctx, const util::Uuid& id,
+                                                const std::string& status, const std::string& reason,
+                                                const util::Uuid& voided_by) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kVoidOrderWithStatus, db::Params().add(id).add(status).add(reason).add(voided_by));
         return ok();
     });
 }

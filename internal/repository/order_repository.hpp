@@ -71,6 +71,12 @@ public:
                                        const std::string& status, const std::string& payment_status) = 0;
     // refund_amount grows by amount in one statement.
     virtual Status AddRefundAmount(const appcontext::Context& ctx, const util::Uuid& id, double amount) = 0;
+    // is_refund true, refund_reason, refunded_at now and refunded_by in one statement.
+    virtual Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& id, const std::string& reason,
+                               const util::Uuid& refunded_by) = 0;
+    // status, is_void true, void_reason, voided_at now and voided_by in one statement.
+    virtual Status VoidOrderWithStatus(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status,
+                                       const std::string& reason, const util::Uuid& voided_by) = 0;
 };
 
 class OrderRepositoryImpl : public OrderRepository {
@@ -92,6 +98,10 @@ public:
     Status UpdateStatusSuccess(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status,
                                const std::string& payment_status) override;
     Status AddRefundAmount(const appcontext::Context& ctx, const util::Uuid& id, double amount) override;
+    Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& id, const std::string& reason,
+                       const util::Uuid& refunded_by) override;
+    Status VoidOrderWithStatus(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status,
+                               const std::string& reason, const util::Uuid& voided_by) override;
 
 private:
     std::shared_ptr<db::Database> db_;

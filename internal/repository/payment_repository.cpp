@@ -43,6 +43,15 @@ const db::Statement kSelectAllocationsByPayments{
     "payment_order_items_by_payments",
     std::string("SELECT ") + kAllocationColumns +
         " FROM payment_order_items WHERE payment_id = ANY($1::uuid[]) ORDER BY created_at, id"};
+const db::Statement kInsertAllocation{
+    "payment_order_item_insert",
+    std::string("INSERT INTO payment_order_items (id, payment_id, order_item_id, quantity, amount, created_at, "
+                "updated_at) VALUES ($1, $2, $3, $4, $5, now(), now()) RETURNING ") +
+        kAllocationColumns};
+const db::Statement kPaidQuantities{
+    "payment_order_items_paid_quantities",
+    "SELECT poi.order_item_id, SUM(poi.quantity) AS total_quantity FROM payment_order_items poi "
+    "JOIN payments p ON poi.payment_id = p.id WHERE p.order_id = $1 GROUP BY poi.order_item_id"};
 const db::Statement kTotalPaid{
     "payments_total_paid",
     "SELECT COALESCE(SUM(amount), 0) AS total FROM payments WHERE order_id = $1 AND status = 'completed'"};
@@ -102,6 +111,12 @@ entities::PaymentOrderItem ScanPaymentOrderItemRow(const db::Row& r, std::string
     a.created_at = in.time("created_at");
     a.updated_at = in.time("updated_at");
     return a;
+}
+
+// (line id, units paid) of one row of kPaidQuantities.
+std::pair<util::Uuid, std::int64_t> ScanPaidQuantityRow(const db::Row& r, std::string_view prefix) {
+    RowReader in(r, prefix);
+    return {in.uuid("order_item_id"), in.integer("total_quantity")};
 }
 
 // Fills the allocations of every payment (an empty list when it has none).
@@ -193,6 +208,38 @@ Status PaymentRepositoryImpl::RefundPayment(const appcontext::Context& ctx, cons
         s.exec(kRefundPayment, db::Params().add(id).add(refund_amount).add(reason).add(refunded_by));
         return ok();
     });
+}
+
+Result<std::vector<entities::Payment>> PaymentRepositoryImpl::GetByOrderID(const appcontext::Context& ctx,
+                                                                           const util::Uuid& order_id) {
+    return db_->run<std::vector<entities::Payment>>(
+        ctx, [&](db::Session& s) { return ReadPaymentsWithRelations(s, {order_id}); });
+}
+
+Status PaymentOrderItemRepositoryImpl::Create(const appcontext::Context& ctx, entities::PaymentOrderItem& a) {
+    a.BeforeCreate();
+    auto stored = db_->run<entities::PaymentOrderItem>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kInsertAllocation, db::Params()
+                                                     .add(a.id)
+                                                     .add(a.payment_id)
+                                                     .add(a.order_item_id)
+                                                     .add(a.quantity)
+                                                     .add(a.amount)),
+                       ScanPaymentOrderItemRow);
+    });
+    if (!stored) return fail(stored.error());
+    a = std::move(*stored);
+    return ok();
+}
+
+Result<std::map<util::Uuid, std::int64_t>> PaymentOrderItemRepositoryImpl::GetPaidQuantitiesByOrderID(
+    const appcontext::Context& ctx, const util::Uuid& order_id) {
+    return db_->run<std::map<util::Uuid, std::int64_t>>(
+        ctx, [&](db::Session& s) -> Result<std::map<util::Uuid, std::int64_t>> {
+            auto rows = ScanRows(s.exec(kPaidQuantities, db::Params().add(order_id)), ScanPaidQuantityRow);
+            if (!rows) return fail(rows.error());
+            return std::map<util::Uuid, std::int64_t>(rows->begin(), rows->end());
+        });
 }
 
 }  // namespace pos::repository

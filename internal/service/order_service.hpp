@@ -38,8 +38,18 @@ public:
     virtual Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
     virtual Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
                                                           const models::ListOrdersRequest& req) = 0;
+    virtual Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                               const models::RefundOrderRequest& req, const util::Uuid& refunded_by) = 0;
     virtual Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
                                  const std::string& reason, const util::Uuid& refunded_by) = 0;
+    virtual Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
+                                                                      const util::Uuid& order_id,
+                                                                      const models::SetOrderCustomerRequest& req,
+                                                                      const util::Uuid& organization_id) = 0;
+    virtual Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
+                                                        const models::SplitBillRequest& req) = 0;
+    virtual Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
+                             const util::Uuid& voided_by) = 0;
     virtual Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                       const models::UpdateOrderRequest& req) = 0;
 };
@@ -67,8 +77,18 @@ public:
     Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id) override;
     Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
                                                   const models::ListOrdersRequest& req) override;
+    Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id, const models::RefundOrderRequest& req,
+                       const util::Uuid& refunded_by) override;
     Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
                          const std::string& reason, const util::Uuid& refunded_by) override;
+    Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
+                                                              const util::Uuid& order_id,
+                                                              const models::SetOrderCustomerRequest& req,
+                                                              const util::Uuid& organization_id) override;
+    Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
+                                                const models::SplitBillRequest& req) override;
+    Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
+                     const util::Uuid& voided_by) override;
     Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                               const models::UpdateOrderRequest& req) override;
 
@@ -81,7 +101,9 @@ public:
 private:
     Status recordIngredientUse(const appcontext::Context& ctx, const std::vector<models::OrderItemResponse>& lines,
                                const util::Uuid& order_id);
-    void releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id);
+    // warning_suffix follows the order id in the warning line (" after split bill" or "").
+    void releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                                 const std::string& warning_suffix = "");
 
     std::shared_ptr<processor::OrderProcessor> orderProcessor_;
     std::shared_ptr<repository::TableRepositoryInterface> tableRepo_;
