@@ -108,7 +108,10 @@ TEST_F(MiddlewareApi, RoleGuards) {
                        {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
                        // Orders and payments.
                        {"GET", "/api/v1/orders"}, {"POST", "/api/v1/orders"}, {"GET", someone_order},
-                       {"POST", someone_order + "/add-items"}, {"PUT", someone_order}, {"POST", "/api/v1/payments"},
+                       {"POST", someone_order + "/add-items"}, {"PUT", someone_order},
+                       {"PUT", someone_order + "/customer"}, {"POST", "/api/v1/orders/void"},
+                       {"POST", someone_order + "/refund"}, {"POST", "/api/v1/orders/split-bill"},
+                       {"POST", "/api/v1/payments"},
                        {"POST", "/api/v1/payments/" + util::to_string(util::new_uuid()) + "/refund"}};
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});

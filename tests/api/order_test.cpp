@@ -714,6 +714,304 @@ TEST_F(OrderApiTest, RefundsAPaymentOnce) {
     EXPECT_EQ(bad_id.body, failure("invalid_id", "OrderHandler::RefundPayment", "invalid UUID length: 3"));
 }
 
+// ---- voids, order refunds, customers and split bills ----
+
+TEST_F(OrderApiTest, VoidsLinesAndTheOrderOnceEveryLineIsCancelled) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    auto cake = make_product(a.organization_id, "Cake", 25, 5);
+    auto table = make_table(a.organization_id, a.outlet_id, "available");
+    const std::string id =
+        create_order(order_body(a.outlet_id, {{tea, 5}, {cake, 2}}, {{"table_id", id_of(table)}}), a.admin.token)["id"];
+    const std::string tea_line = scalar("SELECT id FROM order_items WHERE product_id = $1", db::Params().add(tea));
+    const std::string cake_line = scalar("SELECT id FROM order_items WHERE product_id = $1", db::Params().add(cake));
+    auto void_items = [&](const std::vector<std::pair<std::string, int>>& items) {
+        ordered_json j{{"order_id", id}, {"reason", "mistake"}, {"type", "ITEM"}, {"items", ordered_json::array()}};
+        for (const auto& [line, qty] : items) j["items"].push_back({{"order_item_id", line}, {"quantity", qty}});
+        return post("/api/v1/orders/void", j.dump(), a.admin.token);
+    };
+
+    auto r = void_items({{tea_line, 2}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.body, success_envelope(R"({"message":"Order voided successfully"})"));
+    EXPECT_EQ(scalar("SELECT subtotal || '/' || tax_amount || '/' || total_amount || '/' || remaining_amount || '/' || "
+                     "status FROM orders"),
+              "80.00/8.00/88.00/110.00/pending");
+    EXPECT_EQ(scalar("SELECT quantity || '/' || total_price || '/' || total_cost || '/' || status FROM order_items "
+                     "WHERE id = $1",
+                     db::Params().add(tea_line)),
+              "3/30.00/12.00/pending");
+    EXPECT_EQ(scalar("SELECT quantity || '/' || total_price || '/' || total_cost || '/' || refund_quantity || '/' || "
+                     "refund_amount || '/' || is_fully_refunded || '/' || status FROM order_items "
+                     "WHERE product_id = $1 AND id <> $2",
+                     db::Params().add(tea).add(tea_line)),
+              "2/20.00/8.00/2/20.00/true/cancelled");
+    // The void freed the table.
+    EXPECT_EQ(scalar("SELECT status || '/' || payment_amount FROM tables"), "available/0.00");
+
+    ASSERT_EQ(void_items({{cake_line, 2}, {tea_line, 3}}).status, 200);
+    EXPECT_EQ(scalar("SELECT status || '/' || is_void || '/' || void_reason || '/' || voided_by FROM orders"),
+              "cancelled/true/mistake/" + id_of(a.admin.id));
+    EXPECT_EQ(pay(id, cash, 1, a.admin.token).body,
+              failure("internal_error", "OrderHandler::CreatePayment",
+                      "failed to create payment: cannot process payment for voided order"));
+}
+
+TEST_F(OrderApiTest, RefusedVoidsChangeNothing) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    const std::string id = create_order(order_body(a.outlet_id, {{tea, 5}, {tea, 2}}), a.admin.token)["id"];
+    auto lines = sql("SELECT id FROM order_items ORDER BY quantity DESC");
+    const std::string five = lines[0][0].c_str(), two = lines[1][0].c_str();
+    sql("UPDATE order_items SET status = 'cancelled' WHERE id = $1", db::Params().add(two));
+    const std::string before = scalar("SELECT string_agg(quantity || status, ',' ORDER BY id) FROM order_items") +
+                               scalar("SELECT subtotal || status FROM orders");
+    auto item = [&](const std::string& line, int qty) { return ordered_json{{"order_item_id", line}, {"quantity", qty}}; };
+    struct Case {
+        ordered_json body;
+        std::string code;
+        std::string cause;
+    } cases[] = {
+        {{{"order_id", id}, {"reason", "x"}, {"type", "ITEM"}}, "validation_failed",
+         "Key: 'VoidOrderRequest.Items' Error:Field validation for 'Items' failed on the 'required_if' tag"},
+        {{{"order_id", id}, {"reason", "x"}, {"type", "SOME"}}, "validation_failed",
+         "Key: 'VoidOrderRequest.Type' Error:Field validation for 'Type' failed on the 'oneof' tag"},
+        {{{"order_id", id}, {"reason", "x"}, {"type", "ITEM"}, {"items", {item(five, 1), item(five, 5)}}},
+         "internal_error", "failed to void order: void quantity cannot exceed original quantity for item " + five},
+        {{{"order_id", id}, {"reason", "x"}, {"type", "ITEM"}, {"items", {item(two, 1)}}}, "internal_error",
+         "failed to void order: void quantity cannot exceed original quantity for item " + two},
+        {{{"order_id", id}, {"reason", "x"}, {"type", "ITEM"}, {"items", ordered_json::array()}}, "internal_error",
+         "failed to void order: items list is required when voiding specific items"},
+    };
+    for (const auto& c : cases) {
+        auto r = post("/api/v1/orders/void", c.body.dump(), a.admin.token);
+        EXPECT_EQ(r.body, failure(c.code, "OrderHandler::VoidOrder", c.cause)) << c.body.dump();
+    }
+    auto foreign = post("/api/v1/orders/void", ordered_json{{"order_id", id}, {"reason", "x"}, {"type", "ALL"}}.dump(),
+                        b.admin.token);
+    EXPECT_EQ(foreign.body, failure("internal_error", "OrderHandler::VoidOrder",
+                                    "failed to void order: order not found: record not found"));
+    EXPECT_EQ(scalar("SELECT string_agg(quantity || status, ',' ORDER BY id) FROM order_items") +
+                  scalar("SELECT subtotal || status FROM orders"),
+              before);
+    EXPECT_EQ(count("order_items"), 2);
+
+    sql("UPDATE orders SET payment_status = 'completed'");
+    auto paid = post("/api/v1/orders/void", ordered_json{{"order_id", id}, {"reason", "x"}, {"type", "ALL"}}.dump(),
+                     a.admin.token);
+    EXPECT_EQ(paid.body, failure("internal_error", "OrderHandler::VoidOrder",
+                                 "failed to void order: cannot void fully paid order"));
+}
+
+TEST_F(OrderApiTest, RefundsAPaidOrderByAmountOrByLines) {
+    auto tea = make_product(a.organization_id, "Tea", 5, 1);
+    auto cake = make_product(a.organization_id, "Cake", 10, 1);
+    const std::string by_amount = create_order(order_body(a.outlet_id, {{tea, 20}}), a.admin.token)["id"];
+    const std::string by_lines = create_order(order_body(a.outlet_id, {{tea, 3}, {cake, 2}}), a.admin.token)["id"];
+    const std::string unpaid = create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token)["id"];
+    ASSERT_EQ(pay(by_amount, cash, 110, a.admin.token).status, 200);
+    ASSERT_EQ(pay(by_lines, cash, 38.5, a.admin.token).status, 200);
+    const std::string tea_line =
+        scalar("SELECT id FROM order_items WHERE order_id = $1 AND product_id = $2", db::Params().add(by_lines).add(tea));
+    const std::string cake_line = scalar("SELECT id FROM order_items WHERE order_id = $1 AND product_id = $2",
+                                         db::Params().add(by_lines).add(cake));
+    auto refund = [&](const std::string& id, const std::string& body) {
+        return post("/api/v1/orders/" + id + "/refund", body, a.admin.token);
+    };
+    struct Case {
+        std::string id;
+        std::string body;
+        std::string code;
+        std::string cause;
+    } cases[] = {
+        {by_amount, R"({"refund_amount":110.01})", "internal_error",
+         "failed to refund order: refund amount cannot exceed order total"},
+        {unpaid, R"({"refund_amount":1})", "internal_error", "failed to refund order: order is not paid, cannot refund"},
+        {by_amount, "{}", "internal_error", "validation error: must specify either refund amount or order items to refund"},
+        {by_amount, R"({"refund_amount":1,"order_items":[{"order_item_id":")" + tea_line + R"("}]})", "internal_error",
+         "validation error: cannot specify both refund amount and order items"},
+        {by_lines, R"({"order_items":[{"order_item_id":")" + tea_line + R"("},{"order_item_id":")" + cake_line +
+                       R"(","refund_quantity":3}]})",
+         "internal_error", "failed to refund order: refund quantity cannot exceed original quantity"},
+        {by_lines, R"({"order_items":[{"order_item_id":")" + tea_line + R"(","refund_quantity":-1}]})",
+         "validation_failed",
+         "Key: 'RefundOrderRequest.OrderItems[0].RefundQuantity' Error:Field validation for 'RefundQuantity' failed "
+         "on the 'min' tag"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refund(c.id, c.body).body, failure(c.code, "OrderHandler::RefundOrder", c.cause)) << c.body;
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM order_items WHERE refund_quantity > 0"), "0");
+    EXPECT_EQ(scalar("SELECT count(*) FROM orders WHERE is_refund"), "0");
+
+    auto r = refund(by_amount, R"({"refund_amount":110})");
+    EXPECT_EQ(r.body, R"({"success":true,"data":null,"errors":null})");
+    EXPECT_EQ(scalar("SELECT refund_amount || '/' || is_refund || '/' || refund_reason || '/' || status FROM orders "
+                     "WHERE id = $1",
+                     db::Params().add(by_amount)),
+              "110.00/true/No reason provided/completed");
+    EXPECT_EQ(refund(by_amount, R"({"refund_amount":1})").body,
+              failure("internal_error", "OrderHandler::RefundOrder", "failed to refund order: order is already refunded"));
+
+    ASSERT_EQ(refund(by_lines, R"({"reason":"cold","order_items":[{"order_item_id":")" + tea_line +
+                                   R"(","refund_quantity":0},{"order_item_id":")" + cake_line +
+                                   R"(","refund_quantity":1,"reason":"burnt"}]})")
+                  .status,
+              200);
+    EXPECT_EQ(scalar("SELECT string_agg(refund_quantity || '/' || refund_amount || '/' || refund_reason || '/' || "
+                     "is_partially_refunded || '/' || is_fully_refunded, ',' ORDER BY unit_price) FROM order_items "
+                     "WHERE order_id = $1",
+                     db::Params().add(by_lines)),
+              "3/15.00/cold/false/true,1/10.00/burnt/true/false");
+    EXPECT_EQ(scalar("SELECT refund_amount || '/' || refund_reason FROM orders WHERE id = $1", db::Params().add(by_lines)),
+              "25.00/cold");
+}
+
+TEST_F(OrderApiTest, SetsTheCustomerOfAPendingOrder) {
+    auto tea = make_product(a.organization_id, "Tea", 5, 1);
+    const std::string id = create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token)["id"];
+    auto customer = scalar("INSERT INTO customers (organization_id, name, created_at, updated_at) "
+                           "VALUES ($1, 'Budi', now(), now()) RETURNING id",
+                           db::Params().add(a.organization_id));
+    auto foreign = scalar("INSERT INTO customers (organization_id, name, created_at, updated_at) "
+                          "VALUES ($1, 'Other', now(), now()) RETURNING id",
+                          db::Params().add(b.organization_id));
+    auto path = "/api/v1/orders/" + id + "/customer";
+    EXPECT_EQ(put(path, R"({"customer_id":")" + foreign + R"("})", a.admin.token).body,
+              failure("internal_error", "OrderHandler::SetOrderCustomer",
+                      "failed to set customer for order: customer not found or does not belong to the organization: "
+                      "record not found"));
+    auto r = put(path, R"({"customer_id":")" + customer + R"("})", a.admin.token);
+    EXPECT_EQ(r.body, success_envelope(R"({"order_id":")" + id + R"(","customer_id":")" + customer +
+                                       R"(","message":"Customer 'Budi' successfully set for order"})"));
+    EXPECT_EQ(scalar("SELECT customer_id FROM orders"), customer);
+    EXPECT_EQ(put("/api/v1/orders/abc/customer", "{}", a.admin.token).body,
+              failure("invalid_id", "OrderHandler::SetOrderCustomer", "Invalid order ID"));
+    ASSERT_EQ(pay(id, cash, 5.5, a.admin.token).status, 200);
+    EXPECT_EQ(put(path, R"({"customer_id":")" + customer + R"("})", a.admin.token).body,
+              failure("internal_error", "OrderHandler::SetOrderCustomer",
+                      "failed to set customer for order: customer can only be set for pending orders"));
+}
+
+TEST_F(OrderApiTest, SplitsByItemsToCompletionAndFreesTheTable) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    make_stock(a.outlet_id, tea, 9);
+    auto table = make_table(a.organization_id, a.outlet_id, "available");
+    const std::string id =
+        create_order(order_body(a.outlet_id, {{tea, 5}}, {{"table_id", id_of(table)}}), a.admin.token)["id"];
+    const std::string line = scalar("SELECT id FROM order_items");
+    auto split = [&](const std::vector<int>& quantities) {
+        ordered_json j{{"order_id", id}, {"payment_method_id", id_of(cash)}, {"type", "ITEM"},
+                       {"items", ordered_json::array()}};
+        for (int q : quantities) j["items"].push_back({{"order_item_id", line}, {"quantity", q}});
+        return post("/api/v1/orders/split-bill", j.dump(), a.admin.token);
+    };
+
+    auto r = split({2});
+    ASSERT_EQ(r.status, 200) << r.body;
+    const std::string first = scalar("SELECT id FROM payments");
+    EXPECT_EQ(r.body, success_envelope(R"({"payment_id":")" + first + R"(","order_id":")" + id +
+                                       R"(","customer_id":"00000000-0000-0000-0000-000000000000","type":"ITEM",)"
+                                       R"("amount":22,"items":[{"order_item_id":")" + line +
+                                       R"(","amount":22}],"message":"Successfully split payment by items (22.00) for )"
+                                       R"(customer . Remaining balance: 33.00"})"));
+    EXPECT_EQ(scalar("SELECT split_number || '/' || split_total || '/' || split_type || '/' || split_description "
+                     "FROM payments"),
+              "1/2/ITEM/Split payment by items for customer: ");
+    EXPECT_EQ(scalar("SELECT payment_status || '/' || remaining_amount || '/' || "
+                     "(metadata->'last_split_quantities'->$1)::text FROM orders",
+                     db::Params().add(line)),
+              "partial/33.00/{\"quantity\": 2, \"unit_price\": 10, \"total_amount\": 20}");
+    EXPECT_EQ(stock_of(a.outlet_id, tea), "9");
+
+    struct Case {
+        std::vector<int> quantities;
+        std::string cause;
+    } cases[] = {
+        {{4}, "requested quantity 4 for order item " + line + " exceeds available quantity 3 (total: 5, already paid: 2)"},
+        // One line named twice: its mentions add up against the units left.
+        {{2, 2}, "requested quantity 2 for order item " + line + " exceeds available quantity 1 (total: 5, already paid: 4)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(split(c.quantities).body,
+                  failure("internal_error", "OrderHandler::SplitBill", "failed to split bill: " + c.cause));
+    }
+    auto amount = post("/api/v1/orders/split-bill",
+                       ordered_json{{"order_id", id}, {"payment_method_id", id_of(cash)}, {"type", "AMOUNT"}, {"amount", 1}}
+                           .dump(),
+                       a.admin.token);
+    EXPECT_EQ(amount.body, failure("internal_error", "OrderHandler::SplitBill",
+                                   "failed to split bill: order already has ITEM split payments. Subsequent payments "
+                                   "must use the same split type"));
+    EXPECT_EQ(count("payments"), 1);
+
+    ASSERT_EQ(split({3}).status, 200);
+    EXPECT_EQ(scalar("SELECT status || '/' || payment_status || '/' || remaining_amount FROM orders"),
+              "completed/completed/0.00");
+    EXPECT_EQ(scalar("SELECT status FROM order_items"), "paid");
+    EXPECT_EQ(scalar("SELECT status || '/' || payment_amount FROM tables"), "available/55.00");
+    EXPECT_EQ(stock_of(a.outlet_id, tea), "4");
+    EXPECT_EQ(scalar("SELECT count(*) || '/' || min(payment_id::text) FROM inventory_movements"),
+              "1/" + scalar("SELECT id FROM payments WHERE split_number = 2"));
+    auto view = nlohmann::json::parse(get("/api/v1/orders/" + id, a.admin.token).body)["data"];
+    EXPECT_EQ(view["split_type"], "ITEM");
+    EXPECT_EQ(view["order_items"][0]["paid_quantity"], 5);
+    EXPECT_EQ(split({1}).body,
+              failure("internal_error", "OrderHandler::SplitBill", "failed to split bill: cannot split fully paid order"));
+}
+
+TEST_F(OrderApiTest, SplitsByAmountsUpToTheRemainingBalance) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    make_stock(a.outlet_id, tea, 9);
+    const std::string id = create_order(order_body(a.outlet_id, {{tea, 5}}), a.admin.token)["id"];
+    auto split = [&](double amount) {
+        return post("/api/v1/orders/split-bill",
+                    ordered_json{{"order_id", id}, {"payment_method_id", id_of(cash)}, {"type", "AMOUNT"},
+                                 {"amount", amount}}
+                        .dump(),
+                    a.admin.token);
+    };
+    ASSERT_EQ(split(30).status, 200);
+    EXPECT_EQ(scalar("SELECT payment_status || '/' || remaining_amount FROM orders"), "partial/25.00");
+    EXPECT_EQ(split(25.01).body, failure("internal_error", "OrderHandler::SplitBill",
+                                         "failed to split bill: split amount 25.01 cannot exceed remaining balance 25.00"));
+    auto r = split(25);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(nlohmann::json::parse(r.body)["data"]["message"],
+              "Successfully split payment by amount 25.00 for customer . Remaining balance: 0.00");
+    EXPECT_FALSE(nlohmann::json::parse(r.body)["data"].contains("items"));
+    EXPECT_EQ(scalar("SELECT status || '/' || payment_status || '/' || remaining_amount || '/' || "
+                     "(metadata->>'last_split_type') FROM orders"),
+              "completed/completed/0.00/AMOUNT");
+    EXPECT_EQ(scalar("SELECT string_agg(split_number || ':' || split_total || ':' || amount, ',' ORDER BY split_number) "
+                     "FROM payments"),
+              "1:2:30.00,2:3:25.00");
+    EXPECT_EQ(stock_of(a.outlet_id, tea), "4");
+
+    auto bad = post("/api/v1/orders/split-bill", ordered_json{{"order_id", id}, {"type", "ITEM"}}.dump(), a.admin.token);
+    EXPECT_EQ(bad.body, failure("validation_failed", "OrderHandler::SplitBill",
+                                "Key: 'SplitBillRequest.PaymentMethodID' Error:Field validation for 'PaymentMethodID' "
+                                "failed on the 'required' tag\n"
+                                "Key: 'SplitBillRequest.Items' Error:Field validation for 'Items' failed on the "
+                                "'required_if' tag"));
+}
+
+TEST_F(OrderApiTest, TwoConcurrentSplitsOfTheLastBalanceSpendItOnce) {
+    auto tea = make_product(a.organization_id, "Tea", 10, 4);
+    const std::string id = create_order(order_body(a.outlet_id, {{tea, 5}}), a.admin.token)["id"];
+    const auto body =
+        ordered_json{{"order_id", id}, {"payment_method_id", id_of(cash)}, {"type", "AMOUNT"}, {"amount", 55}}.dump();
+    std::atomic<int> ok{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&] {
+            if (post("/api/v1/orders/split-bill", body, a.admin.token).status == 200) ++ok;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok.load(), 1);
+    EXPECT_EQ(count("payments"), 1);
+    EXPECT_EQ(scalar("SELECT payment_status FROM orders"), "completed");
+}
+
 // ---- races ----
 
 TEST_F(OrderApiTest, ConcurrentCreationsDrawDistinctConsecutiveNumbers) {
