@@ -54,18 +54,6 @@ util::Json OrganizationResponse::to_json() const {
     return j;
 }
 
-util::Json ListOrganizationsResponse::to_json() const {
-    util::Json list = util::Json::array();
-    for (const auto& o : organizations) list.push_back(o.to_json());
-    util::Json j = util::Json::object();
-    j["organizations"] = std::move(list);
-    j["total_count"] = total_count;
-    j["page"] = page;
-    j["limit"] = limit;
-    j["total_pages"] = total_pages;
-    return j;
-}
-
 util::Json CreateOrganizationResponse::to_json() const {
     util::Json j = util::Json::object();
     j["organization"] = organization.to_json();

@@ -108,20 +108,23 @@ using BodyDecoder = Result<T> (*)(const nlohmann::json&);
 
 // The body decoded into T, or (logged "request binding failed") a refusal with
 // "303" and the decoder's text, or fixed_cause when the route answers a fixed text.
+// A route that answers another code passes it (e.g. "310" "Invalid request body").
 template <class T>
 std::optional<T> BindBodyWith(web::Context& c, const Route& route, BodyDecoder<T> decode,
-                              std::optional<std::string_view> fixed_cause = std::nullopt) {
+                              std::optional<std::string_view> fixed_cause = std::nullopt,
+                              const util::ErrorCode& code = util::kCodeBinding) {
     auto body = ReadJsonBody(c);
     auto req = body ? decode(*body) : Result<T>(fail(body.error()));
     if (req) return std::move(*req);
-    Refuse(c, route, util::kCodeBinding, fixed_cause ? std::string(*fixed_cause) : req.error().text(), req.error(),
+    Refuse(c, route, code, fixed_cause ? std::string(*fixed_cause) : req.error().text(), req.error(),
            "request binding failed");
     return std::nullopt;
 }
 // The same with the shape's own decoder, T::FromJson.
 template <class T>
-std::optional<T> BindBody(web::Context& c, const Route& route, std::optional<std::string_view> fixed_cause = std::nullopt) {
-    return BindBodyWith<T>(c, route, &T::FromJson, fixed_cause);
+std::optional<T> BindBody(web::Context& c, const Route& route, std::optional<std::string_view> fixed_cause = std::nullopt,
+                          const util::ErrorCode& code = util::kCodeBinding) {
+    return BindBodyWith<T>(c, route, &T::FromJson, fixed_cause, code);
 }
 
 // ---- checks ----
@@ -152,7 +155,7 @@ void ReplyFailure(web::Context& c, const Route& route, const Error& err, std::st
 void ReplyData(web::Context& c, const Route& route, util::Json data);
 
 // {"message": message}: the data of the routes that answer a bare message.
-util::Json MessageData(std::string_view message);
+using util::MessageData;
 
 // A value's reply form: its to_json(), or the JSON value itself.
 template <class T>
