@@ -97,6 +97,7 @@ TEST_F(MiddlewareApi, RoleGuards) {
     auto manager = make_user(t.organization_id, "manager", t.outlet_id);
     auto super = make_user(t.organization_id, "superadmin");
     const std::string someone = "/api/v1/users/" + util::to_string(t.admin.id);
+    const std::string any_id = util::to_string(util::new_uuid());
     for (const char* role : {"cashier", "waiter"}) {
         auto u = make_user(t.organization_id, role, t.outlet_id);
         struct Route {
@@ -104,7 +105,21 @@ TEST_F(MiddlewareApi, RoleGuards) {
             std::string path;
         } guarded[] = {{"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
                        {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
-                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"}};
+                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
+                       // Sales: payment methods, customers, tables.
+                       {"POST", "/api/v1/payment-methods"}, {"GET", "/api/v1/payment-methods"},
+                       {"GET", "/api/v1/payment-methods/" + any_id}, {"PUT", "/api/v1/payment-methods/" + any_id},
+                       {"DELETE", "/api/v1/payment-methods/" + any_id},
+                       {"GET", "/api/v1/payment-methods/organization/" + any_id + "/active"},
+                       {"POST", "/api/v1/customers"}, {"GET", "/api/v1/customers"},
+                       {"GET", "/api/v1/customers/" + any_id}, {"PUT", "/api/v1/customers/" + any_id},
+                       {"DELETE", "/api/v1/customers/" + any_id}, {"POST", "/api/v1/customers/set-default"},
+                       {"GET", "/api/v1/customers/default"},
+                       {"POST", "/api/v1/tables"}, {"GET", "/api/v1/tables"}, {"GET", "/api/v1/tables/" + any_id},
+                       {"PUT", "/api/v1/tables/" + any_id}, {"DELETE", "/api/v1/tables/" + any_id},
+                       {"POST", "/api/v1/tables/" + any_id + "/occupy"}, {"POST", "/api/v1/tables/" + any_id + "/release"},
+                       {"GET", "/api/v1/outlets/" + any_id + "/tables/available"},
+                       {"GET", "/api/v1/outlets/" + any_id + "/tables/occupied"}};
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});
             EXPECT_EQ(r.status, 403) << role << " " << g.method << " " << g.path;
