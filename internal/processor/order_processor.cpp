@@ -24,7 +24,7 @@ std::unexpected<Error> failed(const Status& st, std::string_view prefix) { retur
 // The outlet of the order or request, when it belongs to the organization.
 Result<entities::Outlet> outlet_of(repository::OutletRepository& outlets, const appcontext::Context& ctx,
                                    const util::Uuid& outlet_id, const util::Uuid& organization_id) {
-    auto outlet = outlets.GetByIDAndOrganization(ctx, outlet_id, organization_id);
+    auto outlet = outlets.GetByID(ctx, outlet_id, organization_id);
     if (!outlet) return failed(outlet, "outlet not found");
     return outlet;
 }

@@ -98,7 +98,7 @@ Result<models::SplitBillResponse> SplitBillProcessorImpl::SplitByItem(const appc
                                                                       const entities::Customer& customer) {
     const std::string order_text = id_text(order.id);
     if (req.items.empty()) return fail(Error::invalid("split bill request must contain at least one item"));
-    auto outlet = outletRepo_->GetByIDAndOrganization(ctx, order.outlet_id, order.organization_id);
+    auto outlet = outletRepo_->GetByID(ctx, order.outlet_id, order.organization_id);
     if (!outlet) return fail(outlet.error().wrap("outlet not found for order " + order_text));
     auto paid = paymentRepo_->GetTotalPaidByOrderID(ctx, order.id);
     if (!paid) return fail(paid.error().wrap("failed to get total paid amount for order " + order_text));
