@@ -515,17 +515,26 @@ Status OrderProcessorImpl::RefundOrder(const appcontext::Context& ctx, const uti
 Result<models::SetOrderCustomerResponse> OrderProcessorImpl::SetOrderCustomer(
     const appcontext::Context& ctx, const util::Uuid& order_id, const models::SetOrderCustomerRequest& req,
     const util::Uuid& organization_id) {
-    auto order = s_.orders->GetByID(ctx, order_id, organization_id);
-    if (!order) return failed(order, "order not found");
-    if (order->status != entities::OrderStatusPending) {
-        return fail(Error::invalid("customer can only be set for pending orders"));
-    }
-    auto customer = s_.customers->GetByIDAndOrganization(ctx, req.customer_id, organization_id);
-    if (!customer) return failed(customer, "customer not found or does not belong to the organization");
-    order->customer_id = req.customer_id;
-    if (auto st = s_.orders->Update(ctx, *order); !st) return failed(st, "failed to update order with customer");
-    return models::SetOrderCustomerResponse{order_id, req.customer_id,
-                                            "Customer '" + customer->name + "' successfully set for order"};
+    models::SetOrderCustomerResponse out;
+    // The whole row is written back: it stays locked from the read to the write,
+    // so a payment or void meanwhile is not undone.
+    auto st = s_.txManager->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        auto order = s_.orders->GetByIDForUpdate(tx, order_id, organization_id);
+        if (!order) return failed(order, "order not found");
+        if (order->status != entities::OrderStatusPending) {
+            return fail(Error::invalid("customer can only be set for pending orders"));
+        }
+        auto customer = s_.customers->GetByIDAndOrganization(tx, req.customer_id, organization_id);
+        if (!customer) return failed(customer, "customer not found or does not belong to the organization");
+        order->customer_id = req.customer_id;
+        if (auto updated = s_.orders->Update(tx, *order); !updated) {
+            return failed(updated, "failed to update order with customer");
+        }
+        out = {order_id, req.customer_id, "Customer '" + customer->name + "' successfully set for order"};
+        return ok();
+    });
+    if (!st) return fail(st.error());
+    return out;
 }
 
 Result<models::SplitBillResponse> OrderProcessorImpl::SplitBill(const appcontext::Context& ctx,

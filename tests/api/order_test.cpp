@@ -40,31 +40,18 @@ protected:
         sql("UPDATE outlets SET tax_rate = $2::numeric WHERE id = $1", db::Params().add(outlet).add(rate));
     }
 
-    util::Uuid make_category(const util::Uuid& org) {
-        return util::parse_uuid_or_nil(scalar(
-            "INSERT INTO categories (organization_id, name, created_at, updated_at) VALUES ($1, 'Drinks', now(), now()) "
-            "RETURNING id",
-            db::Params().add(org)));
-    }
+    util::Uuid make_category(const util::Uuid& org) { return seed(seed::Category{.organization_id = org}); }
 
     util::Uuid make_product(const util::Uuid& org, const std::string& name, double price, double cost) {
-        return util::parse_uuid_or_nil(
-            scalar("INSERT INTO products (organization_id, category_id, name, price, cost, created_at, updated_at) "
-                   "VALUES ($1, $2, $3, $4, $5, now(), now()) RETURNING id",
-                   db::Params().add(org).add(util::new_uuid()).add(name).add(price).add(cost)));
+        return seed(seed::Product{.organization_id = org, .name = name, .price = price, .cost = cost});
     }
 
     util::Uuid make_variant(const util::Uuid& product, const std::string& name, double modifier, double cost) {
-        return util::parse_uuid_or_nil(
-            scalar("INSERT INTO product_variants (product_id, name, price_modifier, cost, created_at, updated_at) "
-                   "VALUES ($1, $2, $3, $4, now(), now()) RETURNING id",
-                   db::Params().add(product).add(name).add(modifier).add(cost)));
+        return seed(seed::ProductVariant{.product_id = product, .name = name, .price_modifier = modifier, .cost = cost});
     }
 
     void make_stock(const util::Uuid& outlet, const util::Uuid& product, std::int64_t quantity) {
-        sql("INSERT INTO inventory (outlet_id, product_id, quantity, reorder_level, updated_at) "
-            "VALUES ($1, $2, $3, 0, now())",
-            db::Params().add(outlet).add(product).add(quantity));
+        seed(seed::Inventory{.outlet_id = outlet, .product_id = product, .quantity = quantity});
     }
 
     std::string stock_of(const util::Uuid& outlet, const util::Uuid& product) {
@@ -74,38 +61,29 @@ protected:
     }
 
     util::Uuid make_unit(const util::Uuid& org, const std::string& name) {
-        return util::parse_uuid_or_nil(
-            scalar("INSERT INTO units (organization_id, name, is_active, created_at, updated_at) "
-                   "VALUES ($1, $2, true, now(), now()) RETURNING id",
-                   db::Params().add(org).add(name)));
+        return seed(seed::Unit{.organization_id = org, .name = name});
     }
 
     util::Uuid make_ingredient(const util::Uuid& org, const std::string& name, const util::Uuid& unit, double cost) {
-        return util::parse_uuid_or_nil(
-            scalar("INSERT INTO ingredients (organization_id, name, unit_id, cost, stock, created_at, updated_at) "
-                   "VALUES ($1, $2, $3, $4, 100, now(), now()) RETURNING id",
-                   db::Params().add(org).add(name).add(unit).add(cost)));
+        return seed(seed::Ingredient{.organization_id = org, .name = name, .unit_id = unit, .cost = cost, .stock = 100});
     }
 
     void make_recipe(const util::Uuid& org, const util::Uuid& product, std::optional<util::Uuid> variant,
-                     const util::Uuid& ingredient, const std::string& quantity, const std::string& waste) {
-        sql("INSERT INTO product_recipes (organization_id, product_id, variant_id, ingredient_id, quantity, "
-            "waste_percentage, created_at, updated_at) VALUES ($1, $2, $3, $4, $5::numeric, $6::numeric, now(), now())",
-            db::Params().add(org).add(product).add(variant).add(ingredient).add(quantity).add(waste));
+                     const util::Uuid& ingredient, double quantity, double waste) {
+        seed(seed::ProductRecipe{.organization_id = org,
+                                 .product_id = product,
+                                 .variant_id = variant,
+                                 .ingredient_id = ingredient,
+                                 .quantity = quantity,
+                                 .waste_percentage = waste});
     }
 
     util::Uuid make_payment_method(const util::Uuid& org, const std::string& name, const std::string& type) {
-        return util::parse_uuid_or_nil(
-            scalar("INSERT INTO payment_methods (organization_id, name, type, is_active, created_at, updated_at) "
-                   "VALUES ($1, $2, $3, true, now(), now()) RETURNING id",
-                   db::Params().add(org).add(name).add(type)));
+        return seed(seed::PaymentMethod{.organization_id = org, .name = name, .type = type});
     }
 
     util::Uuid make_table(const util::Uuid& org, const util::Uuid& outlet, const std::string& status) {
-        return util::parse_uuid_or_nil(
-            scalar("INSERT INTO tables (organization_id, outlet_id, table_name, status, created_at, updated_at) "
-                   "VALUES ($1, $2, 'T1', $3, now(), now()) RETURNING id",
-                   db::Params().add(org).add(outlet).add(status)));
+        return seed(seed::Table{.organization_id = org, .outlet_id = outlet, .status = status});
     }
 
     // {"outlet_id", "order_type", "order_items": [{"product_id", "quantity"}...]} with extra keys merged.
@@ -322,9 +300,9 @@ TEST_F(OrderApiTest, RecordsIngredientUseFromTheLinesOwnVariant) {
     auto latte = make_product(a.organization_id, "Latte", 20, 8);
     auto large = make_variant(latte, "Large", 5, 0);
     auto small = make_variant(latte, "Small", 0, 0);
-    make_recipe(a.organization_id, latte, large, beans, "0.1", "10");
-    make_recipe(a.organization_id, latte, small, milk, "9", "0");          // another variant: not used
-    make_recipe(a.organization_id, latte, std::nullopt, milk, "2", "12.5"); // no variant: used by plain lines
+    make_recipe(a.organization_id, latte, large, beans, 0.1, 10);
+    make_recipe(a.organization_id, latte, small, milk, 9, 0);          // another variant: not used
+    make_recipe(a.organization_id, latte, std::nullopt, milk, 2, 12.5); // no variant: used by plain lines
     ordered_json lines = ordered_json::array(
         {ordered_json{{"product_id", id_of(latte)}, {"product_variant_id", id_of(large)}, {"quantity", 3}},
          ordered_json{{"product_id", id_of(latte)}, {"quantity", 1}}});
@@ -354,9 +332,8 @@ TEST_F(OrderApiTest, AddsLinesWithTotalsAfterWhatWasPaid) {
     auto foreign = make_product(b.organization_id, "Foreign", 10, 3);
     auto order = create_order(order_body(a.outlet_id, {{tea, 4}}), a.admin.token);
     const std::string id = order["id"];
-    sql("INSERT INTO payments (order_id, payment_method_id, amount, status, created_at, updated_at) "
-        "VALUES ($1, $2, 30, 'completed', now(), now())",
-        db::Params().add(id).add(cash));
+    seed(seed::Payment{.order_id = util::parse_uuid_or_nil(id), .payment_method_id = cash, .amount = 30,
+                       .status = "completed"});
     sql("UPDATE orders SET payment_status = 'partial' WHERE id = $1", db::Params().add(id));
 
     ordered_json body{{"order_items", {{{"product_id", id_of(cake)}, {"quantity", 1}}}},
@@ -460,14 +437,12 @@ TEST_F(OrderApiTest, AnotherOrganizationsOrderOrPaymentIsNotFound) {
 TEST_F(OrderApiTest, ListsOrdersWithFiltersAndPages) {
     auto tea = make_product(a.organization_id, "Tea", 10, 2);
     for (int i = 0; i < 25; ++i) {
-        sql("INSERT INTO orders (organization_id, outlet_id, user_id, order_number, order_type, subtotal, tax_amount, "
-            "total_amount, created_at, updated_at) VALUES ($1, $2, $3, $4, 'takeout', 1, 0, 1, "
-            "now() - $5 * interval '1 minute', now())",
-            db::Params().add(a.organization_id).add(a.outlet_id).add(a.admin.id).add("X/" + std::to_string(i)).add(i));
+        seed(seed::Order{.organization_id = a.organization_id, .outlet_id = a.outlet_id, .user_id = a.admin.id,
+                         .order_number = "X/" + std::to_string(i), .order_type = "takeout", .subtotal = 1,
+                         .total_amount = 1, .age_s = 60 * i});
     }
-    sql("INSERT INTO orders (organization_id, outlet_id, user_id, order_number, order_type, subtotal, tax_amount, "
-        "total_amount, created_at, updated_at) VALUES ($1, $2, $3, 'X/b', 'takeout', 1, 0, 1, now(), now())",
-        db::Params().add(b.organization_id).add(b.outlet_id).add(b.admin.id));
+    seed(seed::Order{.organization_id = b.organization_id, .outlet_id = b.outlet_id, .user_id = b.admin.id,
+                     .order_number = "X/b", .order_type = "takeout", .subtotal = 1, .total_amount = 1});
     auto created = create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token);
     ASSERT_EQ(pay(created["id"], cash, 11, a.admin.token).status, 200);
 
@@ -552,13 +527,12 @@ TEST_F(OrderApiTest, APaymentCompletesTheOrderAndTakesStock) {
     auto tea = make_product(a.organization_id, "Tea", 10, 4);
     auto cake = make_product(a.organization_id, "Cake", 12, 5);
     make_stock(a.outlet_id, tea, 8);
-    make_recipe(a.organization_id, cake, std::nullopt, sugar, "0.1", "0");
+    make_recipe(a.organization_id, cake, std::nullopt, sugar, 0.1, 0);
     auto order = create_order(order_body(a.outlet_id, {{tea, 5}, {cake, 3}}), a.admin.token);
     const std::string id = order["id"];
     // A cancelled line takes no stock.
-    sql("INSERT INTO order_items (order_id, product_id, quantity, unit_price, total_price, status, created_at, "
-        "updated_at) VALUES ($1, $2, 2, 10, 20, 'cancelled', now(), now())",
-        db::Params().add(id).add(tea));
+    seed(seed::OrderItem{.order_id = util::parse_uuid_or_nil(id), .product_id = tea, .quantity = 2, .unit_price = 10,
+                         .total_price = 20, .status = "cancelled"});
 
     ordered_json body{{"order_id", id}, {"payment_method_id", id_of(cash)}, {"amount", 10},
                       {"transaction_id", "T-1"}, {"split_description", "all"}, {"metadata", {{"till", 3}}}};
@@ -625,7 +599,7 @@ TEST_F(OrderApiTest, APaymentWhoseIngredientReadFailsLeavesNothing) {
     auto sugar = make_ingredient(a.organization_id, "Sugar", gram, 20);
     auto tea = make_product(a.organization_id, "Tea", 10, 4);
     make_stock(a.outlet_id, tea, 8);
-    make_recipe(a.organization_id, tea, std::nullopt, sugar, "0.1", "0");
+    make_recipe(a.organization_id, tea, std::nullopt, sugar, 0.1, 0);
     auto order = create_order(order_body(a.outlet_id, {{tea, 2}}), a.admin.token);
     sql("DELETE FROM ingredients WHERE id = $1", db::Params().add(sugar));
 
@@ -868,12 +842,8 @@ TEST_F(OrderApiTest, RefundsAPaidOrderByAmountOrByLines) {
 TEST_F(OrderApiTest, SetsTheCustomerOfAPendingOrder) {
     auto tea = make_product(a.organization_id, "Tea", 5, 1);
     const std::string id = create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token)["id"];
-    auto customer = scalar("INSERT INTO customers (organization_id, name, created_at, updated_at) "
-                           "VALUES ($1, 'Budi', now(), now()) RETURNING id",
-                           db::Params().add(a.organization_id));
-    auto foreign = scalar("INSERT INTO customers (organization_id, name, created_at, updated_at) "
-                          "VALUES ($1, 'Other', now(), now()) RETURNING id",
-                          db::Params().add(b.organization_id));
+    auto customer = id_of(seed(seed::Customer{.organization_id = a.organization_id, .name = "Budi"}));
+    auto foreign = id_of(seed(seed::Customer{.organization_id = b.organization_id, .name = "Other"}));
     auto path = "/api/v1/orders/" + id + "/customer";
     EXPECT_EQ(put(path, R"({"customer_id":")" + foreign + R"("})", a.admin.token).body,
               failure("internal_error", "OrderHandler::SetOrderCustomer",

@@ -687,4 +687,31 @@ struct Table {
     }
 };
 
+// A payment of an order (the payment method is not checked).
+struct Payment {
+    util::Uuid id = util::new_uuid();
+    util::Uuid order_id{};
+    util::Uuid payment_method_id = util::new_uuid();
+    double amount = 0;
+    std::optional<std::string> status;
+    std::optional<std::string> split_type;
+    std::optional<std::int64_t> split_number;
+    std::optional<std::int64_t> split_total;
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("payments")
+            .set("id", id)
+            .set("order_id", order_id)
+            .set("payment_method_id", payment_method_id)
+            .set("amount", amount)
+            .set_opt("status", status)
+            .set_opt("split_type", split_type)
+            .set_opt("split_number", split_number)
+            .set_opt("split_total", split_total)
+            .times({"created_at", "updated_at"}, age_s)
+            .run(exec);
+    }
+};
+
 }  // namespace pos::apitest::seed
