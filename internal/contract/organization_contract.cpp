@@ -1,12 +1,12 @@
 #include "internal/contract/organization_contract.hpp"
 
-#include "internal/contract/binding.hpp"
+#include "internal/contract/request_fields.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::contract {
 
 Result<CreateOrganizationRequest> CreateOrganizationRequest::FromJson(const nlohmann::json& body) {
-    auto reader = BodyReader::Of(body, "CreateOrganizationRequest");
+    auto reader = RequestFields::Of(body, "contract", "CreateOrganizationRequest");
     if (!reader) return fail(reader.error());
     CreateOrganizationRequest req;
     for (Status st : {
@@ -28,7 +28,7 @@ Result<CreateOrganizationRequest> CreateOrganizationRequest::FromJson(const nloh
 }
 
 Result<UpdateOrganizationRequest> UpdateOrganizationRequest::FromJson(const nlohmann::json& body) {
-    auto reader = BodyReader::Of(body, "UpdateOrganizationRequest");
+    auto reader = RequestFields::Of(body, "contract", "UpdateOrganizationRequest");
     if (!reader) return fail(reader.error());
     UpdateOrganizationRequest req;
     for (Status st : {

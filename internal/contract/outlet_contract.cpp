@@ -1,6 +1,6 @@
 #include "internal/contract/outlet_contract.hpp"
 
-#include "internal/contract/binding.hpp"
+#include "internal/contract/request_fields.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::contract {
@@ -22,7 +22,7 @@ util::Json OutletResponse::to_json() const {
 }
 
 Result<UpdateOutletRequest> UpdateOutletRequest::FromJson(const nlohmann::json& body) {
-    auto reader = BodyReader::Of(body, "UpdateOutletRequest");
+    auto reader = RequestFields::Of(body, "contract", "UpdateOutletRequest");
     if (!reader) return fail(reader.error());
     UpdateOutletRequest req;
     Status st;

@@ -40,12 +40,12 @@ Result<OrderProcessorImpl::PricedLines> OrderProcessorImpl::priceLines(
     const util::Uuid& organization_id) {
     PricedLines out;
     for (const auto& line : req) {
-        auto product = s_.products->GetByIDAndOrganization(ctx, line.product_id, organization_id);
+        auto product = s_.products->GetByID(ctx, line.product_id, organization_id);
         if (!product) return failed(product, "product not found");
         double unit_price = product->price;
         double unit_cost = product->cost;
         if (line.product_variant_id) {
-            auto variant = s_.variants->GetByID(ctx, *line.product_variant_id);
+            auto variant = s_.variants->GetByID(ctx, *line.product_variant_id, organization_id);
             if (!variant) return failed(variant, "product variant not found");
             if (variant->product_id != product->id) {
                 return fail(Error::invalid("product variant does not belong to the specified product"));
