@@ -21,10 +21,12 @@ constexpr const char* kInsertFile =
     "file_type, upload_path, is_public, metadata, created_at, updated_at) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11::jsonb, now(), now()) RETURNING " FILE_COLUMNS;
 constexpr const char* kDeleteFile = "DELETE FROM files WHERE id = $1";
-constexpr const char* kCountFilesByName = "SELECT count(*) FROM files WHERE file_name = $1";
+const db::Statement kCountFilesByName{"file_count_by_name",
+    "SELECT count(*) FROM files WHERE file_name = $1"};
 constexpr const char* kSelectFileByName =
     "SELECT " FILE_COLUMNS " FROM files WHERE file_name = $1 ORDER BY id LIMIT 1";
-constexpr const char* kSelectFileById = "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 ORDER BY id LIMIT 1";
+const db::Statement kSelectFileById{"file_get_by_id",
+    "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 ORDER BY id LIMIT 1"};
 constexpr const char* kSelectFilesByOrganization = "SELECT " FILE_COLUMNS " FROM files WHERE organization_id = $1";
 constexpr const char* kSelectFilesByUser = "SELECT " FILE_COLUMNS " FROM files WHERE user_id = $1";
 constexpr const char* kCountFilesWhere = "SELECT count(*) FROM files";
@@ -99,7 +101,7 @@ Status FileRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uu
 
 Result<bool> FileRepositoryImpl::ExistsByFileName(const appcontext::Context& ctx, const std::string& file_name) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        auto res = s.exec_prepared("file_count_by_name", kCountFilesByName, db::Params().add(file_name));
+        auto res = s.exec(kCountFilesByName, db::Params().add(file_name));
         return db::first_int(res) > 0;
     });
 }
@@ -115,7 +117,7 @@ Result<entities::File> FileRepositoryImpl::GetByFileName(const appcontext::Conte
 
 Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        auto res = s.exec_prepared("file_get_by_id", kSelectFileById, db::Params().add(id));
+        auto res = s.exec(kSelectFileById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return scan_file(res[0]);
     });

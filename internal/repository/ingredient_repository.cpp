@@ -25,13 +25,13 @@ const std::string kInsertIngredient =
                 "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, COALESCE(NULLIF($9::boolean, false), true), "
                 "COALESCE($10::jsonb, '{}'), now(), now()) RETURNING ") +
     kIngredientColumns;
-const std::string kSelectIngredientById =
-    kSelectWithUnit + " WHERE ingredients.id = $1 AND ingredients.organization_id = $2 ORDER BY ingredients.id LIMIT 1";
+const db::Statement kSelectIngredientById{"ingredient_get_by_id",
+    kSelectWithUnit + " WHERE ingredients.id = $1 AND ingredients.organization_id = $2 ORDER BY ingredients.id LIMIT 1"};
 constexpr const char* kUpdateIngredient =
     "UPDATE ingredients SET outlet_id = $3, name = $4, unit_id = $5, cost = $6, stock = $7, is_semi_finished = $8, "
     "is_active = $9, metadata = $10::jsonb, updated_at = now() WHERE id = $1 AND organization_id = $2";
-constexpr const char* kAddIngredientStock =
-    "UPDATE ingredients SET stock = stock + $2, updated_at = now() WHERE id = $1 AND organization_id = $3";
+const db::Statement kAddIngredientStock{"ingredient_add_stock",
+    "UPDATE ingredients SET stock = stock + $2, updated_at = now() WHERE id = $1 AND organization_id = $3"};
 constexpr const char* kDeleteIngredient = "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2";
 
 // GetAll: the fixed condition, then the optional ones.
@@ -151,7 +151,7 @@ Result<PagedRows<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
 Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                                const util::Uuid& organization_id) {
     return db_->run<entities::Ingredient>(ctx, [&](db::Session& s) -> Result<entities::Ingredient> {
-        auto res = s.exec_prepared("ingredient_get_by_id", kSelectIngredientById,
+        auto res = s.exec(kSelectIngredientById,
                                    db::Params().add(id).add(organization_id));
         if (res.empty()) return fail(Error::not_found());
         return scan_with_unit(res[0]);
@@ -171,7 +171,7 @@ Status IngredientRepositoryImpl::Update(const appcontext::Context& ctx, entities
 Status IngredientRepositoryImpl::UpdateStock(const appcontext::Context& ctx, const util::Uuid& id, double quantity,
                                              const util::Uuid& organization_id) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        auto res = s.exec_prepared("ingredient_add_stock", kAddIngredientStock,
+        auto res = s.exec(kAddIngredientStock,
                                    db::Params().add(id).add(quantity).add(organization_id));
         if (res.affected_rows() == 0) return fail(no_rows_affected());
         return ok();

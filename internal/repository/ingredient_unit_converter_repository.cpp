@@ -42,11 +42,11 @@ const std::string kSelectConverterById =
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.id = $1 AND ingredient_unit_converters.organization_id = $2"
     " ORDER BY ingredient_unit_converters.id LIMIT 1";
-const std::string kSelectActiveConverter =
+const db::Statement kSelectActiveConverter{"ingredient_unit_converter_active",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.from_unit_id = $2"
     " AND ingredient_unit_converters.to_unit_id = $3 AND ingredient_unit_converters.organization_id = $4"
-    " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.id LIMIT 1";
+    " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.id LIMIT 1"};
 const std::string kSelectActiveConvertersOfIngredient =
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.organization_id = $2"
@@ -189,8 +189,7 @@ Result<entities::IngredientUnitConverter> IngredientUnitConverterRepositoryImpl:
     const util::Uuid& to_unit_id, const util::Uuid& organization_id) {
     return db_->run<entities::IngredientUnitConverter>(
         ctx, [&](db::Session& s) -> Result<entities::IngredientUnitConverter> {
-            auto res = s.exec_prepared(
-                "ingredient_unit_converter_active", kSelectActiveConverter,
+            auto res = s.exec(kSelectActiveConverter,
                 db::Params().add(ingredient_id).add(from_unit_id).add(to_unit_id).add(organization_id));
             if (res.empty()) return fail(Error::not_found());
             return scan_with_relations(res[0], true);

@@ -36,11 +36,13 @@ std::string insert_row_values(std::size_t first) {
     }
     return out + ")";
 }
-const std::string kInsertMovement = kInsertMovementHead + insert_row_values(1) + " RETURNING created_at, metadata";
+const db::Statement kInsertMovement{"inventory_movement_insert",
+    kInsertMovementHead + insert_row_values(1) + " RETURNING created_at, metadata"};
 
 const std::string kMovementSelect =
     "SELECT " + QualifiedColumns("inventory_movements", kInventoryMovementColumns) + " FROM inventory_movements";
-const std::string kSelectMovementById = kMovementSelect + " WHERE inventory_movements.id = $1 LIMIT 1";
+const db::Statement kSelectMovementById{"inventory_movement_by_id",
+    kMovementSelect + " WHERE inventory_movements.id = $1 LIMIT 1"};
 constexpr const char* kNewestFirst = " ORDER BY inventory_movements.created_at DESC, inventory_movements.id";
 const std::string kSelectMovementsByOrder =
     kMovementSelect + " WHERE inventory_movements.order_id = $1" + kNewestFirst;
@@ -56,12 +58,12 @@ const std::string kSelectMovementsOfItemAtOutlet =
     kNewestFirst + " LIMIT $3 OFFSET $4";
 
 // Relations of many rows at once.
-const std::string kSelectProductsByIds =
-    "SELECT " + std::string(kProductColumns) + " FROM products WHERE id = ANY($1::uuid[])";
-const std::string kSelectCategoriesByIds =
-    "SELECT " + std::string(kCategoryColumns) + " FROM categories WHERE id = ANY($1::uuid[])";
-const std::string kSelectOutletsByIds =
-    "SELECT " + std::string(kOutletColumns) + " FROM outlets WHERE id = ANY($1::uuid[])";
+const db::Statement kSelectProductsByIds{"inventory_movement_products",
+    "SELECT " + std::string(kProductColumns) + " FROM products WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectCategoriesByIds{"inventory_movement_categories",
+    "SELECT " + std::string(kCategoryColumns) + " FROM categories WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectOutletsByIds{"inventory_movement_outlets",
+    "SELECT " + std::string(kOutletColumns) + " FROM outlets WHERE id = ANY($1::uuid[])"};
 
 // List and Count.
 constexpr const char* kCountMovementsFrom = "SELECT count(*) FROM inventory_movements";
@@ -108,7 +110,7 @@ void add_insert_params(db::Params& p, entities::InventoryMovement& m) {
 Status insert_one(db::Session& s, entities::InventoryMovement& m) {
     db::Params p;
     add_insert_params(p, m);
-    auto res = s.exec_prepared("inventory_movement_insert", kInsertMovement, p);
+    auto res = s.exec(kInsertMovement, p);
     m.created_at = db::get_time(res[0], "created_at");
     auto metadata = db::get_metadata(res[0], "metadata");
     if (!metadata) return fail(metadata.error());
@@ -146,7 +148,7 @@ Status attach_relations(db::Session& s, std::vector<entities::InventoryMovement>
 
     std::map<util::Uuid, std::shared_ptr<entities::Product>> products;
     std::vector<util::Uuid> category_ids;
-    for (const auto& r : s.exec_prepared("inventory_movement_products", kSelectProductsByIds,
+    for (const auto& r : s.exec(kSelectProductsByIds,
                                          db::Params().add(UuidArrayParam(unique_ids(item_ids))))) {
         auto p = ScanProductRow(r);
         if (!p) return fail(p.error());
@@ -155,7 +157,7 @@ Status attach_relations(db::Session& s, std::vector<entities::InventoryMovement>
     }
     if (!category_ids.empty()) {
         std::map<util::Uuid, entities::Category> categories;
-        for (const auto& r : s.exec_prepared("inventory_movement_categories", kSelectCategoriesByIds,
+        for (const auto& r : s.exec(kSelectCategoriesByIds,
                                              db::Params().add(UuidArrayParam(unique_ids(category_ids))))) {
             auto c = ScanCategoryRow(r);
             if (!c) return fail(c.error());
@@ -171,7 +173,7 @@ Status attach_relations(db::Session& s, std::vector<entities::InventoryMovement>
 
     if (with_outlet) {
         std::map<util::Uuid, entities::Outlet> outlets;
-        for (const auto& r : s.exec_prepared("inventory_movement_outlets", kSelectOutletsByIds,
+        for (const auto& r : s.exec(kSelectOutletsByIds,
                                              db::Params().add(UuidArrayParam(unique_ids(outlet_ids))))) {
             auto o = ScanOutletRow(r);
             outlets.emplace(o.id, std::move(o));
@@ -299,7 +301,7 @@ Status InventoryMovementRepositoryImpl::CreateWithTransaction(db::Session& tx, e
 Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetByID(const appcontext::Context& ctx,
                                                                             const util::Uuid& id) {
     return db_->run<entities::InventoryMovement>(ctx, [&](db::Session& s) -> Result<entities::InventoryMovement> {
-        auto res = s.exec_prepared("inventory_movement_by_id", kSelectMovementById, db::Params().add(id));
+        auto res = s.exec(kSelectMovementById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return ScanInventoryMovementRow(res[0]);
     });
@@ -359,7 +361,7 @@ Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::
 Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
                                                                                      const util::Uuid& id) {
     return db_->run<entities::InventoryMovement>(ctx, [&](db::Session& s) -> Result<entities::InventoryMovement> {
-        auto rows = scan_rows(s.exec_prepared("inventory_movement_by_id", kSelectMovementById, db::Params().add(id)));
+        auto rows = scan_rows(s.exec(kSelectMovementById, db::Params().add(id)));
         if (!rows) return fail(rows.error());
         if (rows->empty()) return fail(Error::not_found());
         if (auto st = attach_relations(s, *rows, true); !st) return fail(st.error());

@@ -13,9 +13,9 @@ constexpr const char* kInsertOutletSetting =
     "VALUES ($1, $2, $3, $4, now(), now()) RETURNING " OUTLET_SETTING_COLUMNS;
 constexpr const char* kSelectOutletSettingById =
     "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE id = $1 ORDER BY id LIMIT 1";
-constexpr const char* kSelectOutletSettingByOutletAndKey =
+const db::Statement kSelectOutletSettingByOutletAndKey{"outlet_setting_by_outlet_and_key",
     "SELECT " OUTLET_SETTING_COLUMNS
-    " FROM outlet_settings WHERE outlet_id = $1 AND key = $2 ORDER BY id LIMIT 1";
+    " FROM outlet_settings WHERE outlet_id = $1 AND key = $2 ORDER BY id LIMIT 1"};
 constexpr const char* kSelectOutletSettingsByOutlet =
     "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE outlet_id = $1";
 constexpr const char* kUpdateOutletSetting =
@@ -24,8 +24,8 @@ constexpr const char* kUpdateOutletSetting =
 constexpr const char* kDeleteOutletSetting = "DELETE FROM outlet_settings WHERE id = $1";
 constexpr const char* kDeleteOutletSettingsByOutletAndKey =
     "DELETE FROM outlet_settings WHERE outlet_id = $1 AND key = $2";
-constexpr const char* kSelectPrinterSettings =
-    "SELECT key, value FROM outlet_settings WHERE outlet_id = $1 AND key IN ($2, $3, $4, $5, $6, $7)";
+const db::Statement kSelectPrinterSettings{"outlet_printer_settings",
+    "SELECT key, value FROM outlet_settings WHERE outlet_id = $1 AND key IN ($2, $3, $4, $5, $6, $7)"};
 
 #undef OUTLET_SETTING_COLUMNS
 
@@ -67,7 +67,7 @@ Result<entities::OutletSetting> OutletSettingRepositoryImpl::GetByOutletIDAndKey
                                                                                  const util::Uuid& outlet_id,
                                                                                  const std::string& key) {
     return db_->run<entities::OutletSetting>(ctx, [&](db::Session& s) -> Result<entities::OutletSetting> {
-        auto res = s.exec_prepared("outlet_setting_by_outlet_and_key", kSelectOutletSettingByOutletAndKey,
+        auto res = s.exec(kSelectOutletSettingByOutletAndKey,
                                    db::Params().add(outlet_id).add(key));
         if (res.empty()) return fail(Error::not_found());
         return scan_setting(res[0]);
@@ -138,7 +138,7 @@ Result<std::map<std::string, std::string>> OutletSettingRepositoryImpl::GetPrint
                 .add(kPrinterFooterKey)
                 .add(kPrinterFooterHashtagKey);
             std::map<std::string, std::string> values;
-            for (const auto& r : s.exec_prepared("outlet_printer_settings", kSelectPrinterSettings, p)) {
+            for (const auto& r : s.exec(kSelectPrinterSettings, p)) {
                 values[db::get_text(r, "key")] = db::get_text(r, "value");
             }
             return values;

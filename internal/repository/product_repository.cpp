@@ -1,5 +1,7 @@
 #include "internal/repository/product_repository.hpp"
 
+#include "internal/repository/paged_query.hpp"
+
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -12,17 +14,17 @@ namespace pos::repository {
 
 namespace {
 
-const std::string kInsertProduct =
+const db::Statement kInsertProduct{"product_insert",
     std::string("INSERT INTO products (id, organization_id, category_id, sku, name, description, price, cost, "
                 "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at, "
                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, COALESCE(NULLIF($9, ''), 'restaurant'), $10, "
                 "COALESCE(NULLIF($11, ''), 'kitchen'), $12, $13, $14::jsonb, true, $15, $15) RETURNING ") +
-    kProductColumns;
+    kProductColumns};
 constexpr const char* kDeleteProduct = "DELETE FROM products WHERE id = $1";
-constexpr const char* kCountProductsByName =
-    "SELECT count(*) FROM products WHERE organization_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)";
-constexpr const char* kCountProductsBySku =
-    "SELECT count(*) FROM products WHERE organization_id = $1 AND sku = $2 AND ($3::uuid IS NULL OR id <> $3)";
+const db::Statement kCountProductsByName{"product_count_by_name",
+    "SELECT count(*) FROM products WHERE organization_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)"};
+const db::Statement kCountProductsBySku{"product_count_by_sku",
+    "SELECT count(*) FROM products WHERE organization_id = $1 AND sku = $2 AND ($3::uuid IS NULL OR id <> $3)"};
 const std::string kSelectActiveByCategory = std::string("SELECT ") + kProductColumns +
                                             " FROM products WHERE category_id = $1 AND is_active = true "
                                             "ORDER BY created_at, id";
@@ -30,8 +32,8 @@ const std::string kSelectByBusinessType =
     std::string("SELECT ") + kProductColumns + " FROM products WHERE business_type = $1 ORDER BY created_at, id";
 const std::string kSelectByCategory =
     std::string("SELECT ") + kProductColumns + " FROM products WHERE category_id = $1 ORDER BY created_at, id";
-const std::string kSelectProductById =
-    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 ORDER BY id LIMIT 1";
+const db::Statement kSelectProductById{"product_get_by_id",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 ORDER BY id LIMIT 1"};
 const std::string kSelectByName = std::string("SELECT ") + kProductColumns +
                                   " FROM products WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1";
 const std::string kSelectByOrganization =
@@ -41,20 +43,21 @@ const std::string kSelectBySku = std::string("SELECT ") + kProductColumns +
 const std::string kSelectLowCost = std::string("SELECT ") + kProductColumns +
                                    " FROM products WHERE organization_id = $1 AND cost <= $2 AND is_active = true "
                                    "ORDER BY created_at, id";
-const std::string kUpdateProduct =
+const db::Statement kUpdateProduct{"product_update",
     std::string("UPDATE products SET organization_id = $2, category_id = $3, sku = $4, name = $5, description = $6, "
                 "price = $7, cost = $8, business_type = $9, image_url = $10, printer_type = $11, unit_id = $12, "
                 "has_ingredients = $13, metadata = $14::jsonb, is_active = $15, updated_at = now() "
                 "WHERE id = $1 RETURNING ") +
-    kProductColumns;
+    kProductColumns};
 constexpr const char* kUpdateProductActive = "UPDATE products SET is_active = $2, updated_at = now() WHERE id = $1";
 
 // Relations, read for many products at once.
-const std::string kSelectCategoriesByIds =
-    std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ANY($1::uuid[])";
-const std::string kSelectVariantsByProducts = std::string("SELECT ") + kProductVariantColumns +
+const db::Statement kSelectCategoriesByIds{"product_categories_by_ids",
+    std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectVariantsByProducts{"product_variants_by_products",
+    std::string("SELECT ") + kProductVariantColumns +
                                               " FROM product_variants WHERE product_id = ANY($1::uuid[]) ORDER BY " +
-                                              kProductVariantOrder;
+                                              kProductVariantOrder};
 const std::string kSelectInventoryByProduct =
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id";
 constexpr const char* kSelectOrderItemsByProduct =
@@ -133,7 +136,7 @@ Status load_category_and_variants(db::Session& s, std::vector<entities::Product>
     }
 
     std::unordered_map<util::Uuid, entities::Category, UuidHash> categories;
-    for (const auto& r : s.exec_prepared("product_categories_by_ids", kSelectCategoriesByIds,
+    for (const auto& r : s.exec(kSelectCategoriesByIds,
                                          db::Params().add(UuidArrayParam(category_ids)))) {
         auto c = ScanCategoryRow(r);
         if (!c) return fail(c.error());
@@ -143,7 +146,7 @@ Status load_category_and_variants(db::Session& s, std::vector<entities::Product>
         if (auto it = categories.find(p.category_id); it != categories.end()) p.category = it->second;
     }
 
-    for (const auto& r : s.exec_prepared("product_variants_by_products", kSelectVariantsByProducts,
+    for (const auto& r : s.exec(kSelectVariantsByProducts,
                                          db::Params().add(UuidArrayParam(product_ids)))) {
         auto v = ScanProductVariantRow(r);
         if (!v) return fail(v.error());
@@ -245,7 +248,7 @@ Result<std::int64_t> ProductRepositoryImpl::Count(const appcontext::Context& ctx
     const std::string sql = "SELECT count(*) FROM products" + where->sql;
     const std::string name = "product_count_" + std::to_string(where->mask);
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return db::first_int(s.exec_prepared(name.c_str(), sql, where->params));
+        return db::first_int(s.exec(ShapeStatement(name, sql), where->params));
     });
 }
 
@@ -254,7 +257,7 @@ Status ProductRepositoryImpl::Create(const appcontext::Context& ctx, entities::P
     auto stored = db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
         auto params = row_params(product);
         params.add(util::now_local());
-        return ScanProductRow(s.exec_prepared("product_insert", kInsertProduct, params)[0]);
+        return ScanProductRow(s.exec(kInsertProduct, params)[0]);
     });
     if (!stored) return fail(stored.error());
     product = std::move(*stored);
@@ -272,7 +275,7 @@ Result<bool> ProductRepositoryImpl::ExistsByName(const appcontext::Context& ctx,
                                                  const std::string& name,
                                                  const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        return db::first_int(s.exec_prepared("product_count_by_name", kCountProductsByName,
+        return db::first_int(s.exec(kCountProductsByName,
                                              db::Params().add(organization_id).add(name).add(exclude_id))) > 0;
     });
 }
@@ -280,7 +283,7 @@ Result<bool> ProductRepositoryImpl::ExistsByName(const appcontext::Context& ctx,
 Result<bool> ProductRepositoryImpl::ExistsBySKU(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                                 const std::string& sku, const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        return db::first_int(s.exec_prepared("product_count_by_sku", kCountProductsBySku,
+        return db::first_int(s.exec(kCountProductsBySku,
                                              db::Params().add(organization_id).add(sku).add(exclude_id))) > 0;
     });
 }
@@ -308,7 +311,7 @@ Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByCategory(cons
 
 Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
+        auto res = s.exec(kSelectProductById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return ScanProductRow(res[0]);
     });
@@ -349,7 +352,7 @@ Result<std::vector<entities::Product>> ProductRepositoryImpl::GetLowCostProducts
 
 Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
+        auto res = s.exec(kSelectProductById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         auto p = ScanProductRow(res[0]);
         if (!p) return fail(p.error());
@@ -362,7 +365,7 @@ Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontex
 Result<entities::Product> ProductRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
                                                                   const util::Uuid& id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
+        auto res = s.exec(kSelectProductById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         auto p = ScanProductRow(res[0]);
         if (!p) return fail(p.error());
@@ -399,8 +402,8 @@ Result<PagedRows<entities::Product>> ProductRepositoryImpl::List(const appcontex
 
     return db_->run<PagedRows<entities::Product>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Product>> {
         PagedRows<entities::Product> page;
-        page.total = db::first_int(s.exec_prepared(count_name.c_str(), count_sql, where->params));
-        auto rows = scan_products(s.exec_prepared(page_name.c_str(), page_sql, page_params));
+        page.total = db::first_int(s.exec(ShapeStatement(count_name, count_sql), where->params));
+        auto rows = scan_products(s.exec(ShapeStatement(page_name, page_sql), page_params));
         if (!rows) return fail(rows.error());
         page.rows = std::move(*rows);
         if (auto st = load_category_and_variants(s, page.rows); !st) return fail(st.error());
@@ -413,7 +416,7 @@ Status ProductRepositoryImpl::Update(const appcontext::Context& ctx, entities::P
         ctx, [&](db::Session& s) -> Result<std::optional<entities::Product>> {
             auto params = row_params(product);
             params.add(product.is_active);
-            auto res = s.exec_prepared("product_update", kUpdateProduct, params);
+            auto res = s.exec(kUpdateProduct, params);
             if (res.empty()) return std::optional<entities::Product>{};
             auto p = ScanProductRow(res[0]);
             if (!p) return fail(p.error());
