@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/repository/columns.hpp"
+#include "internal/repository/scan.hpp"
 #include "internal/repository/unit_repository.hpp"
 #include "internal/util/shapes.hpp"
 
@@ -49,7 +50,7 @@ Result<entities::Ingredient> scan_with_unit(const db::Row& r) {
     auto ing = ScanIngredientRow(r);
     if (!ing) return ing;
     const std::string unit_id_col = std::string(kUnitPrefix) + "id";
-    if (!db::is_null(r, unit_id_col)) ing->unit = ScanUnitRow(r, kUnitPrefix);
+    if (!RowReader(r).is_null(unit_id_col)) ing->unit = ScanUnitRow(r, kUnitPrefix);
     return ing;
 }
 
@@ -63,23 +64,23 @@ db::Params column_params(const entities::Ingredient& i) {
 
 }  // namespace
 
-Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::Ingredient i;
-    i.id = db::get_uuid(r, col("id").c_str());
-    i.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    i.outlet_id = db::get_opt_uuid(r, col("outlet_id").c_str());
-    i.name = db::get_text(r, col("name").c_str());
-    i.unit_id = db::get_uuid(r, col("unit_id").c_str());
-    i.cost = db::get_double(r, col("cost").c_str());
-    i.stock = db::get_double(r, col("stock").c_str());
-    i.is_semi_finished = db::get_bool(r, col("is_semi_finished").c_str());
-    i.is_active = db::get_bool(r, col("is_active").c_str());
-    auto metadata = db::get_metadata(r, col("metadata").c_str());
+    i.id = rr.uuid("id");
+    i.organization_id = rr.uuid("organization_id");
+    i.outlet_id = rr.opt_uuid("outlet_id");
+    i.name = rr.text("name");
+    i.unit_id = rr.uuid("unit_id");
+    i.cost = rr.number("cost");
+    i.stock = rr.number("stock");
+    i.is_semi_finished = rr.boolean("is_semi_finished");
+    i.is_active = rr.boolean("is_active");
+    auto metadata = rr.metadata("metadata");
     if (!metadata) return fail(metadata.error());
     i.metadata = std::move(*metadata);
-    i.created_at = db::get_time(r, col("created_at").c_str());
-    i.updated_at = db::get_time(r, col("updated_at").c_str());
+    i.created_at = rr.time("created_at");
+    i.updated_at = rr.time("updated_at");
     return i;
 }
 
@@ -136,7 +137,7 @@ Result<PagedRows<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
     return db_->run<PagedRows<entities::Ingredient>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::Ingredient>> {
             PagedRows<entities::Ingredient> out;
-            out.total = db::first_int(s.exec(count_sql, params));
+            out.total = ScanCount(s.exec(count_sql, params));
             auto res = s.exec(page_sql, page_params);
             out.rows.reserve(res.size());
             for (const auto& r : res) {

@@ -1,5 +1,7 @@
 #include "internal/repository/inventory_movement_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -111,8 +113,8 @@ Status insert_one(db::Session& s, entities::InventoryMovement& m) {
     db::Params p;
     add_insert_params(p, m);
     auto res = s.exec(kInsertMovement, p);
-    m.created_at = db::get_time(res[0], "created_at");
-    auto metadata = db::get_metadata(res[0], "metadata");
+    m.created_at = RowReader(res[0]).time("created_at");
+    auto metadata = RowReader(res[0]).metadata("metadata");
     if (!metadata) return fail(metadata.error());
     m.metadata = std::move(*metadata);
     return ok();
@@ -222,31 +224,31 @@ Result<MovementWhere> build_where(const Filters& filters) {
 
 }  // namespace
 
-Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::InventoryMovement m;
-    m.id = db::get_uuid(r, col("id").c_str());
-    m.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    m.outlet_id = db::get_uuid(r, col("outlet_id").c_str());
-    m.item_id = db::get_uuid(r, col("item_id").c_str());
-    m.item_type = db::get_text(r, col("item_type").c_str());
-    m.movement_type = db::get_text(r, col("movement_type").c_str());
-    m.quantity = db::get_double(r, col("quantity").c_str());
-    m.previous_quantity = db::get_opt_double(r, col("previous_quantity").c_str());
-    m.new_quantity = db::get_opt_double(r, col("new_quantity").c_str());
-    m.unit_cost = db::get_double(r, col("unit_cost").c_str());
-    m.total_cost = db::get_double(r, col("total_cost").c_str());
-    m.reference_type = db::get_opt_text(r, col("reference_type").c_str());
-    m.reference_id = db::get_opt_uuid(r, col("reference_id").c_str());
-    m.order_id = db::get_opt_uuid(r, col("order_id").c_str());
-    m.payment_id = db::get_opt_uuid(r, col("payment_id").c_str());
-    m.user_id = db::get_uuid(r, col("user_id").c_str());
-    m.reason = db::get_opt_text(r, col("reason").c_str());
-    m.notes = db::get_opt_text(r, col("notes").c_str());
-    auto metadata = db::get_metadata(r, col("metadata").c_str());
+    m.id = rr.uuid("id");
+    m.organization_id = rr.uuid("organization_id");
+    m.outlet_id = rr.uuid("outlet_id");
+    m.item_id = rr.uuid("item_id");
+    m.item_type = rr.text("item_type");
+    m.movement_type = rr.text("movement_type");
+    m.quantity = rr.number("quantity");
+    m.previous_quantity = rr.opt_number("previous_quantity");
+    m.new_quantity = rr.opt_number("new_quantity");
+    m.unit_cost = rr.number("unit_cost");
+    m.total_cost = rr.number("total_cost");
+    m.reference_type = rr.opt_text("reference_type");
+    m.reference_id = rr.opt_uuid("reference_id");
+    m.order_id = rr.opt_uuid("order_id");
+    m.payment_id = rr.opt_uuid("payment_id");
+    m.user_id = rr.uuid("user_id");
+    m.reason = rr.opt_text("reason");
+    m.notes = rr.opt_text("notes");
+    auto metadata = rr.metadata("metadata");
     if (!metadata) return fail(metadata.error());
     m.metadata = std::move(*metadata);
-    m.created_at = db::get_time(r, col("created_at").c_str());
+    m.created_at = rr.time("created_at");
     return m;
 }
 
@@ -255,7 +257,7 @@ Result<std::int64_t> InventoryMovementRepositoryImpl::Count(const appcontext::Co
     if (!w) return fail(w.error());
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
         auto res = s.exec(kCountMovementsFrom + w->from + w->where, w->params);
-        return db::get_int(res[0], "count");
+        return RowReader(res[0]).integer("count");
     });
 }
 
@@ -281,7 +283,7 @@ Status InventoryMovementRepositoryImpl::CreateInBatches(const appcontext::Contex
             sql += " RETURNING created_at";
             auto res = s.exec(sql, p);
             for (std::size_t i = start; i < end && i - start < res.size(); ++i) {
-                movements[i].created_at = db::get_time(res[i - start], "created_at");
+                movements[i].created_at = RowReader(res[i - start]).time("created_at");
             }
         }
         return ok();
@@ -348,7 +350,7 @@ Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::InventoryMovement>> {
             PagedRows<entities::InventoryMovement> page;
             auto counted = s.exec(kCountMovementsOfItemAtOutlet, db::Params().add(product_id).add(outlet_id));
-            page.total = db::get_int(counted[0], "count");
+            page.total = RowReader(counted[0]).integer("count");
             auto rows = scan_rows(s.exec(kSelectMovementsOfItemAtOutlet,
                                          db::Params().add(product_id).add(outlet_id).add(limit).add(offset)));
             if (!rows) return fail(rows.error());
@@ -386,7 +388,7 @@ Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::
     return db_->run<PagedRows<entities::InventoryMovement>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::InventoryMovement>> {
             PagedRows<entities::InventoryMovement> page;
-            page.total = db::get_int(s.exec(count_sql, w->params)[0], "count");
+            page.total = RowReader(s.exec(count_sql, w->params)[0]).integer("count");
             auto rows = scan_rows(s.exec(page_sql, page_params));
             if (!rows) return fail(rows.error());
             if (auto st = attach_relations(s, *rows, true); !st) return fail(st.error());

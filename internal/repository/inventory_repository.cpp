@@ -1,5 +1,7 @@
 #include "internal/repository/inventory_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -49,10 +51,21 @@ const db::Statement kUpdateRow{"inventory_update",
 constexpr const char* kDeleteRow = "DELETE FROM inventory WHERE id = $1";
 const db::Statement kSelectById{"inventory_get_by_id",
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE id = $1 ORDER BY id LIMIT 1"};
+// A stock row belongs to the organization of its outlet.
+const db::Statement kSelectOrganizationRowById{
+    "inventory_get_by_id_in_organization",
+    std::string("SELECT ") + kInventoryColumns +
+        " FROM inventory WHERE id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2) "
+        "ORDER BY id LIMIT 1"};
 const db::Statement kSelectByOutlet{"inventory_by_outlet",
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE outlet_id = $1 ORDER BY id"};
 const db::Statement kSelectByProduct{"inventory_by_product",
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id"};
+const db::Statement kSelectOrganizationRowsByProduct{
+    "inventory_by_product_in_organization",
+    std::string("SELECT ") + kInventoryColumns +
+        " FROM inventory WHERE product_id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2) "
+        "ORDER BY id"};
 const db::Statement kSelectByProductAndOutlet{"inventory_by_product_outlet",
     std::string("SELECT ") + kInventoryColumns +
                                               " FROM inventory WHERE product_id = $1 AND outlet_id = $2 "
@@ -274,15 +287,15 @@ Result<Where> build_where(const Filters& filters) {
 
 }  // namespace
 
-entities::Inventory ScanInventoryRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+entities::Inventory ScanInventoryRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::Inventory i;
-    i.id = db::get_uuid(r, col("id").c_str());
-    i.outlet_id = db::get_uuid(r, col("outlet_id").c_str());
-    i.product_id = db::get_uuid(r, col("product_id").c_str());
-    i.quantity = db::get_int(r, col("quantity").c_str());
-    i.reorder_level = db::get_int(r, col("reorder_level").c_str());
-    i.updated_at = db::get_time(r, col("updated_at").c_str());
+    i.id = rr.uuid("id");
+    i.outlet_id = rr.uuid("outlet_id");
+    i.product_id = rr.uuid("product_id");
+    i.quantity = rr.integer("quantity");
+    i.reorder_level = rr.integer("reorder_level");
+    i.updated_at = rr.time("updated_at");
     return i;
 }
 
@@ -330,7 +343,7 @@ Status InventoryRepositoryImpl::BulkCreate(const appcontext::Context& ctx, std::
         }
         sql += " RETURNING id, updated_at";
         std::unordered_map<util::Uuid, util::Timestamp, UuidHash> stamps;
-        for (const auto& r : s.exec(sql, p)) stamps.emplace(db::get_uuid(r, "id"), db::get_time(r, "updated_at"));
+        for (const auto& r : s.exec(sql, p)) stamps.emplace(RowReader(r).uuid("id"), RowReader(r).time("updated_at"));
         for (std::size_t i = from; i < to; ++i) {
             if (auto it = stamps.find(rows[i].id); it != stamps.end()) rows[i].updated_at = it->second;
         }
@@ -362,7 +375,7 @@ Result<std::int64_t> InventoryRepositoryImpl::Count(const appcontext::Context& c
     if (!where) return fail(where.error());
     const std::string sql = "SELECT count(*) FROM inventory" + where->sql;
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return db::first_int(s.exec(sql, where->params));
+        return ScanCount(s.exec(sql, where->params));
     });
 }
 
@@ -395,6 +408,13 @@ Result<entities::Inventory> InventoryRepositoryImpl::GetByID(const appcontext::C
     });
 }
 
+Result<entities::Inventory> InventoryRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                           const util::Uuid& organization_id) {
+    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationRowById, db::Params().add(id).add(organization_id)), ScanInventoryRow);
+    });
+}
+
 Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByOutlet(const appcontext::Context& ctx,
                                                                              const util::Uuid& outlet_id) {
     return read_with_products(db_, ctx, kSelectByOutlet, outlet_id);
@@ -404,6 +424,16 @@ Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByProduct(c
                                                                               const util::Uuid& product_id) {
     return db_->run<std::vector<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Inventory>> {
         auto rows = scan_rows(s.exec(kSelectByProduct, db::Params().add(product_id)));
+        if (auto st = load_relations(s, rows, false, true); !st) return fail(st.error());
+        return rows;
+    });
+}
+
+Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByProduct(const appcontext::Context& ctx,
+                                                                              const util::Uuid& product_id,
+                                                                              const util::Uuid& organization_id) {
+    return db_->run<std::vector<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Inventory>> {
+        auto rows = scan_rows(s.exec(kSelectOrganizationRowsByProduct, db::Params().add(product_id).add(organization_id)));
         if (auto st = load_relations(s, rows, false, true); !st) return fail(st.error());
         return rows;
     });
@@ -439,6 +469,19 @@ Result<entities::Inventory> InventoryRepositoryImpl::GetWithRelations(const appc
     });
 }
 
+Result<entities::Inventory> InventoryRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
+                                                                     const util::Uuid& id,
+                                                                     const util::Uuid& organization_id) {
+    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
+        auto row = ScanOne(s.exec(kSelectOrganizationRowById, db::Params().add(id).add(organization_id)),
+                           ScanInventoryRow);
+        if (!row) return fail(row.error());
+        std::vector<entities::Inventory> one{std::move(*row)};
+        if (auto st = load_relations(s, one, true, true); !st) return fail(st.error());
+        return std::move(one.front());
+    });
+}
+
 Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetZeroStock(const appcontext::Context& ctx,
                                                                               const util::Uuid& outlet_id) {
     return read_with_products(db_, ctx, kSelectZeroStock, outlet_id);
@@ -459,7 +502,7 @@ Result<PagedRows<entities::Inventory>> InventoryRepositoryImpl::List(const appco
                                  " ORDER BY inventory.id LIMIT " + limit_ph + " OFFSET " + offset_ph;
     return db_->run<PagedRows<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Inventory>> {
         PagedRows<entities::Inventory> page;
-        page.total = db::first_int(s.exec(count_sql, where->params));
+        page.total = ScanCount(s.exec(count_sql, where->params));
         page.rows = scan_rows(s.exec(page_sql, page_params));
         if (auto st = load_relations(s, page.rows, true, true); !st) return fail(st.error());
         return page;

@@ -1,5 +1,7 @@
 #include "internal/repository/outlet_setting_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <optional>
 
 namespace pos::repository {
@@ -31,12 +33,12 @@ const db::Statement kSelectPrinterSettings{"outlet_printer_settings",
 
 entities::OutletSetting scan_setting(const db::Row& r) {
     entities::OutletSetting s;
-    s.id = db::get_uuid(r, "id");
-    s.outlet_id = db::get_uuid(r, "outlet_id");
-    s.key = db::get_text(r, "key");
-    s.value = db::get_text(r, "value");
-    s.created_at = db::get_time(r, "created_at");
-    s.updated_at = db::get_time(r, "updated_at");
+    s.id = RowReader(r).uuid("id");
+    s.outlet_id = RowReader(r).uuid("outlet_id");
+    s.key = RowReader(r).text("key");
+    s.value = RowReader(r).text("value");
+    s.created_at = RowReader(r).time("created_at");
+    s.updated_at = RowReader(r).time("updated_at");
     return s;
 }
 
@@ -139,7 +141,7 @@ Result<std::map<std::string, std::string>> OutletSettingRepositoryImpl::GetPrint
                 .add(kPrinterFooterHashtagKey);
             std::map<std::string, std::string> values;
             for (const auto& r : s.exec(kSelectPrinterSettings, p)) {
-                values[db::get_text(r, "key")] = db::get_text(r, "value");
+                values[RowReader(r).text("key")] = RowReader(r).text("value");
             }
             return values;
         });

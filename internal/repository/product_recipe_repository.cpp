@@ -1,5 +1,7 @@
 #include "internal/repository/product_recipe_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <string>
 #include <unordered_map>
 
@@ -63,16 +65,16 @@ const db::Statement kSelectIngredientsByIds{"recipe_ingredients_by_ids",
 
 entities::ProductRecipe scan_recipe(const db::Row& r) {
     entities::ProductRecipe x;
-    x.id = db::get_uuid(r, "id");
-    x.organization_id = db::get_uuid(r, "organization_id");
-    x.outlet_id = db::get_opt_uuid(r, "outlet_id");
-    x.product_id = db::get_uuid(r, "product_id");
-    x.variant_id = db::get_opt_uuid(r, "variant_id");
-    x.ingredient_id = db::get_uuid(r, "ingredient_id");
-    x.quantity = db::get_double(r, "quantity");
-    x.waste_percentage = db::get_double(r, "waste_percentage");
-    x.created_at = db::get_time(r, "created_at");
-    x.updated_at = db::get_time(r, "updated_at");
+    x.id = RowReader(r).uuid("id");
+    x.organization_id = RowReader(r).uuid("organization_id");
+    x.outlet_id = RowReader(r).opt_uuid("outlet_id");
+    x.product_id = RowReader(r).uuid("product_id");
+    x.variant_id = RowReader(r).opt_uuid("variant_id");
+    x.ingredient_id = RowReader(r).uuid("ingredient_id");
+    x.quantity = RowReader(r).number("quantity");
+    x.waste_percentage = RowReader(r).number("waste_percentage");
+    x.created_at = RowReader(r).time("created_at");
+    x.updated_at = RowReader(r).time("updated_at");
     return x;
 }
 

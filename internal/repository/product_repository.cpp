@@ -1,6 +1,7 @@
 #include "internal/repository/product_repository.hpp"
 
 #include "internal/repository/paged_query.hpp"
+#include "internal/repository/scan.hpp"
 
 #include <array>
 #include <string>
@@ -34,6 +35,9 @@ const std::string kSelectByCategory =
     std::string("SELECT ") + kProductColumns + " FROM products WHERE category_id = $1 ORDER BY created_at, id";
 const db::Statement kSelectProductById{"product_get_by_id",
     std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectOrganizationProductById{
+    "product_get_by_id_in_organization",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
 const std::string kSelectByName = std::string("SELECT ") + kProductColumns +
                                   " FROM products WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1";
 const std::string kSelectByOrganization =
@@ -157,36 +161,36 @@ Status load_category_and_variants(db::Session& s, std::vector<entities::Product>
 
 Result<entities::OrderItem> scan_order_item(const db::Row& r) {
     entities::OrderItem it;
-    it.id = db::get_uuid(r, "id");
-    it.order_id = db::get_uuid(r, "order_id");
-    it.product_id = db::get_uuid(r, "product_id");
-    it.product_variant_id = db::get_opt_uuid(r, "product_variant_id");
-    it.quantity = db::get_int(r, "quantity");
-    it.unit_price = db::get_double(r, "unit_price");
-    it.total_price = db::get_double(r, "total_price");
-    it.unit_cost = db::get_double(r, "unit_cost");
-    it.total_cost = db::get_double(r, "total_cost");
-    it.refund_amount = db::get_double(r, "refund_amount");
-    it.refund_quantity = db::get_int(r, "refund_quantity");
-    it.is_partially_refunded = db::get_bool(r, "is_partially_refunded");
-    it.is_fully_refunded = db::get_bool(r, "is_fully_refunded");
-    it.refund_reason = db::get_opt_text(r, "refund_reason");
-    it.refunded_at = db::get_opt_time(r, "refunded_at");
-    it.refunded_by = db::get_opt_uuid(r, "refunded_by");
-    if (auto text = db::get_opt_text(r, "modifiers")) {
+    it.id = RowReader(r).uuid("id");
+    it.order_id = RowReader(r).uuid("order_id");
+    it.product_id = RowReader(r).uuid("product_id");
+    it.product_variant_id = RowReader(r).opt_uuid("product_variant_id");
+    it.quantity = RowReader(r).integer("quantity");
+    it.unit_price = RowReader(r).number("unit_price");
+    it.total_price = RowReader(r).number("total_price");
+    it.unit_cost = RowReader(r).number("unit_cost");
+    it.total_cost = RowReader(r).number("total_cost");
+    it.refund_amount = RowReader(r).number("refund_amount");
+    it.refund_quantity = RowReader(r).integer("refund_quantity");
+    it.is_partially_refunded = RowReader(r).boolean("is_partially_refunded");
+    it.is_fully_refunded = RowReader(r).boolean("is_fully_refunded");
+    it.refund_reason = RowReader(r).opt_text("refund_reason");
+    it.refunded_at = RowReader(r).opt_time("refunded_at");
+    it.refunded_by = RowReader(r).opt_uuid("refunded_by");
+    if (auto text = RowReader(r).opt_text("modifiers")) {
         auto list = util::JsonMap::parse(*text, nullptr, false);
         if (list.is_discarded()) return fail(Error::internal("invalid modifiers of order item " + util::to_string(it.id)));
         if (list.is_array()) {
             for (auto& m : list) it.modifiers.push_back(std::move(m));
         }
     }
-    it.notes = db::get_opt_text(r, "notes");
-    auto md = db::get_metadata(r, "metadata");
+    it.notes = RowReader(r).opt_text("notes");
+    auto md = RowReader(r).metadata("metadata");
     if (!md) return fail(md.error());
     it.metadata = std::move(*md);
-    it.status = db::get_text(r, "status");
-    it.created_at = db::get_time(r, "created_at");
-    it.updated_at = db::get_time(r, "updated_at");
+    it.status = RowReader(r).text("status");
+    it.created_at = RowReader(r).time("created_at");
+    it.updated_at = RowReader(r).time("updated_at");
     return it;
 }
 
@@ -217,28 +221,28 @@ std::string UuidArrayParam(const std::vector<util::Uuid>& ids) {
     return out;
 }
 
-Result<entities::Product> ScanProductRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::Product> ScanProductRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::Product p;
-    p.id = db::get_uuid(r, col("id").c_str());
-    p.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    p.category_id = db::get_uuid(r, col("category_id").c_str());
-    p.sku = db::get_opt_text(r, col("sku").c_str());
-    p.name = db::get_text(r, col("name").c_str());
-    p.description = db::get_opt_text(r, col("description").c_str());
-    p.price = db::get_double(r, col("price").c_str());
-    p.cost = db::get_double(r, col("cost").c_str());
-    p.business_type = db::get_text(r, col("business_type").c_str());
-    p.image_url = db::get_opt_text(r, col("image_url").c_str());
-    p.printer_type = db::get_text(r, col("printer_type").c_str());
-    p.unit_id = db::get_opt_uuid(r, col("unit_id").c_str());
-    p.has_ingredients = db::get_bool(r, col("has_ingredients").c_str());
-    auto md = db::get_metadata(r, col("metadata").c_str());
+    p.id = rr.uuid("id");
+    p.organization_id = rr.uuid("organization_id");
+    p.category_id = rr.uuid("category_id");
+    p.sku = rr.opt_text("sku");
+    p.name = rr.text("name");
+    p.description = rr.opt_text("description");
+    p.price = rr.number("price");
+    p.cost = rr.number("cost");
+    p.business_type = rr.text("business_type");
+    p.image_url = rr.opt_text("image_url");
+    p.printer_type = rr.text("printer_type");
+    p.unit_id = rr.opt_uuid("unit_id");
+    p.has_ingredients = rr.boolean("has_ingredients");
+    auto md = rr.metadata("metadata");
     if (!md) return fail(md.error());
     p.metadata = std::move(*md);
-    p.is_active = db::get_bool(r, col("is_active").c_str());
-    p.created_at = db::get_time(r, col("created_at").c_str());
-    p.updated_at = db::get_time(r, col("updated_at").c_str());
+    p.is_active = rr.boolean("is_active");
+    p.created_at = rr.time("created_at");
+    p.updated_at = rr.time("updated_at");
     return p;
 }
 
@@ -248,7 +252,7 @@ Result<std::int64_t> ProductRepositoryImpl::Count(const appcontext::Context& ctx
     const std::string sql = "SELECT count(*) FROM products" + where->sql;
     const std::string name = "product_count_" + std::to_string(where->mask);
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return db::first_int(s.exec(ShapeStatement(name, sql), where->params));
+        return ScanCount(s.exec(ShapeStatement(name, sql), where->params));
     });
 }
 
@@ -275,7 +279,7 @@ Result<bool> ProductRepositoryImpl::ExistsByName(const appcontext::Context& ctx,
                                                  const std::string& name,
                                                  const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        return db::first_int(s.exec(kCountProductsByName,
+        return ScanCount(s.exec(kCountProductsByName,
                                              db::Params().add(organization_id).add(name).add(exclude_id))) > 0;
     });
 }
@@ -283,7 +287,7 @@ Result<bool> ProductRepositoryImpl::ExistsByName(const appcontext::Context& ctx,
 Result<bool> ProductRepositoryImpl::ExistsBySKU(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                                 const std::string& sku, const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        return db::first_int(s.exec(kCountProductsBySku,
+        return ScanCount(s.exec(kCountProductsBySku,
                                              db::Params().add(organization_id).add(sku).add(exclude_id))) > 0;
     });
 }
@@ -314,6 +318,13 @@ Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Conte
         auto res = s.exec(kSelectProductById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return ScanProductRow(res[0]);
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                         const util::Uuid& organization_id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationProductById, db::Params().add(id).add(organization_id)), ScanProductRow);
     });
 }
 
@@ -362,6 +373,18 @@ Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontex
     });
 }
 
+Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id,
+                                                                 const util::Uuid& organization_id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        auto p = ScanOne(s.exec(kSelectOrganizationProductById, db::Params().add(id).add(organization_id)),
+                         ScanProductRow);
+        if (!p) return fail(p.error());
+        std::vector<entities::Product> one{std::move(*p)};
+        if (auto st = load_category_and_variants(s, one); !st) return fail(st.error());
+        return std::move(one.front());
+    });
+}
+
 Result<entities::Product> ProductRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
                                                                   const util::Uuid& id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
@@ -402,7 +425,7 @@ Result<PagedRows<entities::Product>> ProductRepositoryImpl::List(const appcontex
 
     return db_->run<PagedRows<entities::Product>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Product>> {
         PagedRows<entities::Product> page;
-        page.total = db::first_int(s.exec(ShapeStatement(count_name, count_sql), where->params));
+        page.total = ScanCount(s.exec(ShapeStatement(count_name, count_sql), where->params));
         auto rows = scan_products(s.exec(ShapeStatement(page_name, page_sql), page_params));
         if (!rows) return fail(rows.error());
         page.rows = std::move(*rows);

@@ -1,5 +1,7 @@
 #include "internal/repository/product_variant_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <string>
 
 namespace pos::repository {
@@ -46,19 +48,19 @@ Result<std::vector<entities::ProductVariant>> scan_variants(const db::Rows& res)
 
 }  // namespace
 
-Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::ProductVariant v;
-    v.id = db::get_uuid(r, col("id").c_str());
-    v.product_id = db::get_uuid(r, col("product_id").c_str());
-    v.name = db::get_text(r, col("name").c_str());
-    v.price_modifier = db::get_double(r, col("price_modifier").c_str());
-    v.cost = db::get_double(r, col("cost").c_str());
-    auto md = db::get_metadata(r, col("metadata").c_str());
+    v.id = rr.uuid("id");
+    v.product_id = rr.uuid("product_id");
+    v.name = rr.text("name");
+    v.price_modifier = rr.number("price_modifier");
+    v.cost = rr.number("cost");
+    auto md = rr.metadata("metadata");
     if (!md) return fail(md.error());
     v.metadata = std::move(*md);
-    v.created_at = db::get_time(r, col("created_at").c_str());
-    v.updated_at = db::get_time(r, col("updated_at").c_str());
+    v.created_at = rr.time("created_at");
+    v.updated_at = rr.time("updated_at");
     return v;
 }
 
@@ -88,7 +90,7 @@ Result<bool> ProductVariantRepositoryImpl::ExistsByName(const appcontext::Contex
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
         auto res = s.exec(kCountVariantsByName,
                                    db::Params().add(product_id).add(name).add(exclude_id));
-        return db::first_int(res) > 0;
+        return ScanCount(res) > 0;
     });
 }
 
