@@ -11,12 +11,11 @@ namespace pos::validator {
 
 namespace {
 
-constexpr std::string_view kValidation = util::kCodeRule.code;
 constexpr const char* kTypes = "cash card digital_wallet qr edc";
 
 std::optional<CheckFailure> rules_failure(const ValidationErrors& errs, const char* shape) {
     if (errs.empty()) return std::nullopt;
-    return CheckFailure{errs.text(shape), std::string(kValidation)};
+    return CheckFailed(errs.text(shape), util::kCodeRule);
 }
 
 void add(ValidationErrors& errs, const char* field, const char* tag, const char* param = "") {

@@ -12,10 +12,9 @@ namespace pos::validator {
 
 namespace {
 
-constexpr std::string_view kValidation = util::kCodeRule.code;
 constexpr const char* kStatuses = "available occupied reserved cleaning maintenance";
 
-std::optional<CheckFailure> failure(std::string message) { return CheckFailure{std::move(message), std::string(kValidation)}; }
+std::optional<CheckFailure> failure(std::string message) { return CheckFailed(std::move(message), util::kCodeRule); }
 
 std::optional<CheckFailure> rules_failure(const ValidationErrors& errs) {
     if (errs.empty()) return std::nullopt;
