@@ -358,3 +358,122 @@ CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_product_variant_id
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_ingredient_id ON order_ingredients_transactions (ingredient_id);
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_transaction_date ON order_ingredients_transactions (transaction_date);
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_created_by ON order_ingredients_transactions (created_by);
+
+-- Order sequences: the monthly order-number counter of an outlet. One row per
+-- organization, outlet, year and month; the unique key lets the draw be a single
+-- upsert that increments and returns the counter.
+CREATE TABLE IF NOT EXISTS order_sequences (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    outlet_id       uuid NOT NULL,
+    year            integer NOT NULL,
+    month           integer NOT NULL,
+    sequence_number integer NOT NULL DEFAULT 0,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_order_sequences_organization_id ON order_sequences (organization_id);
+CREATE INDEX IF NOT EXISTS idx_order_sequences_outlet_id ON order_sequences (outlet_id);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_order_sequences_period
+    ON order_sequences (organization_id, outlet_id, year, month);
+-- The counter restarts per outlet and month and the number names neither, so an
+-- order number is unique within its organization and outlet, not across them.
+DROP INDEX IF EXISTS idx_orders_order_number;
+CREATE UNIQUE INDEX IF NOT EXISTS idx_orders_outlet_order_number
+    ON orders (organization_id, outlet_id, order_number);
+CREATE INDEX IF NOT EXISTS idx_orders_order_number ON orders (order_number);
+CREATE INDEX IF NOT EXISTS idx_orders_created_at ON orders (created_at);
+
+-- Payments: money taken against one order with one payment method.
+CREATE TABLE IF NOT EXISTS payments (
+    id                uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    order_id          uuid NOT NULL,
+    payment_method_id uuid NOT NULL,
+    amount            numeric(10,2) NOT NULL,
+    status            varchar(50) DEFAULT 'pending',
+    transaction_id    varchar(255),
+    split_number      integer DEFAULT 1,
+    split_total       integer DEFAULT 1,
+    split_type        varchar(20),
+    split_description varchar(255),
+    refund_amount     numeric(10,2) DEFAULT 0.00,
+    refund_reason     varchar(255),
+    refunded_at       timestamptz,
+    refunded_by       uuid,
+    metadata          jsonb DEFAULT '{}',
+    created_at        timestamptz,
+    updated_at        timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_payments_order_id ON payments (order_id);
+CREATE INDEX IF NOT EXISTS idx_payments_payment_method_id ON payments (payment_method_id);
+
+-- Payment order items: the units and money of one order line that a split
+-- payment covers.
+CREATE TABLE IF NOT EXISTS payment_order_items (
+    id            uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    payment_id    uuid NOT NULL,
+    order_item_id uuid NOT NULL,
+    quantity      integer NOT NULL DEFAULT 0,
+    amount        numeric(10,2) NOT NULL,
+    created_at    timestamptz,
+    updated_at    timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_payment_order_items_payment_id ON payment_order_items (payment_id);
+CREATE INDEX IF NOT EXISTS idx_payment_order_items_order_item_id ON payment_order_items (order_item_id);
+-- Payment methods: the ways an organization takes money. Names are kept unique
+-- per organization by the code (a count before the write).
+CREATE TABLE IF NOT EXISTS payment_methods (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    name            varchar(100) NOT NULL,
+    type            varchar(50) NOT NULL,
+    processor       varchar(100),
+    configuration   jsonb DEFAULT '{}',
+    is_active       boolean DEFAULT true,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_payment_methods_organization_id ON payment_methods (organization_id);
+
+-- Customers: the people an organization sells to. An e-mail address names one
+-- customer within an organization (NULLs do not collide); at most one customer of
+-- an organization is the default, moved by the code in one transaction.
+CREATE TABLE IF NOT EXISTS customers (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    name            varchar(255) NOT NULL,
+    email           varchar(255),
+    phone           varchar(20),
+    address         varchar(500),
+    is_default      boolean DEFAULT false,
+    is_active       boolean DEFAULT true,
+    metadata        jsonb DEFAULT '{}',
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_customers_organization_id ON customers (organization_id);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_customers_organization_email ON customers (organization_id, email);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_customers_one_default ON customers (organization_id) WHERE is_default;
+
+-- Tables: the dining tables of an outlet on its floor plan. An occupied table
+-- names the order occupying it.
+CREATE TABLE IF NOT EXISTS tables (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    outlet_id       uuid NOT NULL,
+    table_name      varchar(100) NOT NULL,
+    start_time      timestamptz,
+    status          varchar(50) DEFAULT 'available',
+    order_id        uuid,
+    payment_amount  numeric(10,2) DEFAULT 0.00,
+    position_x      numeric(10,2) DEFAULT 0.00,
+    position_y      numeric(10,2) DEFAULT 0.00,
+    capacity        bigint DEFAULT 4,
+    is_active       boolean DEFAULT true,
+    metadata        jsonb DEFAULT '{}',
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_tables_organization_id ON tables (organization_id);
+CREATE INDEX IF NOT EXISTS idx_tables_outlet_id ON tables (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_tables_order_id ON tables (order_id);

@@ -9,6 +9,7 @@
 #include "internal/handler/ingredient_handler.hpp"
 #include "internal/handler/ingredient_unit_converter_handler.hpp"
 #include "internal/handler/inventory_handler.hpp"
+#include "internal/handler/order_handler.hpp"
 #include "internal/handler/order_ingredient_transaction_handler.hpp"
 #include "internal/handler/organization_handler.hpp"
 #include "internal/handler/outlet_handler.hpp"
@@ -25,6 +26,7 @@
 #include "internal/processor/ingredient_unit_converter_processor.hpp"
 #include "internal/processor/inventory_processor.hpp"
 #include "internal/processor/order_ingredient_transaction_processor.hpp"
+#include "internal/processor/order_processor.hpp"
 #include "internal/processor/organization_processor.hpp"
 #include "internal/processor/outlet_processor.hpp"
 #include "internal/processor/outlet_setting_processor.hpp"
@@ -40,6 +42,9 @@
 #include "internal/repository/inventory_movement_repository.hpp"
 #include "internal/repository/inventory_repository.hpp"
 #include "internal/repository/order_ingredient_transaction_repository.hpp"
+#include "internal/repository/order_item_repository.hpp"
+#include "internal/repository/order_repository.hpp"
+#include "internal/repository/payment_repository.hpp"
 #include "internal/repository/organization_repository.hpp"
 #include "internal/repository/outlet_repository.hpp"
 #include "internal/repository/outlet_setting_repository.hpp"
@@ -57,6 +62,7 @@
 #include "internal/service/inventory_movement_service.hpp"
 #include "internal/service/inventory_service.hpp"
 #include "internal/service/order_ingredient_transaction_service.hpp"
+#include "internal/service/order_service.hpp"
 #include "internal/service/organization_service.hpp"
 #include "internal/service/outlet_service.hpp"
 #include "internal/service/outlet_setting_service.hpp"
@@ -71,11 +77,29 @@
 #include "internal/validator/ingredient_unit_converter_validator.hpp"
 #include "internal/validator/inventory_validator.hpp"
 #include "internal/validator/order_ingredient_transaction_validator.hpp"
+#include "internal/validator/order_validator.hpp"
 #include "internal/validator/organization_validator.hpp"
 #include "internal/validator/outlet_validator.hpp"
 #include "internal/validator/product_validator.hpp"
 #include "internal/validator/user_validator.hpp"
 #include "internal/web/server.hpp"
+// Sales: payment methods, customers, tables.
+#include "internal/handler/customer_handler.hpp"
+#include "internal/handler/payment_method_handler.hpp"
+#include "internal/handler/table_handler.hpp"
+#include "internal/processor/customer_processor.hpp"
+#include "internal/processor/payment_method_processor.hpp"
+#include "internal/processor/table_processor.hpp"
+#include "internal/repository/customer_repository.hpp"
+#include "internal/repository/payment_method_repository.hpp"
+#include "internal/repository/table_order_repository.hpp"
+#include "internal/repository/table_repository.hpp"
+#include "internal/service/customer_service.hpp"
+#include "internal/service/payment_method_service.hpp"
+#include "internal/service/table_service.hpp"
+#include "internal/validator/customer_validator.hpp"
+#include "internal/validator/payment_method_validator.hpp"
+#include "internal/validator/table_validator.hpp"
 
 namespace pos::app {
 
@@ -99,7 +123,16 @@ struct Components {
     std::shared_ptr<repository::ProductRecipeRepositoryImpl> productRecipeRepo;
     std::shared_ptr<repository::IngredientUnitConverterRepositoryImpl> unitConverterRepo;
     std::shared_ptr<repository::OrderIngredientTransactionRepositoryImpl> orderIngredientTransactionRepo;
+    std::shared_ptr<repository::PaymentMethodRepositoryImpl> paymentMethodRepo;
+    std::shared_ptr<repository::CustomerRepositoryImpl> customerRepo;
+    std::shared_ptr<repository::TableRepository> tableRepo;
+    std::shared_ptr<repository::TableOrderRepositoryImpl> tableOrderRepo;
     std::shared_ptr<db::TxManager> txManager;
+    // Sales: orders and payments.
+    std::shared_ptr<repository::OrderRepositoryImpl> orderRepo;
+    std::shared_ptr<repository::OrderItemRepositoryImpl> orderItemRepo;
+    std::shared_ptr<repository::PaymentRepositoryImpl> paymentRepo;
+    std::shared_ptr<repository::PaymentOrderItemRepositoryImpl> paymentOrderItemRepo;
 
     // Stage 2: processors, with the object-store client and the movement service they hold.
     std::shared_ptr<client::FileClient> fileClient;
@@ -118,6 +151,11 @@ struct Components {
     std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
     std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
     std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
+    std::shared_ptr<processor::SplitBillProcessorImpl> splitBillProcessor;
+    std::shared_ptr<processor::OrderProcessorImpl> orderProcessor;
+    std::shared_ptr<processor::PaymentMethodProcessorImpl> paymentMethodProcessor;
+    std::shared_ptr<processor::CustomerProcessor> customerProcessor;
+    std::shared_ptr<processor::TableProcessorImpl> tableProcessor;
 
     // Stage 3: services.
     std::shared_ptr<service::AuthService> authService;
@@ -134,7 +172,11 @@ struct Components {
     std::shared_ptr<service::ProductRecipeServiceImpl> productRecipeService;
     std::shared_ptr<service::IngredientUnitConverterServiceImpl> unitConverterService;
     std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService;
+    std::shared_ptr<service::OrderServiceImpl> orderService;
     std::shared_ptr<service::UserServiceImpl> userService;
+    std::shared_ptr<service::PaymentMethodServiceImpl> paymentMethodService;
+    std::shared_ptr<service::CustomerServiceImpl> customerService;
+    std::shared_ptr<service::TableServiceImpl> tableService;
 
     // Stage 4: validators.
     std::shared_ptr<validator::UserValidatorImpl> userValidator;
@@ -147,6 +189,10 @@ struct Components {
     std::shared_ptr<validator::FileValidatorImpl> fileValidator;
     std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
     std::shared_ptr<validator::OrderIngredientTransactionValidatorImpl> orderIngredientTransactionValidator;
+    std::shared_ptr<validator::OrderValidatorImpl> orderValidator;
+    std::shared_ptr<validator::PaymentMethodValidatorImpl> paymentMethodValidator;
+    std::shared_ptr<validator::CustomerValidatorImpl> customerValidator;
+    std::shared_ptr<validator::TableValidatorImpl> tableValidator;
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
@@ -175,7 +221,15 @@ Status App::Initialize(const config::Config& cfg) {
     p->productRecipeRepo = std::make_shared<repository::ProductRecipeRepositoryImpl>(db);
     p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
     p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
+    p->paymentMethodRepo = std::make_shared<repository::PaymentMethodRepositoryImpl>(db);
+    p->customerRepo = std::make_shared<repository::CustomerRepositoryImpl>(db);
+    p->tableRepo = std::make_shared<repository::TableRepository>(db);
+    p->tableOrderRepo = std::make_shared<repository::TableOrderRepositoryImpl>(db);
     p->txManager = std::make_shared<db::TxManager>(db);
+    p->orderRepo = std::make_shared<repository::OrderRepositoryImpl>(db);
+    p->orderItemRepo = std::make_shared<repository::OrderItemRepositoryImpl>(db);
+    p->paymentRepo = std::make_shared<repository::PaymentRepositoryImpl>(db);
+    p->paymentOrderItemRepo = std::make_shared<repository::PaymentOrderItemRepositoryImpl>(db);
 
     // Stage 2: processors.
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
@@ -204,6 +258,15 @@ Status App::Initialize(const config::Config& cfg) {
         p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
         p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
+    p->splitBillProcessor = std::make_shared<processor::SplitBillProcessorImpl>(
+        p->orderRepo, p->orderItemRepo, p->paymentRepo, p->paymentOrderItemRepo, p->outletRepo);
+    p->orderProcessor = std::make_shared<processor::OrderProcessorImpl>(processor::OrderProcessorStores{
+        p->orderRepo, p->orderItemRepo, p->paymentRepo, p->productRepo, p->paymentMethodRepo, p->inventoryRepo,
+        p->inventoryMovementRepo, p->productVariantRepo, p->outletRepo, p->txManager, p->productRecipeRepo,
+        p->ingredientRepo, p->customerRepo, p->splitBillProcessor});
+    p->paymentMethodProcessor = std::make_shared<processor::PaymentMethodProcessorImpl>(p->paymentMethodRepo);
+    p->customerProcessor = std::make_shared<processor::CustomerProcessor>(p->customerRepo);
+    p->tableProcessor = std::make_shared<processor::TableProcessorImpl>(p->tableRepo, p->tableOrderRepo);
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -221,7 +284,13 @@ Status App::Initialize(const config::Config& cfg) {
     p->unitConverterService = std::make_shared<service::IngredientUnitConverterServiceImpl>(p->unitConverterProcessor);
     p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
         p->orderIngredientTransactionProcessor, p->txManager);
+    p->orderService = std::make_shared<service::OrderServiceImpl>(
+        p->orderProcessor, p->tableRepo, p->orderIngredientTransactionService, p->productRecipeRepo, p->unitRepo,
+        p->txManager);
     p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
+    p->paymentMethodService = std::make_shared<service::PaymentMethodServiceImpl>(p->paymentMethodProcessor);
+    p->customerService = std::make_shared<service::CustomerServiceImpl>(p->customerProcessor);
+    p->tableService = std::make_shared<service::TableServiceImpl>(p->tableProcessor);
 
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
@@ -234,6 +303,10 @@ Status App::Initialize(const config::Config& cfg) {
     p->fileValidator = std::make_shared<validator::FileValidatorImpl>();
     p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
     p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
+    p->orderValidator = std::make_shared<validator::OrderValidatorImpl>();
+    p->paymentMethodValidator = validator::NewPaymentMethodValidator();
+    p->customerValidator = validator::NewCustomerValidator();
+    p->tableValidator = validator::NewTableValidator();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -262,6 +335,12 @@ Status App::Initialize(const config::Config& cfg) {
         std::make_shared<service::OrderIngredientTransactionService>(p->orderIngredientTransactionProcessor,
                                                                      p->txManager),
         p->orderIngredientTransactionValidator);
+    h.orderHandler = std::make_shared<handler::OrderHandler>(p->orderService, p->orderValidator);
+
+    h.paymentMethodHandler =
+        std::make_shared<handler::PaymentMethodHandler>(p->paymentMethodService, p->paymentMethodValidator);
+    h.customerHandler = std::make_shared<handler::CustomerHandler>(p->customerService, p->customerValidator);
+    h.tableHandler = std::make_shared<handler::TableHandler>(p->tableService, p->tableValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

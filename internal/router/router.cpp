@@ -2,17 +2,21 @@
 
 #include "internal/handler/auth_handler.hpp"
 #include "internal/handler/category_handler.hpp"
+#include "internal/handler/customer_handler.hpp"
 #include "internal/handler/file_handler.hpp"
 #include "internal/handler/health_handler.hpp"
 #include "internal/handler/ingredient_handler.hpp"
 #include "internal/handler/ingredient_unit_converter_handler.hpp"
 #include "internal/handler/inventory_handler.hpp"
+#include "internal/handler/order_handler.hpp"
 #include "internal/handler/order_ingredient_transaction_handler.hpp"
 #include "internal/handler/organization_handler.hpp"
 #include "internal/handler/outlet_handler.hpp"
 #include "internal/handler/outlet_setting_handler.hpp"
+#include "internal/handler/payment_method_handler.hpp"
 #include "internal/handler/product_handler.hpp"
 #include "internal/handler/product_recipe_handler.hpp"
+#include "internal/handler/table_handler.hpp"
 #include "internal/handler/unit_handler.hpp"
 #include "internal/handler/user_handler.hpp"
 #include "internal/middleware/middleware.hpp"
@@ -144,6 +148,38 @@ void Router::addAppRoutes(web::Engine& engine) const {
         }
     }
     {
+        auto orders = guarded("/orders");
+        auto payments = guarded("/payments");
+        if (h_.orderHandler) {
+            using H = handler::OrderHandler;
+            const auto& oh = h_.orderHandler;
+            orders.GET("", bind(oh, &H::ListOrders));
+            orders.GET("/:id", bind(oh, &H::GetOrderByID));
+            orders.POST("", bind(oh, &H::CreateOrder));
+            orders.POST("/:id/add-items", bind(oh, &H::AddToOrder));
+            orders.PUT("/:id", bind(oh, &H::UpdateOrder));
+            orders.PUT("/:id/customer", bind(oh, &H::SetOrderCustomer));
+            orders.POST("/void", bind(oh, &H::VoidOrder));
+            orders.POST("/:id/refund", bind(oh, &H::RefundOrder));
+            orders.POST("/split-bill", bind(oh, &H::SplitBill));
+            payments.POST("", bind(oh, &H::CreatePayment));
+            payments.POST("/:id/refund", bind(oh, &H::RefundPayment));
+        }
+    }
+    {
+        auto g = guarded("/payment-methods");
+        if (h_.paymentMethodHandler) {
+            using H = handler::PaymentMethodHandler;
+            const auto& pm = h_.paymentMethodHandler;
+            g.POST("", bind(pm, &H::CreatePaymentMethod));
+            g.GET("", bind(pm, &H::ListPaymentMethods));
+            g.GET("/:id", bind(pm, &H::GetPaymentMethod));
+            g.PUT("/:id", bind(pm, &H::UpdatePaymentMethod));
+            g.DELETE("/:id", bind(pm, &H::DeletePaymentMethod));
+            g.GET("/organization/:organization_id/active", bind(pm, &H::GetActivePaymentMethodsByOrganization));
+        }
+    }
+    {
         auto g = guarded("/files");
         if (h_.fileHandler) {
             g.GET("/organization", bind(h_.fileHandler, &handler::FileHandler::GetFilesByOrganization));
@@ -152,6 +188,35 @@ void Router::addAppRoutes(web::Engine& engine) const {
             g.handle("POST", "/upload", bind(h_.fileHandler, &handler::FileHandler::UploadFile),
                      handler::kUploadBodyLimit);
             g.PUT("/:id", bind(h_.fileHandler, &handler::FileHandler::UpdateFile));
+        }
+    }
+    {
+        auto g = guarded("/customers");
+        if (h_.customerHandler) {
+            using H = handler::CustomerHandler;
+            const auto& ch = h_.customerHandler;
+            g.POST("", bind(ch, &H::CreateCustomer));
+            g.GET("", bind(ch, &H::ListCustomers));
+            g.GET("/:id", bind(ch, &H::GetCustomer));
+            g.PUT("/:id", bind(ch, &H::UpdateCustomer));
+            g.DELETE("/:id", bind(ch, &H::DeleteCustomer));
+            g.POST("/set-default", bind(ch, &H::SetDefaultCustomer));
+            // The fixed segment wins over ":id".
+            g.GET("/default", bind(ch, &H::GetDefaultCustomer));
+        }
+    }
+    {
+        auto g = guarded("/tables");
+        if (h_.tableHandler) {
+            using H = handler::TableHandler;
+            const auto& th = h_.tableHandler;
+            g.POST("", bind(th, &H::Create));
+            g.GET("", bind(th, &H::List));
+            g.GET("/:id", bind(th, &H::GetByID));
+            g.PUT("/:id", bind(th, &H::Update));
+            g.DELETE("/:id", bind(th, &H::Delete));
+            g.POST("/:id/occupy", bind(th, &H::OccupyTable));
+            g.POST("/:id/release", bind(th, &H::ReleaseTable));
         }
     }
     {
@@ -222,6 +287,10 @@ void Router::addAppRoutes(web::Engine& engine) const {
                   bind(h_.outletSettingHandler, &handler::OutletSettingHandlerImpl::GetPrinterSettings));
             g.PUT("/printer-setting/:outlet_id",
                   bind(h_.outletSettingHandler, &handler::OutletSettingHandlerImpl::UpdatePrinterSettings));
+        }
+        if (h_.tableHandler) {
+            g.GET("/:outlet_id/tables/available", bind(h_.tableHandler, &handler::TableHandler::GetAvailableTables));
+            g.GET("/:outlet_id/tables/occupied", bind(h_.tableHandler, &handler::TableHandler::GetOccupiedTables));
         }
     }
 }

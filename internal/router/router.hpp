@@ -26,6 +26,10 @@ class IngredientHandler;
 class ProductRecipeHandler;
 class IngredientUnitConverterHandler;
 class OrderIngredientTransactionHandler;
+class OrderHandler;
+class PaymentMethodHandler;
+class CustomerHandler;
+class TableHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -48,6 +52,10 @@ struct Handlers {
     std::shared_ptr<handler::ProductRecipeHandler> productRecipeHandler;
     std::shared_ptr<handler::IngredientUnitConverterHandler> unitConverterHandler;
     std::shared_ptr<handler::OrderIngredientTransactionHandler> orderIngredientTransactionHandler;
+    std::shared_ptr<handler::OrderHandler> orderHandler;
+    std::shared_ptr<handler::PaymentMethodHandler> paymentMethodHandler;
+    std::shared_ptr<handler::CustomerHandler> customerHandler;
+    std::shared_ptr<handler::TableHandler> tableHandler;
 };
 
 class Router {

@@ -27,6 +27,15 @@ inline constexpr ErrorCode kCodeInvalid{"310", 400};    // a value (path id, que
 inline constexpr ErrorCode kCodeNotFound{"404", 404};   // the row does not exist (in the caller's organization)
 inline constexpr ErrorCode kCodeNone{"", 500};          // an error without a code (routes that name none)
 
+// The textual codes of the order and payment routes; the envelope's code map has
+// no entry for them, so each answers with 500.
+inline constexpr ErrorCode kCodeOrderInvalidID{"invalid_id", 500};
+inline constexpr ErrorCode kCodeOrderInvalidRequest{"invalid_request", 500};
+inline constexpr ErrorCode kCodeOrderInvalidQuery{"invalid_query_parameters", 500};
+inline constexpr ErrorCode kCodeOrderValidationFailed{"validation_failed", 500};
+inline constexpr ErrorCode kCodeOrderUnauthorized{"unauthorized", 500};
+inline constexpr ErrorCode kCodeOrderInternalError{"internal_error", 500};
+
 // The code an error of this kind answers with by default:
 // NotFound -> "404", InvalidInput -> "310", every other kind -> "900".
 constexpr const ErrorCode& CodeFor(ErrorKind kind) {

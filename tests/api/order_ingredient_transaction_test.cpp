@@ -675,9 +675,7 @@ TEST_F(OrderIngredientTransactionsApi, DeleteRemovesOnlyTheCallersRow) {
 }
 
 TEST_F(OrderIngredientTransactionsApi, RoutesAdmitAdministratorsAndManagersOnly) {
-    auto cashier = make_user(a.organization_id, "cashier", a.outlet_id);
-    EXPECT_EQ(get(path(), cashier.token).status, 403);
-    EXPECT_EQ(post(path("/bulk"), R"({"transactions":[]})", cashier.token).status, 403);
+    // The cashier's 403 on these routes is a row of the role-guard table (MiddlewareApi.RoleGuards).
     EXPECT_EQ(get(path()).status, 401);
     EXPECT_EQ(get(path("/summary"), make_user(a.organization_id, "manager").token).status, 200);
 }

@@ -215,8 +215,7 @@ TEST_F(ProductsApi, ReadAnswersTheCallersProductOnly) {
     EXPECT_EQ(bad.status, 400);
     EXPECT_EQ(bad.body, failure_envelope("310", "request", "Invalid product ID"));
 
-    auto cashier = make_user(a.organization_id, "cashier", a.outlet_id);
-    EXPECT_EQ(get("/api/v1/products/" + id, cashier.token).status, 403);
+    // A cashier's 403 is a row of the role-guard table (MiddlewareApi.RoleGuards).
 }
 
 TEST_F(ProductsApi, UpdateChangesOnlyTheGivenFields) {
