@@ -97,29 +97,45 @@ TEST_F(MiddlewareApi, RoleGuards) {
     auto manager = make_user(t.organization_id, "manager", t.outlet_id);
     auto super = make_user(t.organization_id, "superadmin");
     const std::string someone = "/api/v1/users/" + util::to_string(t.admin.id);
-    const std::string any_id = util::to_string(util::new_uuid());
     for (const char* role : {"cashier", "waiter"}) {
         auto u = make_user(t.organization_id, role, t.outlet_id);
         struct Route {
             const char* method;
             std::string path;
-        } guarded[] = {{"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
-                       {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
-                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
-                       // Sales: payment methods, customers, tables.
-                       {"POST", "/api/v1/payment-methods"}, {"GET", "/api/v1/payment-methods"},
-                       {"GET", "/api/v1/payment-methods/" + any_id}, {"PUT", "/api/v1/payment-methods/" + any_id},
-                       {"DELETE", "/api/v1/payment-methods/" + any_id},
-                       {"GET", "/api/v1/payment-methods/organization/" + any_id + "/active"},
-                       {"POST", "/api/v1/customers"}, {"GET", "/api/v1/customers"},
-                       {"GET", "/api/v1/customers/" + any_id}, {"PUT", "/api/v1/customers/" + any_id},
-                       {"DELETE", "/api/v1/customers/" + any_id}, {"POST", "/api/v1/customers/set-default"},
-                       {"GET", "/api/v1/customers/default"},
-                       {"POST", "/api/v1/tables"}, {"GET", "/api/v1/tables"}, {"GET", "/api/v1/tables/" + any_id},
-                       {"PUT", "/api/v1/tables/" + any_id}, {"DELETE", "/api/v1/tables/" + any_id},
-                       {"POST", "/api/v1/tables/" + any_id + "/occupy"}, {"POST", "/api/v1/tables/" + any_id + "/release"},
-                       {"GET", "/api/v1/outlets/" + any_id + "/tables/available"},
-                       {"GET", "/api/v1/outlets/" + any_id + "/tables/occupied"}};
+        };
+        // Every route behind a role guard, one row per route or route family; a
+        // new domain adds its rows here.
+        const std::string any = "/" + util::to_string(util::new_uuid());
+        const std::string outlet = "/" + util::to_string(t.outlet_id);
+        const Route guarded[] = {
+            {"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
+            {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
+            {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/outlets/detail" + outlet},
+            {"PUT", "/api/v1/outlets/detail" + outlet}, {"GET", "/api/v1/outlets/printer-setting" + outlet},
+            {"GET", "/api/v1/organizations"},
+            {"GET", "/api/v1/categories"}, {"POST", "/api/v1/categories"},
+            {"GET", "/api/v1/units"}, {"DELETE", "/api/v1/units" + any},
+            {"GET", "/api/v1/products"}, {"GET", "/api/v1/products" + any},
+            {"GET", "/api/v1/inventory"}, {"POST", "/api/v1/inventory/adjust"},
+            {"GET", "/api/v1/files/organization"},
+            {"GET", "/api/v1/ingredients"},
+            {"GET", "/api/v1/unit-converters"},
+            {"POST", "/api/v1/product-recipes"},
+            {"GET", "/api/v1/order-ingredient-transactions"}, {"POST", "/api/v1/order-ingredient-transactions/bulk"},
+            // Sales: payment methods, customers, tables.
+            {"POST", "/api/v1/payment-methods"}, {"GET", "/api/v1/payment-methods"},
+            {"GET", "/api/v1/payment-methods" + any}, {"PUT", "/api/v1/payment-methods" + any},
+            {"DELETE", "/api/v1/payment-methods" + any},
+            {"GET", "/api/v1/payment-methods/organization" + any + "/active"},
+            {"POST", "/api/v1/customers"}, {"GET", "/api/v1/customers"}, {"GET", "/api/v1/customers" + any},
+            {"PUT", "/api/v1/customers" + any}, {"DELETE", "/api/v1/customers" + any},
+            {"POST", "/api/v1/customers/set-default"}, {"GET", "/api/v1/customers/default"},
+            {"POST", "/api/v1/tables"}, {"GET", "/api/v1/tables"}, {"GET", "/api/v1/tables" + any},
+            {"PUT", "/api/v1/tables" + any}, {"DELETE", "/api/v1/tables" + any},
+            {"POST", "/api/v1/tables" + any + "/occupy"}, {"POST", "/api/v1/tables" + any + "/release"},
+            {"GET", "/api/v1/outlets" + outlet + "/tables/available"},
+            {"GET", "/api/v1/outlets" + outlet + "/tables/occupied"},
+        };
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});
             EXPECT_EQ(r.status, 403) << role << " " << g.method << " " << g.path;
