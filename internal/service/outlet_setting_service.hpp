@@ -1,5 +1,7 @@
 #pragma once
 // The outlet setting service: hands each operation to the outlet setting rules.
+// It exists as the handler's one dependency, so that
+// the handler never reaches the rules directly.
 
 #include <memory>
 #include <string>
