@@ -10,7 +10,7 @@
 //               "Failed to get unit from service", {.code = util::kCodeNotFound, .cause = "Unit not found"});
 //
 //   auto req = BindBody<models::CreateUnitRequest>(c, kCreate);     // 400 "303" with the binder's text
-//   if (!req || Refused(c, kCreate, validator_->ValidateCreate(*req))) return;
+//   if (!req || Refused(c, kCreate, categoryValidator_->ValidateCreateCategoryRequest(*req))) return;
 //
 // Every refusal and failure writes one error-level log line "<method> -> <what>"
 // with the error attached. Codes and their statuses come from

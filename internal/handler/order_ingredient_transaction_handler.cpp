@@ -51,21 +51,21 @@ std::optional<contract::ListOrderIngredientTransactionsRequest> read_list_query(
 void OrderIngredientTransactionHandler::CreateOrderIngredientTransaction(web::Context& c) {
     auto req = BindBodyWith(c, kCreate, &contract::DecodeCreateOrderIngredientTransactionRequest);
     if (!req) return;
-    ReplyResultWith(c, kCreate, service_->CreateOrderIngredientTransaction(c.app_context(), *req), row_data,
+    ReplyResultWith(c, kCreate, orderIngredientTransactionService_->CreateOrderIngredientTransaction(c.app_context(), *req), row_data,
                     "Failed to create order ingredient transaction", kFailure);
 }
 
 void OrderIngredientTransactionHandler::BulkCreateOrderIngredientTransactions(web::Context& c) {
     auto req = BindBodyWith(c, kBulk, &contract::DecodeBulkCreateOrderIngredientTransactionsRequest);
     if (!req) return;
-    ReplyResultWith(c, kBulk, service_->BulkCreateOrderIngredientTransactions(c.app_context(), *req), rows_data,
+    ReplyResultWith(c, kBulk, orderIngredientTransactionService_->BulkCreateOrderIngredientTransactions(c.app_context(), *req), rows_data,
                     "Failed to bulk create order ingredient transactions", kFailure);
 }
 
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionByID(web::Context& c) {
     auto id = ReadPathID(c, kGet, kInvalidID);
     if (!id) return;
-    ReplyResultWith(c, kGet, service_->GetOrderIngredientTransactionByID(c.app_context(), *id), row_data,
+    ReplyResultWith(c, kGet, orderIngredientTransactionService_->GetOrderIngredientTransactionByID(c.app_context(), *id), row_data,
                     "Failed to get order ingredient transaction", kFailure);
 }
 
@@ -74,14 +74,14 @@ void OrderIngredientTransactionHandler::UpdateOrderIngredientTransaction(web::Co
     if (!id) return;
     auto req = BindBodyWith(c, kUpdate, &contract::DecodeUpdateOrderIngredientTransactionRequest);
     if (!req) return;
-    ReplyResultWith(c, kUpdate, service_->UpdateOrderIngredientTransaction(c.app_context(), *id, *req), row_data,
+    ReplyResultWith(c, kUpdate, orderIngredientTransactionService_->UpdateOrderIngredientTransaction(c.app_context(), *id, *req), row_data,
                     "Failed to update order ingredient transaction", kFailure);
 }
 
 void OrderIngredientTransactionHandler::DeleteOrderIngredientTransaction(web::Context& c) {
     auto id = ReadPathID(c, kDelete, kInvalidID);
     if (!id) return;
-    ReplyStatus(c, kDelete, service_->DeleteOrderIngredientTransaction(c.app_context(), *id),
+    ReplyStatus(c, kDelete, orderIngredientTransactionService_->DeleteOrderIngredientTransaction(c.app_context(), *id),
                 MessageData("Order ingredient transaction deleted successfully"),
                 "Failed to delete order ingredient transaction", kFailure);
 }
@@ -89,28 +89,28 @@ void OrderIngredientTransactionHandler::DeleteOrderIngredientTransaction(web::Co
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionsByOrder(web::Context& c) {
     auto id = ReadPathID(c, kByOrder, "Invalid order ID format", "order_id");
     if (!id) return;
-    ReplyResultWith(c, kByOrder, service_->GetOrderIngredientTransactionsByOrder(c.app_context(), *id), rows_data,
+    ReplyResultWith(c, kByOrder, orderIngredientTransactionService_->GetOrderIngredientTransactionsByOrder(c.app_context(), *id), rows_data,
                     "Failed to get order ingredient transactions by order", kFailure);
 }
 
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionsByOrderItem(web::Context& c) {
     auto id = ReadPathID(c, kByOrderItem, "Invalid order item ID format", "order_item_id");
     if (!id) return;
-    ReplyResultWith(c, kByOrderItem, service_->GetOrderIngredientTransactionsByOrderItem(c.app_context(), *id),
+    ReplyResultWith(c, kByOrderItem, orderIngredientTransactionService_->GetOrderIngredientTransactionsByOrderItem(c.app_context(), *id),
                     rows_data, "Failed to get order ingredient transactions by order item", kFailure);
 }
 
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionsByIngredient(web::Context& c) {
     auto id = ReadPathID(c, kByIngredient, "Invalid ingredient ID format", "ingredient_id");
     if (!id) return;
-    ReplyResultWith(c, kByIngredient, service_->GetOrderIngredientTransactionsByIngredient(c.app_context(), *id),
+    ReplyResultWith(c, kByIngredient, orderIngredientTransactionService_->GetOrderIngredientTransactionsByIngredient(c.app_context(), *id),
                     rows_data, "Failed to get order ingredient transactions by ingredient", kFailure);
 }
 
 void OrderIngredientTransactionHandler::ListOrderIngredientTransactions(web::Context& c) {
     auto req = read_list_query(c, kList);
     if (!req) return;
-    ReplyResultWith(c, kList, service_->ListOrderIngredientTransactions(c.app_context(), *req),
+    ReplyResultWith(c, kList, orderIngredientTransactionService_->ListOrderIngredientTransactions(c.app_context(), *req),
                     [&](const auto& page) {
                         util::Json data = util::Json::object();
                         data["data"] = contract::ToJson(page.first);
@@ -126,7 +126,7 @@ void OrderIngredientTransactionHandler::ListOrderIngredientTransactions(web::Con
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionSummary(web::Context& c) {
     auto req = read_list_query(c, kSummary);
     if (!req) return;
-    ReplyResultWith(c, kSummary, service_->GetOrderIngredientTransactionSummary(c.app_context(), *req),
+    ReplyResultWith(c, kSummary, orderIngredientTransactionService_->GetOrderIngredientTransactionSummary(c.app_context(), *req),
                     [](const auto& summaries) { return contract::ToJson(summaries); },
                     "Failed to get order ingredient transaction summary", kFailure);
 }

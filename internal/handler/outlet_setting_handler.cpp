@@ -32,7 +32,7 @@ std::optional<util::Uuid> outlet_id(web::Context& c) {
 void OutletSettingHandlerImpl::GetPrinterSettings(web::Context& c) {
     auto id = outlet_id(c);
     if (!id) return;
-    auto settings = service_->GetPrinterSettings(c.app_context(), *id);
+    auto settings = outletSettingService_->GetPrinterSettings(c.app_context(), *id);
     if (!settings) {
         write_error(c, 500, "Failed to get printer settings", settings.error().text());
         return;
@@ -55,7 +55,7 @@ void OutletSettingHandlerImpl::UpdatePrinterSettings(web::Context& c) {
     auto id = outlet_id(c);
     if (!id) return;
 
-    auto settings = service_->UpdatePrinterSettings(c.app_context(), *id, *req);
+    auto settings = outletSettingService_->UpdatePrinterSettings(c.app_context(), *id, *req);
     if (!settings) {
         write_error(c, 500, "Failed to update printer settings", settings.error().text());
         return;

@@ -15,7 +15,7 @@ namespace pos::processor {
 
 class CustomerProcessor {
 public:
-    explicit CustomerProcessor(std::shared_ptr<repository::CustomerRepository> repo) : repo_(std::move(repo)) {}
+    explicit CustomerProcessor(std::shared_ptr<repository::CustomerRepository> repo) : customerRepo_(std::move(repo)) {}
 
     Result<models::CustomerResponse> CreateCustomer(const appcontext::Context& ctx,
                                                     const models::CreateCustomerRequest& req,
@@ -36,7 +36,7 @@ public:
                                                     const models::UpdateCustomerRequest& req);
 
 private:
-    std::shared_ptr<repository::CustomerRepository> repo_;
+    std::shared_ptr<repository::CustomerRepository> customerRepo_;
 };
 
 }  // namespace pos::processor

@@ -40,7 +40,7 @@ public:
 class PaymentMethodProcessorImpl : public PaymentMethodProcessor {
 public:
     explicit PaymentMethodProcessorImpl(std::shared_ptr<repository::PaymentMethodRepository> repo)
-        : repo_(std::move(repo)) {}
+        : paymentMethodRepo_(std::move(repo)) {}
 
     Result<models::PaymentMethodResponse> CreatePaymentMethod(const appcontext::Context& ctx,
                                                               const models::CreatePaymentMethodRequest& req) override;
@@ -58,7 +58,7 @@ public:
                                                               const models::UpdatePaymentMethodRequest& req) override;
 
 private:
-    std::shared_ptr<repository::PaymentMethodRepository> repo_;
+    std::shared_ptr<repository::PaymentMethodRepository> paymentMethodRepo_;
 };
 
 }  // namespace pos::processor

@@ -14,21 +14,21 @@ util::Json variant_json(const models::ProductVariantResponse& v) { return mapper
 
 util::Response ProductVariantServiceImpl::CreateProductVariant(const appcontext::Context& ctx,
                                                                const models::CreateProductVariantRequest& req) {
-    return util::ServiceEnvelope(processor_->CreateProductVariant(ctx, req), kEntity, variant_json);
+    return util::ServiceEnvelope(productVariantProcessor_->CreateProductVariant(ctx, req), kEntity, variant_json);
 }
 
 util::Response ProductVariantServiceImpl::DeleteProductVariant(const appcontext::Context& ctx, const util::Uuid& id) {
-    return util::ServiceEnvelope(processor_->DeleteProductVariant(ctx, id), kEntity,
+    return util::ServiceEnvelope(productVariantProcessor_->DeleteProductVariant(ctx, id), kEntity,
                                  util::MessageData("Product variant deleted successfully"));
 }
 
 util::Response ProductVariantServiceImpl::GetProductVariantByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return util::ServiceEnvelope(processor_->GetProductVariantByID(ctx, id), kEntity, variant_json);
+    return util::ServiceEnvelope(productVariantProcessor_->GetProductVariantByID(ctx, id), kEntity, variant_json);
 }
 
 util::Response ProductVariantServiceImpl::GetProductVariantsByProductID(const appcontext::Context& ctx,
                                                                         const util::Uuid& product_id) {
-    return util::ServiceEnvelope(processor_->GetProductVariantsByProductID(ctx, product_id), kEntity,
+    return util::ServiceEnvelope(productVariantProcessor_->GetProductVariantsByProductID(ctx, product_id), kEntity,
                                  [](const std::vector<models::ProductVariantResponse>& list) {
                                      util::Json data = util::Json::array();
                                      for (const auto& v : list) data.push_back(variant_json(v));
@@ -38,7 +38,7 @@ util::Response ProductVariantServiceImpl::GetProductVariantsByProductID(const ap
 
 util::Response ProductVariantServiceImpl::UpdateProductVariant(const appcontext::Context& ctx, const util::Uuid& id,
                                                                const models::UpdateProductVariantRequest& req) {
-    return util::ServiceEnvelope(processor_->UpdateProductVariant(ctx, id, req), kEntity, variant_json);
+    return util::ServiceEnvelope(productVariantProcessor_->UpdateProductVariant(ctx, id, req), kEntity, variant_json);
 }
 
 }  // namespace pos::service

@@ -98,7 +98,6 @@ TEST_F(MiddlewareApi, RoleGuards) {
     auto super = make_user(t.organization_id, "superadmin");
     const std::string someone = "/api/v1/users/" + util::to_string(t.admin.id);
     const std::string someone_order = "/api/v1/orders/" + util::to_string(util::new_uuid());
-    const std::string any_id = util::to_string(util::new_uuid());
     for (const char* role : {"cashier", "waiter"}) {
         auto u = make_user(t.organization_id, role, t.outlet_id);
         struct Route {
@@ -131,18 +130,17 @@ TEST_F(MiddlewareApi, RoleGuards) {
             {"POST", "/api/v1/payments"}, {"POST", "/api/v1/payments" + any + "/refund"},
             // Sales: payment methods, customers, tables.
             {"POST", "/api/v1/payment-methods"}, {"GET", "/api/v1/payment-methods"},
-            {"GET", "/api/v1/payment-methods/" + any_id}, {"PUT", "/api/v1/payment-methods/" + any_id},
-            {"DELETE", "/api/v1/payment-methods/" + any_id},
-            {"GET", "/api/v1/payment-methods/organization/" + any_id + "/active"},
-            {"POST", "/api/v1/customers"}, {"GET", "/api/v1/customers"},
-            {"GET", "/api/v1/customers/" + any_id}, {"PUT", "/api/v1/customers/" + any_id},
-            {"DELETE", "/api/v1/customers/" + any_id}, {"POST", "/api/v1/customers/set-default"},
-            {"GET", "/api/v1/customers/default"},
-            {"POST", "/api/v1/tables"}, {"GET", "/api/v1/tables"}, {"GET", "/api/v1/tables/" + any_id},
-            {"PUT", "/api/v1/tables/" + any_id}, {"DELETE", "/api/v1/tables/" + any_id},
-            {"POST", "/api/v1/tables/" + any_id + "/occupy"}, {"POST", "/api/v1/tables/" + any_id + "/release"},
-            {"GET", "/api/v1/outlets/" + any_id + "/tables/available"},
-            {"GET", "/api/v1/outlets/" + any_id + "/tables/occupied"},
+            {"GET", "/api/v1/payment-methods" + any}, {"PUT", "/api/v1/payment-methods" + any},
+            {"DELETE", "/api/v1/payment-methods" + any},
+            {"GET", "/api/v1/payment-methods/organization" + any + "/active"},
+            {"POST", "/api/v1/customers"}, {"GET", "/api/v1/customers"}, {"GET", "/api/v1/customers" + any},
+            {"PUT", "/api/v1/customers" + any}, {"DELETE", "/api/v1/customers" + any},
+            {"POST", "/api/v1/customers/set-default"}, {"GET", "/api/v1/customers/default"},
+            {"POST", "/api/v1/tables"}, {"GET", "/api/v1/tables"}, {"GET", "/api/v1/tables" + any},
+            {"PUT", "/api/v1/tables" + any}, {"DELETE", "/api/v1/tables" + any},
+            {"POST", "/api/v1/tables" + any + "/occupy"}, {"POST", "/api/v1/tables" + any + "/release"},
+            {"GET", "/api/v1/outlets" + outlet + "/tables/available"},
+            {"GET", "/api/v1/outlets" + outlet + "/tables/occupied"},
         };
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});
