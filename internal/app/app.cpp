@@ -77,6 +77,21 @@
 #include "internal/validator/user_validator.hpp"
 #include "internal/web/server.hpp"
 
+// Accounting.
+#include "internal/handler/account_handler.hpp"
+#include "internal/handler/chart_of_account_handler.hpp"
+#include "internal/handler/chart_of_account_type_handler.hpp"
+#include "internal/processor/account_processor.hpp"
+#include "internal/processor/chart_of_account_processor.hpp"
+#include "internal/processor/chart_of_account_type_processor.hpp"
+#include "internal/repository/account_repository.hpp"
+#include "internal/repository/chart_of_account_repository.hpp"
+#include "internal/repository/chart_of_account_type_repository.hpp"
+#include "internal/service/account_service.hpp"
+#include "internal/service/chart_of_account_service.hpp"
+#include "internal/service/chart_of_account_type_service.hpp"
+#include "internal/validator/account_validator.hpp"
+
 namespace pos::app {
 
 // Every object the wiring builds, once, in stage order. Shared instances (the
@@ -100,6 +115,10 @@ struct Components {
     std::shared_ptr<repository::IngredientUnitConverterRepositoryImpl> unitConverterRepo;
     std::shared_ptr<repository::OrderIngredientTransactionRepositoryImpl> orderIngredientTransactionRepo;
     std::shared_ptr<db::TxManager> txManager;
+    // Accounting.
+    std::shared_ptr<repository::ChartOfAccountTypeRepositoryImpl> chartOfAccountTypeRepo;
+    std::shared_ptr<repository::ChartOfAccountRepositoryImpl> chartOfAccountRepo;
+    std::shared_ptr<repository::AccountRepositoryImpl> accountRepo;
 
     // Stage 2: processors, with the object-store client and the movement service they hold.
     std::shared_ptr<client::FileClient> fileClient;
@@ -118,6 +137,10 @@ struct Components {
     std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
     std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
     std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
+    // Accounting.
+    std::shared_ptr<processor::ChartOfAccountTypeProcessorImpl> chartOfAccountTypeProcessor;
+    std::shared_ptr<processor::ChartOfAccountProcessorImpl> chartOfAccountProcessor;
+    std::shared_ptr<processor::AccountProcessorImpl> accountProcessor;
 
     // Stage 3: services.
     std::shared_ptr<service::AuthService> authService;
@@ -135,6 +158,10 @@ struct Components {
     std::shared_ptr<service::IngredientUnitConverterServiceImpl> unitConverterService;
     std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService;
     std::shared_ptr<service::UserServiceImpl> userService;
+    // Accounting.
+    std::shared_ptr<service::ChartOfAccountTypeServiceImpl> chartOfAccountTypeService;
+    std::shared_ptr<service::ChartOfAccountServiceImpl> chartOfAccountService;
+    std::shared_ptr<service::AccountServiceImpl> accountService;
 
     // Stage 4: validators.
     std::shared_ptr<validator::UserValidatorImpl> userValidator;
@@ -147,6 +174,8 @@ struct Components {
     std::shared_ptr<validator::FileValidatorImpl> fileValidator;
     std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
     std::shared_ptr<validator::OrderIngredientTransactionValidatorImpl> orderIngredientTransactionValidator;
+    // Accounting.
+    std::shared_ptr<validator::AccountValidatorImpl> accountValidator;
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
@@ -176,6 +205,10 @@ Status App::Initialize(const config::Config& cfg) {
     p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
     p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
     p->txManager = std::make_shared<db::TxManager>(db);
+    // Accounting.
+    p->chartOfAccountTypeRepo = std::make_shared<repository::ChartOfAccountTypeRepositoryImpl>(db);
+    p->chartOfAccountRepo = std::make_shared<repository::ChartOfAccountRepositoryImpl>(db);
+    p->accountRepo = std::make_shared<repository::AccountRepositoryImpl>(db);
 
     // Stage 2: processors.
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
@@ -204,6 +237,11 @@ Status App::Initialize(const config::Config& cfg) {
         p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
         p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
+    // Accounting.
+    p->chartOfAccountTypeProcessor = std::make_shared<processor::ChartOfAccountTypeProcessorImpl>(p->chartOfAccountTypeRepo);
+    p->chartOfAccountProcessor =
+        std::make_shared<processor::ChartOfAccountProcessorImpl>(p->chartOfAccountRepo, p->chartOfAccountTypeRepo);
+    p->accountProcessor = std::make_shared<processor::AccountProcessorImpl>(p->accountRepo, p->chartOfAccountRepo);
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -222,6 +260,10 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
         p->orderIngredientTransactionProcessor, p->txManager);
     p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
+    // Accounting.
+    p->chartOfAccountTypeService = std::make_shared<service::ChartOfAccountTypeServiceImpl>(p->chartOfAccountTypeProcessor);
+    p->chartOfAccountService = std::make_shared<service::ChartOfAccountServiceImpl>(p->chartOfAccountProcessor);
+    p->accountService = std::make_shared<service::AccountServiceImpl>(p->accountProcessor);
 
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
@@ -234,6 +276,8 @@ Status App::Initialize(const config::Config& cfg) {
     p->fileValidator = std::make_shared<validator::FileValidatorImpl>();
     p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
     p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
+    // Accounting.
+    p->accountValidator = std::make_shared<validator::AccountValidatorImpl>();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -262,6 +306,10 @@ Status App::Initialize(const config::Config& cfg) {
         std::make_shared<service::OrderIngredientTransactionService>(p->orderIngredientTransactionProcessor,
                                                                      p->txManager),
         p->orderIngredientTransactionValidator);
+    // Accounting.
+    h.chartOfAccountTypeHandler = std::make_shared<handler::ChartOfAccountTypeHandler>(p->chartOfAccountTypeService);
+    h.chartOfAccountHandler = std::make_shared<handler::ChartOfAccountHandler>(p->chartOfAccountService);
+    h.accountHandler = std::make_shared<handler::AccountHandler>(p->accountService, p->accountValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

@@ -26,6 +26,10 @@ class IngredientHandler;
 class ProductRecipeHandler;
 class IngredientUnitConverterHandler;
 class OrderIngredientTransactionHandler;
+// Accounting.
+class ChartOfAccountTypeHandler;
+class ChartOfAccountHandler;
+class AccountHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -48,6 +52,10 @@ struct Handlers {
     std::shared_ptr<handler::ProductRecipeHandler> productRecipeHandler;
     std::shared_ptr<handler::IngredientUnitConverterHandler> unitConverterHandler;
     std::shared_ptr<handler::OrderIngredientTransactionHandler> orderIngredientTransactionHandler;
+    // Accounting.
+    std::shared_ptr<handler::ChartOfAccountTypeHandler> chartOfAccountTypeHandler;
+    std::shared_ptr<handler::ChartOfAccountHandler> chartOfAccountHandler;
+    std::shared_ptr<handler::AccountHandler> accountHandler;
 };
 
 class Router {
