@@ -1,28 +1,23 @@
 #include "internal/handler/account_handler.hpp"
 
-#include "internal/contract/total_list.hpp"
 #include "internal/handler/accounting_reply.hpp"
 
 namespace pos::handler {
 
 namespace {
 
-constexpr const char* kName = "AccountHandler";
+constexpr Route kRoute = accounting::MakeRoute("AccountHandler");
 constexpr const char* kInvalidID = "Invalid ID format";
 constexpr const char* kInvalidOrganizationID = "Invalid organization ID format";
 constexpr const char* kInvalidChartOfAccountID = "Invalid chart of account ID format";
 
-void reply_list(web::Context& c, const Result<std::vector<contract::AccountResponse>>& r) {
-    if (!r) return accounting::ReplyFailure(c, kName, r.error().text());
-    accounting::ReplyData(c, kName, contract::ToJsonArray(*r));
-}
-
 }  // namespace
 
 void AccountHandler::CreateAccount(web::Context& c) {
-    auto req = accounting::BindBody<contract::CreateAccountRequest>(c, kName);
+    auto req = BindBody<contract::CreateAccountRequest>(c, kRoute);
     if (!req) return;
-    accounting::ReplyResult(c, kName, accountService_->CreateAccount(c.app_context(), *req));
+    ReplyResult(c, kRoute, accountService_->CreateAccount(c.app_context(), *req), "Failed to create account",
+                accounting::kOnError);
 }
 
 void AccountHandler::ListAccounts(web::Context& c) {
@@ -36,62 +31,68 @@ void AccountHandler::ListAccounts(web::Context& c) {
         .Bool("is_system", req.is_system)
         .Int("page", req.page)
         .Int("limit", req.limit);
-    if (q.error()) return accounting::ReplyFailure(c, kName, *q.error());
-    accounting::ReplyResult(c, kName, accountService_->ListAccounts(c.app_context(), req));
+    if (q.Refused(c, kRoute)) return;
+    ReplyResult(c, kRoute, accountService_->ListAccounts(c.app_context(), req), "Failed to list accounts",
+                accounting::kOnError);
 }
 
 void AccountHandler::GetAccountByID(web::Context& c) {
-    auto id = accounting::ReadPathID(c, kName, "id", kInvalidID);
+    auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
-    accounting::ReplyResult(c, kName, accountService_->GetAccountByID(c.app_context(), *id));
+    ReplyResult(c, kRoute, accountService_->GetAccountByID(c.app_context(), *id), "Failed to get account",
+                accounting::kOnError);
 }
 
 void AccountHandler::UpdateAccount(web::Context& c) {
-    auto id = accounting::ReadPathID(c, kName, "id", kInvalidID);
+    auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
-    auto req = accounting::BindBody<contract::UpdateAccountRequest>(c, kName);
+    auto req = BindBody<contract::UpdateAccountRequest>(c, kRoute);
     if (!req) return;
-    accounting::ReplyResult(c, kName, accountService_->UpdateAccount(c.app_context(), *id, *req));
+    ReplyResult(c, kRoute, accountService_->UpdateAccount(c.app_context(), *id, *req), "Failed to update account",
+                accounting::kOnError);
 }
 
 void AccountHandler::DeleteAccount(web::Context& c) {
-    auto id = accounting::ReadPathID(c, kName, "id", kInvalidID);
+    auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
-    accounting::ReplyStatus(c, kName, accountService_->DeleteAccount(c.app_context(), *id),
-                            accounting::MessageData("Account deleted successfully"));
+    ReplyStatus(c, kRoute, accountService_->DeleteAccount(c.app_context(), *id),
+                MessageData("Account deleted successfully"), "Failed to delete account", accounting::kOnError);
 }
 
 void AccountHandler::GetAccountsByOrganization(web::Context& c) {
-    auto organization_id = accounting::ReadPathID(c, kName, "organization_id", kInvalidOrganizationID);
+    auto organization_id = ReadPathID(c, kRoute, kInvalidOrganizationID, "organization_id");
     if (!organization_id) return;
-    reply_list(c, accountService_->GetAccountsByOrganization(c.app_context(), *organization_id,
-                                                             accounting::QueryOutlet(c)));
+    accounting::ReplyList(
+        c, kRoute,
+        accountService_->GetAccountsByOrganization(c.app_context(), *organization_id, accounting::QueryOutlet(c)),
+        "Failed to get accounts by organization");
 }
 
 void AccountHandler::GetAccountsByChartOfAccount(web::Context& c) {
-    auto chart_id = accounting::ReadPathID(c, kName, "chart_of_account_id", kInvalidChartOfAccountID);
+    auto chart_id = ReadPathID(c, kRoute, kInvalidChartOfAccountID, "chart_of_account_id");
     if (!chart_id) return;
-    reply_list(c, accountService_->GetAccountsByChartOfAccount(c.app_context(), *chart_id));
+    accounting::ReplyList(c, kRoute, accountService_->GetAccountsByChartOfAccount(c.app_context(), *chart_id),
+                          "Failed to get accounts by chart of account");
 }
 
 void AccountHandler::UpdateAccountBalance(web::Context& c) {
-    auto id = accounting::ReadPathID(c, kName, "id", kInvalidID);
+    auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
-    auto req = accounting::BindBody<contract::UpdateAccountBalanceRequest>(c, kName);
-    if (!req) return;
-    if (auto bad = accountValidator_->ValidateUpdateAccountBalanceRequest(*req)) {
-        return accounting::ReplyFailure(c, kName, bad->message);
-    }
-    accounting::ReplyStatus(c, kName, accountService_->UpdateAccountBalance(c.app_context(), *id, *req),
-                            accounting::MessageData("Account balance updated successfully"));
+    auto req = BindBody<contract::UpdateAccountBalanceRequest>(c, kRoute);
+    if (!req || Refused(c, kRoute, accountValidator_->ValidateUpdateAccountBalanceRequest(*req))) return;
+    ReplyStatus(c, kRoute, accountService_->UpdateAccountBalance(c.app_context(), *id, *req),
+                MessageData("Account balance updated successfully"), "Failed to update account balance",
+                accounting::kOnError);
 }
 
 void AccountHandler::GetAccountBalance(web::Context& c) {
-    auto id = accounting::ReadPathID(c, kName, "id", kInvalidID);
+    auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
     auto balance = accountService_->GetAccountBalance(c.app_context(), *id);
-    if (!balance) return accounting::ReplyFailure(c, kName, balance.error().text());
-    accounting::ReplyData(c, kName, contract::AccountBalanceResponse{*balance}.to_json());
+    Result<contract::AccountBalanceResponse> reply =
+        balance ? Result<contract::AccountBalanceResponse>(contract::AccountBalanceResponse{*balance})
+                : Result<contract::AccountBalanceResponse>(fail(balance.error()));
+    ReplyResult(c, kRoute, reply, "Failed to get account balance", accounting::kOnError);
 }
 
 }  // namespace pos::handler

@@ -5,30 +5,9 @@
 
 namespace pos::handler::accounting {
 
-void ReplyFailure(web::Context& c, std::string_view name, std::string cause) {
-    util::HandleResponse(c, util::BuildErrorResponse({util::NewResponseError("", "", std::move(cause))}), name);
-}
-
-void ReplyData(web::Context& c, std::string_view name, util::Json data) {
-    util::HandleResponse(c, util::BuildSuccessResponse(std::move(data)), name);
-}
-
-util::Json MessageData(std::string_view message) {
-    util::Json j = util::Json::object();
-    j["message"] = std::string(message);
-    return j;
-}
-
-void ReplyStatus(web::Context& c, std::string_view name, const Status& st, util::Json data) {
-    if (!st) return ReplyFailure(c, name, st.error().text());
-    ReplyData(c, name, std::move(data));
-}
-
-std::optional<util::Uuid> ReadPathID(web::Context& c, std::string_view name, std::string_view param,
-                                     std::string_view cause) {
-    auto id = util::parse_uuid(c.param(param));
-    if (!id) ReplyFailure(c, name, std::string(cause));
-    return id;
+void Refuse(web::Context& c, const Route& route, std::string_view, std::string cause) {
+    util::WriteResponse(c, util::BuildErrorResponse({util::NewResponseError("", "", std::move(cause))}), kCode.status,
+                        route.method);
 }
 
 std::optional<util::Uuid> QueryOutlet(const web::Context& c) {
@@ -41,12 +20,11 @@ QueryBinder& QueryBinder::Uuid(std::string_view key, std::optional<util::Uuid>& 
     if (error_) return *this;
     auto v = c_.query(key);
     if (!v) return *this;
-    auto id = util::parse_uuid(*v);
-    if (!id) {
-        error_ = util::uuid_parse_error(*v);
-        return *this;
+    if (auto id = util::parse_uuid(*v)) {
+        out = *id;
+    } else {
+        error_ = Error::invalid(util::uuid_parse_error(*v));
     }
-    out = *id;
     return *this;
 }
 
@@ -56,14 +34,11 @@ QueryBinder& QueryBinder::Bool(std::string_view key, std::optional<bool>& out) {
     if (!v) return *this;
     if (v->empty()) {
         out = false;
-        return *this;
+    } else if (auto b = util::parse_bool(*v)) {
+        out = *b;
+    } else {
+        error_ = Error::invalid("strconv.ParseBool: parsing \"" + *v + "\": invalid syntax");
     }
-    auto b = util::parse_bool(*v);
-    if (!b) {
-        error_ = "strconv.ParseBool: parsing \"" + *v + "\": invalid syntax";
-        return *this;
-    }
-    out = *b;
     return *this;
 }
 
@@ -73,14 +48,11 @@ QueryBinder& QueryBinder::Int(std::string_view key, std::int64_t& out) {
     if (!v) return *this;
     if (v->empty()) {
         out = 0;
-        return *this;
+    } else if (auto n = util::parse_int(*v)) {
+        out = *n;
+    } else {
+        error_ = Error::invalid("strconv.ParseInt: parsing \"" + *v + "\": invalid syntax");
     }
-    auto n = util::parse_int(*v);
-    if (!n) {
-        error_ = "strconv.ParseInt: parsing \"" + *v + "\": invalid syntax";
-        return *this;
-    }
-    out = *n;
     return *this;
 }
 
@@ -88,6 +60,12 @@ QueryBinder& QueryBinder::Text(std::string_view key, std::optional<std::string>&
     if (error_) return *this;
     if (auto v = c_.query(key)) out = *v;
     return *this;
+}
+
+bool QueryBinder::Refused(web::Context& c, const Route& route) const {
+    if (!error_) return false;
+    handler::Refuse(c, route, kCode, error_->text(), *error_, "request binding failed");
+    return true;
 }
 
 }  // namespace pos::handler::accounting

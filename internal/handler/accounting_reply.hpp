@@ -1,50 +1,43 @@
 #pragma once
-// The request and reply mechanics of the accounting routes (chart-of-account
-// types, charts of accounts, accounts). Their failures, whatever the kind, are
-// one envelope error with empty code and entity and the failure's text as
-// cause, answered with status 500; their list queries bind as the clients'
-// form binder does, failing with the reader's text.
+// What the accounting routes (chart-of-account types, charts of accounts,
+// accounts) answer differently from the shared handler helpers: every failure,
+// whatever its kind, is one envelope error with empty code and entity and the
+// failure's text as cause, with status 500; their list queries bind as the
+// clients' form binder does, failing with the reader's text.
+//
+//   constexpr Route kRoute = accounting::MakeRoute("AccountHandler");
+//   auto id = ReadPathID(c, kRoute, "Invalid ID format");
+//   ReplyResult(c, kRoute, accountService_->GetAccountByID(c.app_context(), *id),
+//               "Failed to get account from service", accounting::kOnError);
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "internal/contract/binding.hpp"
-#include "internal/util/error.hpp"
-#include "internal/util/json.hpp"
+#include "internal/handler/handler_helpers.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/util/uuid.hpp"
 #include "internal/web/context.hpp"
 
 namespace pos::handler::accounting {
 
+// The empty code: not in the code table, so it answers 500.
+inline constexpr util::ErrorCode kCode{"", 500};
+inline const OnError kOnError{.code = kCode, .entity = ""};
+
 // {"success":false,"data":null,"errors":[{"code":"","entity":"","cause":cause}]}, status 500.
-void ReplyFailure(web::Context& c, std::string_view name, std::string cause);
-// {"success":true,"data":data,"errors":null}, status 200.
-void ReplyData(web::Context& c, std::string_view name, util::Json data);
-// {"message": message}
-util::Json MessageData(std::string_view message);
+void Refuse(web::Context& c, const Route& route, std::string_view code, std::string cause);
 
+constexpr Route MakeRoute(std::string_view name) { return Route{name, &Refuse}; }
+
+// Answers a list of shapes as a JSON array ([] when empty).
 template <class T>
-void ReplyResult(web::Context& c, std::string_view name, const Result<T>& r) {
-    if (!r) return ReplyFailure(c, name, r.error().text());
-    ReplyData(c, name, r->to_json());
-}
-void ReplyStatus(web::Context& c, std::string_view name, const Status& st, util::Json data);
-
-// The path parameter as a UUID, or the failure cause answered and no value.
-std::optional<util::Uuid> ReadPathID(web::Context& c, std::string_view name, std::string_view param,
-                                     std::string_view cause);
-
-// The body decoded into T (T::FromJson), whatever the content type; otherwise
-// the decoder's text is answered ("EOF" for an empty body) and no value.
-template <class T>
-std::optional<T> BindBody(web::Context& c, std::string_view name) {
-    auto body = contract::DecodeBody(c);
-    auto req = body ? T::FromJson(*body) : Result<T>(fail(body.error()));
-    if (req) return std::move(*req);
-    ReplyFailure(c, name, req.error().text());
-    return std::nullopt;
+void ReplyList(web::Context& c, const Route& route, const Result<std::vector<T>>& r, std::string_view failure_log) {
+    if (!r) return ReplyFailure(c, route, r.error(), failure_log, kOnError);
+    util::Json list = util::Json::array();
+    for (const auto& item : *r) list.push_back(item.to_json());
+    ReplyData(c, route, std::move(list));
 }
 
 // The optional "outlet_id" query value of the by-organization reads: missing,
@@ -63,12 +56,14 @@ public:
     // A decimal integer with optional sign; an empty value reads as 0; a missing one keeps out.
     QueryBinder& Int(std::string_view key, std::int64_t& out);
     QueryBinder& Text(std::string_view key, std::optional<std::string>& out);
-    // The first failure's text, or nothing when every value read.
-    const std::optional<std::string>& error() const { return error_; }
+    // The first failure, or nothing when every value read.
+    const std::optional<Error>& error() const { return error_; }
+    // Refuses with the first failure's text; true when there was one.
+    bool Refused(web::Context& c, const Route& route) const;
 
 private:
     const web::Context& c_;
-    std::optional<std::string> error_;
+    std::optional<Error> error_;
 };
 
 }  // namespace pos::handler::accounting

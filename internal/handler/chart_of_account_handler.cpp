@@ -1,28 +1,23 @@
 #include "internal/handler/chart_of_account_handler.hpp"
 
-#include "internal/contract/total_list.hpp"
 #include "internal/handler/accounting_reply.hpp"
 
 namespace pos::handler {
 
 namespace {
 
-constexpr const char* kName = "ChartOfAccountHandler";
+constexpr Route kRoute = accounting::MakeRoute("ChartOfAccountHandler");
 constexpr const char* kInvalidID = "Invalid ID format";
 constexpr const char* kInvalidOrganizationID = "Invalid organization ID format";
 constexpr const char* kInvalidTypeID = "Invalid type ID format";
 
-void reply_list(web::Context& c, const Result<std::vector<contract::ChartOfAccountResponse>>& r) {
-    if (!r) return accounting::ReplyFailure(c, kName, r.error().text());
-    accounting::ReplyData(c, kName, contract::ToJsonArray(*r));
-}
-
 }  // namespace
 
 void ChartOfAccountHandler::CreateChartOfAccount(web::Context& c) {
-    auto req = accounting::BindBody<contract::CreateChartOfAccountRequest>(c, kName);
+    auto req = BindBody<contract::CreateChartOfAccountRequest>(c, kRoute);
     if (!req) return;
-    accounting::ReplyResult(c, kName, chartOfAccountService_->CreateChartOfAccount(c.app_context(), *req));
+    ReplyResult(c, kRoute, chartOfAccountService_->CreateChartOfAccount(c.app_context(), *req),
+                "Failed to create chart of account", accounting::kOnError);
 }
 
 void ChartOfAccountHandler::ListChartOfAccounts(web::Context& c) {
@@ -34,45 +29,53 @@ void ChartOfAccountHandler::ListChartOfAccounts(web::Context& c) {
         .Bool("is_system", req.is_system)
         .Int("page", req.page)
         .Int("limit", req.limit);
-    if (q.error()) return accounting::ReplyFailure(c, kName, *q.error());
-    accounting::ReplyResult(c, kName, chartOfAccountService_->ListChartOfAccounts(c.app_context(), req));
+    if (q.Refused(c, kRoute)) return;
+    ReplyResult(c, kRoute, chartOfAccountService_->ListChartOfAccounts(c.app_context(), req),
+                "Failed to list chart of accounts", accounting::kOnError);
 }
 
 void ChartOfAccountHandler::GetChartOfAccountByID(web::Context& c) {
-    auto id = accounting::ReadPathID(c, kName, "id", kInvalidID);
+    auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
-    accounting::ReplyResult(c, kName, chartOfAccountService_->GetChartOfAccountByID(c.app_context(), *id));
+    ReplyResult(c, kRoute, chartOfAccountService_->GetChartOfAccountByID(c.app_context(), *id),
+                "Failed to get chart of account", accounting::kOnError);
 }
 
 void ChartOfAccountHandler::UpdateChartOfAccount(web::Context& c) {
-    auto id = accounting::ReadPathID(c, kName, "id", kInvalidID);
+    auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
-    auto req = accounting::BindBody<contract::UpdateChartOfAccountRequest>(c, kName);
+    auto req = BindBody<contract::UpdateChartOfAccountRequest>(c, kRoute);
     if (!req) return;
-    accounting::ReplyResult(c, kName, chartOfAccountService_->UpdateChartOfAccount(c.app_context(), *id, *req));
+    ReplyResult(c, kRoute, chartOfAccountService_->UpdateChartOfAccount(c.app_context(), *id, *req),
+                "Failed to update chart of account", accounting::kOnError);
 }
 
 void ChartOfAccountHandler::DeleteChartOfAccount(web::Context& c) {
-    auto id = accounting::ReadPathID(c, kName, "id", kInvalidID);
+    auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
-    accounting::ReplyStatus(c, kName, chartOfAccountService_->DeleteChartOfAccount(c.app_context(), *id),
-                            accounting::MessageData("Chart of account deleted successfully"));
+    ReplyStatus(c, kRoute, chartOfAccountService_->DeleteChartOfAccount(c.app_context(), *id),
+                MessageData("Chart of account deleted successfully"), "Failed to delete chart of account",
+                accounting::kOnError);
 }
 
 void ChartOfAccountHandler::GetChartOfAccountsByOrganization(web::Context& c) {
-    auto organization_id = accounting::ReadPathID(c, kName, "organization_id", kInvalidOrganizationID);
+    auto organization_id = ReadPathID(c, kRoute, kInvalidOrganizationID, "organization_id");
     if (!organization_id) return;
-    reply_list(c, chartOfAccountService_->GetChartOfAccountsByOrganization(c.app_context(), *organization_id,
-                                                                           accounting::QueryOutlet(c)));
+    accounting::ReplyList(c, kRoute,
+                          chartOfAccountService_->GetChartOfAccountsByOrganization(c.app_context(), *organization_id,
+                                                                                   accounting::QueryOutlet(c)),
+                          "Failed to get chart of accounts by organization");
 }
 
 void ChartOfAccountHandler::GetChartOfAccountsByType(web::Context& c) {
-    auto organization_id = accounting::ReadPathID(c, kName, "organization_id", kInvalidOrganizationID);
+    auto organization_id = ReadPathID(c, kRoute, kInvalidOrganizationID, "organization_id");
     if (!organization_id) return;
-    auto type_id = accounting::ReadPathID(c, kName, "type_id", kInvalidTypeID);
+    auto type_id = ReadPathID(c, kRoute, kInvalidTypeID, "type_id");
     if (!type_id) return;
-    reply_list(c, chartOfAccountService_->GetChartOfAccountsByType(c.app_context(), *organization_id, *type_id,
-                                                                   accounting::QueryOutlet(c)));
+    accounting::ReplyList(c, kRoute,
+                          chartOfAccountService_->GetChartOfAccountsByType(c.app_context(), *organization_id, *type_id,
+                                                                           accounting::QueryOutlet(c)),
+                          "Failed to get chart of accounts by type");
 }
 
 }  // namespace pos::handler

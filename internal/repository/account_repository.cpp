@@ -6,6 +6,7 @@
 #include "internal/repository/chart_of_account_repository.hpp"
 #include "internal/repository/chart_of_account_type_repository.hpp"
 #include "internal/repository/columns.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
 
@@ -14,14 +15,18 @@ namespace {
 const std::string kColumns = kAccountColumns;
 
 // An account (a) with its chart of the same organization (c_ columns) and the chart's type (t_ columns).
-const std::string kSelectWithChart =
-    "SELECT " + QualifiedColumns("a", kAccountColumns) + ", " +
-    QualifiedColumns("c", kChartOfAccountColumns, "c_") + ", " +
-    QualifiedColumns("t", kChartOfAccountTypeColumns, "t_") +
-    " FROM accounts a"
+const std::string kWithChartColumns = QualifiedColumns("a", kAccountColumns) + ", " +
+                                      QualifiedColumns("c", kChartOfAccountColumns, "c_") + ", " +
+                                      QualifiedColumns("t", kChartOfAccountTypeColumns, "t_");
+constexpr const char* kWithChartFrom =
+    "accounts a"
     " LEFT JOIN chart_of_accounts c ON c.id = a.chart_of_account_id AND c.organization_id = a.organization_id"
     " LEFT JOIN chart_of_account_types t ON t.id = c.chart_of_account_type_id";
-constexpr const char* kListOrder = " ORDER BY a.created_at, a.id";
+const std::string kSelectWithChart = "SELECT " + kWithChartColumns + " FROM " + kWithChartFrom;
+constexpr const char* kOrder = "a.created_at, a.id";
+const std::string kListOrder = std::string(" ORDER BY ") + kOrder;
+// The lists are not paged.
+constexpr PageRequest kAllRows{1, INT64_MAX};
 
 const db::Statement kInsertAccount{
     "account_insert",
@@ -52,47 +57,37 @@ const db::Statement kUpdateBalance{
     "account_update_balance",
     "UPDATE accounts SET current_balance = $3, updated_at = now() WHERE id = $1 AND organization_id = $2"};
 
-// List: the organization, then the optional conditions in this order.
-constexpr const char* kCountAccounts = "SELECT count(*) FROM accounts a";
-constexpr const char* kOrganizationCondition = " WHERE a.organization_id = ";
-constexpr const char* kOutletCondition = " AND a.outlet_id = ";
-constexpr const char* kChartCondition = " AND a.chart_of_account_id = ";
-constexpr const char* kAccountTypeCondition = " AND a.account_type = ";
-
-std::vector<entities::Account> read_with_chart(const db::Rows& res) {
-    std::vector<entities::Account> out;
-    out.reserve(res.size());
-    for (const auto& r : res) {
-        auto a = ScanAccountRow(r);
-        if (!db::is_null(r, "c_id")) {
-            auto chart = ScanChartOfAccountRow(r, "c_");
-            if (!db::is_null(r, "t_id")) chart.chart_of_account_type = ScanChartOfAccountTypeRow(r, "t_");
-            a.chart_of_account = std::move(chart);
-        }
-        out.push_back(std::move(a));
+// A row of kSelectWithChart: the account with its loaded chart and the chart's type.
+entities::Account scan_with_chart(const db::Row& row, std::string_view) {
+    auto a = ScanAccountRow(row);
+    RowReader r(row);
+    if (!r.is_null("c_id")) {
+        auto chart = ScanChartOfAccountRow(row, "c_");
+        if (!r.is_null("t_id")) chart.chart_of_account_type = ScanChartOfAccountTypeRow(row, "t_");
+        a.chart_of_account = std::move(chart);
     }
-    return out;
+    return a;
 }
 
 }  // namespace
 
-entities::Account ScanAccountRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+entities::Account ScanAccountRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
     entities::Account a;
-    a.id = db::get_uuid(r, col("id").c_str());
-    a.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    a.outlet_id = db::get_opt_uuid(r, col("outlet_id").c_str());
-    a.chart_of_account_id = db::get_uuid(r, col("chart_of_account_id").c_str());
-    a.name = db::get_text(r, col("name").c_str());
-    a.number = db::get_text(r, col("number").c_str());
-    a.account_type = db::get_text(r, col("account_type").c_str());
-    a.opening_balance = db::get_opt_double(r, col("opening_balance").c_str()).value_or(0);
-    a.current_balance = db::get_opt_double(r, col("current_balance").c_str()).value_or(0);
-    a.description = db::get_opt_text(r, col("description").c_str());
-    a.is_active = !db::is_null(r, col("is_active")) && db::get_bool(r, col("is_active").c_str());
-    a.is_system = !db::is_null(r, col("is_system")) && db::get_bool(r, col("is_system").c_str());
-    a.created_at = db::get_time(r, col("created_at").c_str());
-    a.updated_at = db::get_time(r, col("updated_at").c_str());
+    a.id = r.uuid("id");
+    a.organization_id = r.uuid("organization_id");
+    a.outlet_id = r.opt_uuid("outlet_id");
+    a.chart_of_account_id = r.uuid("chart_of_account_id");
+    a.name = r.text("name");
+    a.number = r.text("number");
+    a.account_type = r.text("account_type");
+    a.opening_balance = r.opt_number("opening_balance").value_or(0);
+    a.current_balance = r.opt_number("current_balance").value_or(0);
+    a.description = r.opt_text("description");
+    a.is_active = !r.is_null("is_active") && r.boolean("is_active");
+    a.is_system = !r.is_null("is_system") && r.boolean("is_system");
+    a.created_at = r.time("created_at");
+    a.updated_at = r.time("updated_at");
     return a;
 }
 
@@ -112,8 +107,9 @@ Status AccountRepositoryImpl::Create(const appcontext::Context& ctx, entities::A
                                               .add(account.description)
                                               .add(account.is_active)
                                               .add(account.is_system));
-        account.created_at = db::get_time(res[0], "created_at");
-        account.updated_at = db::get_time(res[0], "updated_at");
+        RowReader r(res[0]);
+        account.created_at = r.time("created_at");
+        account.updated_at = r.time("updated_at");
         return ok();
     });
 }
@@ -131,7 +127,7 @@ Result<double> AccountRepositoryImpl::GetBalance(const appcontext::Context& ctx,
     return db_->run<double>(ctx, [&](db::Session& s) -> Result<double> {
         auto res = s.exec(kSelectBalance, db::Params().add(id).add(organization_id));
         if (res.empty()) return 0.0;
-        return db::get_opt_double(res[0], "current_balance").value_or(0);
+        return RowReader(res[0]).opt_number("current_balance").value_or(0);
     });
 }
 
@@ -139,16 +135,15 @@ Result<std::vector<entities::Account>> AccountRepositoryImpl::GetByChartOfAccoun
                                                                                   const util::Uuid& chart_of_account_id,
                                                                                   const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::Account>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Account>> {
-        return read_with_chart(s.exec(kSelectAccountsByChart, db::Params().add(chart_of_account_id).add(organization_id)));
+        return ScanRows(s.exec(kSelectAccountsByChart, db::Params().add(chart_of_account_id).add(organization_id)),
+                        scan_with_chart);
     });
 }
 
 Result<entities::Account> AccountRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                          const util::Uuid& organization_id) {
     return db_->run<entities::Account>(ctx, [&](db::Session& s) -> Result<entities::Account> {
-        auto rows = read_with_chart(s.exec(kSelectAccountById, db::Params().add(id).add(organization_id)));
-        if (rows.empty()) return fail(Error::not_found());
-        return std::move(rows.front());
+        return ScanOne(s.exec(kSelectAccountById, db::Params().add(id).add(organization_id)), scan_with_chart);
     });
 }
 
@@ -157,44 +152,28 @@ Result<entities::Account> AccountRepositoryImpl::GetByNumber(const appcontext::C
                                                              const std::string& number,
                                                              const std::optional<util::Uuid>& outlet_id) {
     return db_->run<entities::Account>(ctx, [&](db::Session& s) -> Result<entities::Account> {
-        auto res = s.exec(kSelectAccountByNumber, db::Params().add(organization_id).add(number).add(outlet_id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanAccountRow(res[0]);
+        return ScanOne(s.exec(kSelectAccountByNumber, db::Params().add(organization_id).add(number).add(outlet_id)),
+                       ScanAccountRow);
     });
 }
 
 Result<std::vector<entities::Account>> AccountRepositoryImpl::GetByOrganization(
     const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id) {
     return db_->run<std::vector<entities::Account>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Account>> {
-        return read_with_chart(s.exec(kSelectAccountsByOrganization, db::Params().add(organization_id).add(outlet_id)));
+        return ScanRows(s.exec(kSelectAccountsByOrganization, db::Params().add(organization_id).add(outlet_id)),
+                        scan_with_chart);
     });
 }
 
 Result<PagedRows<entities::Account>> AccountRepositoryImpl::List(const appcontext::Context& ctx,
                                                                  const AccountFilter& filter) {
-    db::Params params;
-    std::string where = kOrganizationCondition + params.next_placeholder();
-    params.add(filter.organization_id);
-    if (filter.outlet_id) {
-        where += kOutletCondition + params.next_placeholder();
-        params.add(*filter.outlet_id);
-    }
-    if (filter.chart_of_account_id) {
-        where += kChartCondition + params.next_placeholder();
-        params.add(*filter.chart_of_account_id);
-    }
-    if (filter.account_type) {
-        where += kAccountTypeCondition + params.next_placeholder();
-        params.add(*filter.account_type);
-    }
-    const std::string count_sql = kCountAccounts + where;
-    const std::string rows_sql = kSelectWithChart + where + kListOrder;
-    return db_->run<PagedRows<entities::Account>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Account>> {
-        PagedRows<entities::Account> out;
-        out.total = db::first_int(s.exec(count_sql, params));
-        out.rows = read_with_chart(s.exec(rows_sql, params));
-        return out;
-    });
+    PagedQuery q(kWithChartFrom, kWithChartColumns);
+    q.where("a.organization_id = {p}", filter.organization_id);
+    if (filter.outlet_id) q.where("a.outlet_id = {p}", *filter.outlet_id);
+    if (filter.chart_of_account_id) q.where("a.chart_of_account_id = {p}", *filter.chart_of_account_id);
+    if (filter.account_type) q.where("a.account_type = {p}", *filter.account_type);
+    q.order_by(kOrder);
+    return db_->run<PagedRows<entities::Account>>(ctx, [&](db::Session& s) { return q.run(s, kAllRows, scan_with_chart); });
 }
 
 Status AccountRepositoryImpl::Update(const appcontext::Context& ctx, entities::Account& account) {
@@ -210,7 +189,7 @@ Status AccountRepositoryImpl::Update(const appcontext::Context& ctx, entities::A
                                               .add(account.description)
                                               .add(account.is_active));
         if (res.empty()) return fail(Error::not_found());
-        account.updated_at = db::get_time(res[0], "updated_at");
+        account.updated_at = RowReader(res[0]).time("updated_at");
         return ok();
     });
 }
@@ -218,9 +197,7 @@ Status AccountRepositoryImpl::Update(const appcontext::Context& ctx, entities::A
 Status AccountRepositoryImpl::UpdateBalance(const appcontext::Context& ctx, const util::Uuid& id,
                                             const util::Uuid& organization_id, double amount) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        auto res = s.exec(kUpdateBalance, db::Params().add(id).add(organization_id).add(amount));
-        if (res.affected_rows() == 0) return fail(Error::not_found());
-        return ok();
+        return RequireAffected(s.exec(kUpdateBalance, db::Params().add(id).add(organization_id).add(amount)));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "internal/db/statement.hpp"
 #include "internal/repository/chart_of_account_type_repository.hpp"
 #include "internal/repository/columns.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
 
@@ -14,14 +15,18 @@ namespace {
 const std::string kColumns = kChartOfAccountColumns;
 
 // An entry (c) with its type (t_ columns) and its parent of the same organization (p_ columns).
-const std::string kSelectWithRelations =
-    "SELECT " + QualifiedColumns("c", kChartOfAccountColumns) + ", " +
-    QualifiedColumns("t", kChartOfAccountTypeColumns, "t_") + ", " +
-    QualifiedColumns("p", kChartOfAccountColumns, "p_") +
-    " FROM chart_of_accounts c"
+const std::string kWithRelationsColumns = QualifiedColumns("c", kChartOfAccountColumns) + ", " +
+                                          QualifiedColumns("t", kChartOfAccountTypeColumns, "t_") + ", " +
+                                          QualifiedColumns("p", kChartOfAccountColumns, "p_");
+constexpr const char* kWithRelationsFrom =
+    "chart_of_accounts c"
     " LEFT JOIN chart_of_account_types t ON t.id = c.chart_of_account_type_id"
     " LEFT JOIN chart_of_accounts p ON p.id = c.parent_id AND p.organization_id = c.organization_id";
-constexpr const char* kListOrder = " ORDER BY c.created_at, c.id";
+const std::string kSelectWithRelations = "SELECT " + kWithRelationsColumns + " FROM " + kWithRelationsFrom;
+constexpr const char* kOrder = "c.created_at, c.id";
+const std::string kListOrder = std::string(" ORDER BY ") + kOrder;
+// The lists are not paged.
+constexpr PageRequest kAllRows{1, INT64_MAX};
 
 const db::Statement kInsertChart{
     "chart_of_account_insert",
@@ -55,60 +60,62 @@ const db::Statement kUpdateChart{
     "UPDATE chart_of_accounts SET chart_of_account_type_id = $3, parent_id = $4, name = $5, code = $6, "
     "description = $7, is_active = $8, updated_at = now() WHERE id = $1 AND organization_id = $2 RETURNING updated_at"};
 
-// List: the organization, then the optional conditions in this order.
-constexpr const char* kCountCharts = "SELECT count(*) FROM chart_of_accounts c";
-constexpr const char* kOrganizationCondition = " WHERE c.organization_id = ";
-constexpr const char* kOutletCondition = " AND c.outlet_id = ";
-constexpr const char* kTypeCondition = " AND c.chart_of_account_type_id = ";
-constexpr const char* kParentCondition = " AND c.parent_id = ";
+// A row of kSelectWithRelations: the entry with its loaded type and parent.
+entities::ChartOfAccount scan_with_relations(const db::Row& row, std::string_view) {
+    auto c = ScanChartOfAccountRow(row);
+    RowReader r(row);
+    if (!r.is_null("t_id")) c.chart_of_account_type = ScanChartOfAccountTypeRow(row, "t_");
+    if (!r.is_null("p_id")) c.parent = std::make_shared<const entities::ChartOfAccount>(ScanChartOfAccountRow(row, "p_"));
+    return c;
+}
 
-// The rows of a select with kSelectWithRelations, each with its loaded type
-// and parent, then the direct children of all of them in one read.
-std::vector<entities::ChartOfAccount> read_with_relations(db::Session& s, const db::Rows& res,
-                                                          const util::Uuid& organization_id) {
-    std::vector<entities::ChartOfAccount> out;
-    out.reserve(res.size());
+// Loads the direct children of the organization's entries in one read.
+Status load_children(db::Session& s, std::vector<entities::ChartOfAccount>& charts, const util::Uuid& organization_id) {
+    if (charts.empty()) return ok();
     std::string ids = "{";
-    for (const auto& r : res) {
-        auto c = ScanChartOfAccountRow(r, "");
-        if (!db::is_null(r, "t_id")) c.chart_of_account_type = ScanChartOfAccountTypeRow(r, "t_");
-        if (!db::is_null(r, "p_id")) {
-            c.parent = std::make_shared<const entities::ChartOfAccount>(ScanChartOfAccountRow(r, "p_"));
-        }
-        if (ids.size() > 1) ids += ",";
-        ids += util::to_string(c.id);
-        out.push_back(std::move(c));
+    std::map<util::Uuid, std::size_t> index;
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        if (i > 0) ids += ",";
+        ids += util::to_string(charts[i].id);
+        index.emplace(charts[i].id, i);
     }
     ids += "}";
-    if (out.empty()) return out;
-    std::map<util::Uuid, std::size_t> index;
-    for (std::size_t i = 0; i < out.size(); ++i) index.emplace(out[i].id, i);
-    for (const auto& r : s.exec(kSelectChildren, db::Params().add(ids).add(organization_id))) {
-        auto child = ScanChartOfAccountRow(r);
+    auto children = ScanRows(s.exec(kSelectChildren, db::Params().add(ids).add(organization_id)), ScanChartOfAccountRow);
+    if (!children) return fail(children.error());
+    for (auto& child : *children) {
         if (auto it = index.find(child.parent_id.value_or(util::nil_uuid())); it != index.end()) {
-            out[it->second].children.push_back(std::move(child));
+            charts[it->second].children.push_back(std::move(child));
         }
     }
-    return out;
+    return ok();
+}
+
+// The entries of a select with kSelectWithRelations, each with its type, parent and children.
+Result<std::vector<entities::ChartOfAccount>> read_with_relations(db::Session& s, const db::Rows& rows,
+                                                                  const util::Uuid& organization_id) {
+    auto charts = ScanRows(rows, scan_with_relations);
+    if (!charts) return fail(charts.error());
+    if (auto st = load_children(s, *charts, organization_id); !st) return fail(st.error());
+    return charts;
 }
 
 }  // namespace
 
-entities::ChartOfAccount ScanChartOfAccountRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+entities::ChartOfAccount ScanChartOfAccountRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
     entities::ChartOfAccount c;
-    c.id = db::get_uuid(r, col("id").c_str());
-    c.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    c.outlet_id = db::get_opt_uuid(r, col("outlet_id").c_str());
-    c.chart_of_account_type_id = db::get_uuid(r, col("chart_of_account_type_id").c_str());
-    c.parent_id = db::get_opt_uuid(r, col("parent_id").c_str());
-    c.name = db::get_text(r, col("name").c_str());
-    c.code = db::get_text(r, col("code").c_str());
-    c.description = db::get_opt_text(r, col("description").c_str());
-    c.is_active = !db::is_null(r, col("is_active")) && db::get_bool(r, col("is_active").c_str());
-    c.is_system = !db::is_null(r, col("is_system")) && db::get_bool(r, col("is_system").c_str());
-    c.created_at = db::get_time(r, col("created_at").c_str());
-    c.updated_at = db::get_time(r, col("updated_at").c_str());
+    c.id = r.uuid("id");
+    c.organization_id = r.uuid("organization_id");
+    c.outlet_id = r.opt_uuid("outlet_id");
+    c.chart_of_account_type_id = r.uuid("chart_of_account_type_id");
+    c.parent_id = r.opt_uuid("parent_id");
+    c.name = r.text("name");
+    c.code = r.text("code");
+    c.description = r.opt_text("description");
+    c.is_active = !r.is_null("is_active") && r.boolean("is_active");
+    c.is_system = !r.is_null("is_system") && r.boolean("is_system");
+    c.created_at = r.time("created_at");
+    c.updated_at = r.time("updated_at");
     return c;
 }
 
@@ -126,7 +133,7 @@ Status ChartOfAccountRepositoryImpl::Create(const appcontext::Context& ctx, enti
                                             .add(chart.description)
                                             .add(chart.is_active)
                                             .add(chart.is_system));
-        return ScanChartOfAccountRow(res[0]);
+        return ScanOne(res, ScanChartOfAccountRow);
     });
     if (!stored) return fail(stored.error());
     chart = std::move(*stored);
@@ -146,9 +153,8 @@ Result<entities::ChartOfAccount> ChartOfAccountRepositoryImpl::GetByCode(const a
                                                                          const std::string& code,
                                                                          const std::optional<util::Uuid>& outlet_id) {
     return db_->run<entities::ChartOfAccount>(ctx, [&](db::Session& s) -> Result<entities::ChartOfAccount> {
-        auto res = s.exec(kSelectChartByCode, db::Params().add(organization_id).add(code).add(outlet_id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanChartOfAccountRow(res[0]);
+        return ScanOne(s.exec(kSelectChartByCode, db::Params().add(organization_id).add(code).add(outlet_id)),
+                       ScanChartOfAccountRow);
     });
 }
 
@@ -158,8 +164,9 @@ Result<entities::ChartOfAccount> ChartOfAccountRepositoryImpl::GetByID(const app
     return db_->run<entities::ChartOfAccount>(ctx, [&](db::Session& s) -> Result<entities::ChartOfAccount> {
         auto rows = read_with_relations(s, s.exec(kSelectChartById, db::Params().add(id).add(organization_id)),
                                         organization_id);
-        if (rows.empty()) return fail(Error::not_found());
-        return std::move(rows.front());
+        if (!rows) return fail(rows.error());
+        if (rows->empty()) return fail(Error::not_found());
+        return std::move(rows->front());
     });
 }
 
@@ -186,24 +193,17 @@ Result<std::vector<entities::ChartOfAccount>> ChartOfAccountRepositoryImpl::GetB
 
 Result<PagedRows<entities::ChartOfAccount>> ChartOfAccountRepositoryImpl::List(const appcontext::Context& ctx,
                                                                                const ChartOfAccountFilter& filter) {
-    db::Params params;
-    std::string where = kOrganizationCondition + params.next_placeholder();
-    params.add(filter.organization_id);
-    auto add_condition = [&](const char* fragment, const std::optional<util::Uuid>& value) {
-        if (!value) return;
-        where += fragment + params.next_placeholder();
-        params.add(*value);
-    };
-    add_condition(kOutletCondition, filter.outlet_id);
-    add_condition(kTypeCondition, filter.chart_of_account_type_id);
-    add_condition(kParentCondition, filter.parent_id);
-    const std::string count_sql = kCountCharts + where;
-    const std::string rows_sql = kSelectWithRelations + where + kListOrder;
+    PagedQuery q(kWithRelationsFrom, kWithRelationsColumns);
+    q.where("c.organization_id = {p}", filter.organization_id);
+    if (filter.outlet_id) q.where("c.outlet_id = {p}", *filter.outlet_id);
+    if (filter.chart_of_account_type_id) q.where("c.chart_of_account_type_id = {p}", *filter.chart_of_account_type_id);
+    if (filter.parent_id) q.where("c.parent_id = {p}", *filter.parent_id);
+    q.order_by(kOrder);
     return db_->run<PagedRows<entities::ChartOfAccount>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::ChartOfAccount>> {
-            PagedRows<entities::ChartOfAccount> out;
-            out.total = db::first_int(s.exec(count_sql, params));
-            out.rows = read_with_relations(s, s.exec(rows_sql, params), filter.organization_id);
+            auto out = q.run(s, kAllRows, scan_with_relations);
+            if (!out) return fail(out.error());
+            if (auto st = load_children(s, out->rows, filter.organization_id); !st) return fail(st.error());
             return out;
         });
 }
@@ -220,7 +220,7 @@ Status ChartOfAccountRepositoryImpl::Update(const appcontext::Context& ctx, enti
                                             .add(chart.description)
                                             .add(chart.is_active));
         if (res.empty()) return fail(Error::not_found());
-        chart.updated_at = db::get_time(res[0], "updated_at");
+        chart.updated_at = RowReader(res[0]).time("updated_at");
         return ok();
     });
 }

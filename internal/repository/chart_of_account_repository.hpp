@@ -9,12 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
 #include "internal/entities/chart_of_account_entity.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/uuid.hpp"
 
@@ -24,7 +25,7 @@ namespace pos::repository {
 inline constexpr const char* kChartOfAccountColumns =
     "id, organization_id, outlet_id, chart_of_account_type_id, parent_id, name, code, description, is_active, "
     "is_system, created_at, updated_at";
-entities::ChartOfAccount ScanChartOfAccountRow(const db::Row& r, const std::string& prefix = "");
+entities::ChartOfAccount ScanChartOfAccountRow(const db::Row& row, std::string_view prefix = "");
 
 // The conditions of a list; each one that is set narrows it.
 struct ChartOfAccountFilter {

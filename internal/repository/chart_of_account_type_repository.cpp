@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/db/statement.hpp"
+#include "internal/repository/scan.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::repository {
@@ -27,25 +28,29 @@ const db::Statement kUpdateType{
     "UPDATE chart_of_account_types SET name = $2, code = $3, description = $4, is_active = $5, updated_at = now() "
     "WHERE id = $1 RETURNING " + kColumns};
 
-// List: the optional condition, the fixed order and the optional window.
-constexpr const char* kCountTypes = "SELECT count(*) FROM chart_of_account_types";
-constexpr const char* kActiveCondition = " WHERE is_active = ";
-constexpr const char* kTypesOrder = " ORDER BY created_at, id";
-constexpr const char* kLimit = " LIMIT ";
-constexpr const char* kOffset = " OFFSET ";
+// List: types oldest first.
+constexpr const char* kTypesOrder = "created_at, id";
+
+// The window of the type list as the shared page builder reads it: rows from
+// (page - 1) * limit when that is above 0, else from the first; a negative
+// limit reads every row from there.
+PageRequest type_window(std::int64_t page, std::int64_t limit) {
+    const bool from_first = util::page_offset(page, limit) <= 0;
+    return {from_first ? 1 : page, limit < 0 ? INT64_MAX : limit};
+}
 
 }  // namespace
 
-entities::ChartOfAccountType ScanChartOfAccountTypeRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+entities::ChartOfAccountType ScanChartOfAccountTypeRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
     entities::ChartOfAccountType t;
-    t.id = db::get_uuid(r, col("id").c_str());
-    t.name = db::get_text(r, col("name").c_str());
-    t.code = db::get_text(r, col("code").c_str());
-    t.description = db::get_opt_text(r, col("description").c_str());
-    t.is_active = !db::is_null(r, col("is_active")) && db::get_bool(r, col("is_active").c_str());
-    t.created_at = db::get_time(r, col("created_at").c_str());
-    t.updated_at = db::get_time(r, col("updated_at").c_str());
+    t.id = r.uuid("id");
+    t.name = r.text("name");
+    t.code = r.text("code");
+    t.description = r.opt_text("description");
+    t.is_active = !r.is_null("is_active") && r.boolean("is_active");
+    t.created_at = r.time("created_at");
+    t.updated_at = r.time("updated_at");
     return t;
 }
 
@@ -58,7 +63,7 @@ Status ChartOfAccountTypeRepositoryImpl::Create(const appcontext::Context& ctx, 
                                            .add(type.code)
                                            .add(type.description)
                                            .add(type.is_active));
-        return ScanChartOfAccountTypeRow(res[0]);
+        return ScanOne(res, ScanChartOfAccountTypeRow);
     });
     if (!stored) return fail(stored.error());
     type = std::move(*stored);
@@ -75,50 +80,25 @@ Status ChartOfAccountTypeRepositoryImpl::Delete(const appcontext::Context& ctx, 
 Result<entities::ChartOfAccountType> ChartOfAccountTypeRepositoryImpl::GetByCode(const appcontext::Context& ctx,
                                                                                  const std::string& code) {
     return db_->run<entities::ChartOfAccountType>(ctx, [&](db::Session& s) -> Result<entities::ChartOfAccountType> {
-        auto res = s.exec(kSelectTypeByCode, db::Params().add(code));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanChartOfAccountTypeRow(res[0]);
+        return ScanOne(s.exec(kSelectTypeByCode, db::Params().add(code)), ScanChartOfAccountTypeRow);
     });
 }
 
 Result<entities::ChartOfAccountType> ChartOfAccountTypeRepositoryImpl::GetByID(const appcontext::Context& ctx,
                                                                                const util::Uuid& id) {
     return db_->run<entities::ChartOfAccountType>(ctx, [&](db::Session& s) -> Result<entities::ChartOfAccountType> {
-        auto res = s.exec(kSelectTypeById, db::Params().add(id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanChartOfAccountTypeRow(res[0]);
+        return ScanOne(s.exec(kSelectTypeById, db::Params().add(id)), ScanChartOfAccountTypeRow);
     });
 }
 
 Result<PagedRows<entities::ChartOfAccountType>> ChartOfAccountTypeRepositoryImpl::List(
     const appcontext::Context& ctx, const models::ChartOfAccountTypeFilters& filters, std::int64_t page,
     std::int64_t limit) {
-    db::Params params;
-    std::string where;
-    if (filters.is_active) {
-        where = kActiveCondition + params.next_placeholder();
-        params.add(*filters.is_active);
-    }
-    const std::string count_sql = kCountTypes + where;
-    db::Params page_params = params;
-    std::string page_sql = "SELECT " + kColumns + " FROM chart_of_account_types" + where + kTypesOrder;
-    if (limit >= 0) {
-        page_sql += kLimit + page_params.next_placeholder();
-        page_params.add(limit);
-    }
-    if (const auto offset = util::page_offset(page, limit); offset > 0) {
-        page_sql += kOffset + page_params.next_placeholder();
-        page_params.add(offset);
-    }
+    PagedQuery q("chart_of_account_types", kChartOfAccountTypeColumns);
+    if (filters.is_active) q.where("is_active = {p}", *filters.is_active);
+    q.order_by(kTypesOrder);
     return db_->run<PagedRows<entities::ChartOfAccountType>>(
-        ctx, [&](db::Session& s) -> Result<PagedRows<entities::ChartOfAccountType>> {
-            PagedRows<entities::ChartOfAccountType> out;
-            out.total = db::first_int(s.exec(count_sql, params));
-            auto res = s.exec(page_sql, page_params);
-            out.rows.reserve(res.size());
-            for (const auto& r : res) out.rows.push_back(ScanChartOfAccountTypeRow(r));
-            return out;
-        });
+        ctx, [&](db::Session& s) { return q.run(s, type_window(page, limit), ScanChartOfAccountTypeRow); });
 }
 
 Status ChartOfAccountTypeRepositoryImpl::Update(const appcontext::Context& ctx, entities::ChartOfAccountType& type) {
@@ -129,8 +109,7 @@ Status ChartOfAccountTypeRepositoryImpl::Update(const appcontext::Context& ctx, 
                                            .add(type.code)
                                            .add(type.description)
                                            .add(type.is_active));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanChartOfAccountTypeRow(res[0]);
+        return ScanOne(res, ScanChartOfAccountTypeRow);
     });
     if (!stored) return fail(stored.error());
     type = std::move(*stored);

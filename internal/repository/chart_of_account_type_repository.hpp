@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
 #include "internal/entities/chart_of_account_type_entity.hpp"
 #include "internal/models/chart_of_account_type_model.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/uuid.hpp"
 
@@ -23,7 +24,7 @@ inline constexpr const char* kChartOfAccountTypeColumns =
     "id, name, code, description, is_active, created_at, updated_at";
 // Reads one row selected with kChartOfAccountTypeColumns (prefix: the aliases'
 // prefix when the columns were selected under aliases).
-entities::ChartOfAccountType ScanChartOfAccountTypeRow(const db::Row& r, const std::string& prefix = "");
+entities::ChartOfAccountType ScanChartOfAccountTypeRow(const db::Row& row, std::string_view prefix = "");
 
 class ChartOfAccountTypeRepository {
 public:
