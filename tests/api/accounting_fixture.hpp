@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/api/auth_helpers.hpp"
+#include "tests/api/seed.hpp"
 
 namespace pos::apitest {
 
@@ -58,35 +59,36 @@ protected:
     }
 
     util::Uuid make_type(const std::string& code, const std::string& name = "Type", bool active = true) {
-        auto id = util::new_uuid();
-        sql("INSERT INTO chart_of_account_types (id, name, code, is_active, created_at, updated_at) "
-            "VALUES ($1, $2, $3, $4, now(), now())",
-            db::Params().add(id).add(name).add(code).add(active));
-        return id;
+        return seed(seed::ChartOfAccountType{.name = name, .code = code, .is_active = active});
     }
 
+    // age_s orders the rows of a list: older first.
     util::Uuid make_chart(const util::Uuid& organization_id, const util::Uuid& type_id, const std::string& code,
                           std::optional<util::Uuid> outlet_id = std::nullopt,
-                          std::optional<util::Uuid> parent_id = std::nullopt, bool is_system = false) {
-        auto id = util::new_uuid();
-        sql("INSERT INTO chart_of_accounts (id, organization_id, outlet_id, chart_of_account_type_id, parent_id, name, "
-            "code, is_active, is_system, created_at, updated_at) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, true, $8, now(), now())",
-            db::Params().add(id).add(organization_id).add(outlet_id).add(type_id).add(parent_id)
-                .add("Chart " + code).add(code).add(is_system));
-        return id;
+                          std::optional<util::Uuid> parent_id = std::nullopt, bool is_system = false, int age_s = 0) {
+        return seed(seed::ChartOfAccount{.organization_id = organization_id,
+                                         .outlet_id = outlet_id,
+                                         .chart_of_account_type_id = type_id,
+                                         .parent_id = parent_id,
+                                         .name = "Chart " + code,
+                                         .code = code,
+                                         .is_system = is_system,
+                                         .age_s = age_s});
     }
 
     util::Uuid make_account(const util::Uuid& organization_id, const util::Uuid& chart_id, const std::string& number,
                             std::optional<util::Uuid> outlet_id = std::nullopt, const std::string& account_type = "cash",
-                            double balance = 0, bool is_system = false) {
-        auto id = util::new_uuid();
-        sql("INSERT INTO accounts (id, organization_id, outlet_id, chart_of_account_id, name, number, account_type, "
-            "opening_balance, current_balance, is_active, is_system, created_at, updated_at) "
-            "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $8, true, $9, now(), now())",
-            db::Params().add(id).add(organization_id).add(outlet_id).add(chart_id).add("Account " + number)
-                .add(number).add(account_type).add(balance).add(is_system));
-        return id;
+                            double balance = 0, bool is_system = false, int age_s = 0) {
+        return seed(seed::Account{.organization_id = organization_id,
+                                  .outlet_id = outlet_id,
+                                  .chart_of_account_id = chart_id,
+                                  .name = "Account " + number,
+                                  .number = number,
+                                  .account_type = account_type,
+                                  .opening_balance = balance,
+                                  .current_balance = balance,
+                                  .is_system = is_system,
+                                  .age_s = age_s});
     }
 
     std::int64_t count_of(const std::string& table) { return std::stoll(scalar("SELECT count(*) FROM " + table)); }

@@ -181,9 +181,8 @@ TEST_F(ChartOfAccountTypesApi, ListPagingWithoutBounds) {
 
 TEST_F(ChartOfAccountTypesApi, TimesAreCutToWholeSeconds) {
     auto t = make_tenant();
-    auto id = make_type("AST");
-    sql("UPDATE chart_of_account_types SET created_at = '2024-05-01 10:04:05.9+07', "
-        "updated_at = '2024-05-01 03:04:05.999999+00' WHERE id = $1",
+    auto id = seed(seed::ChartOfAccountType{.at = "2024-05-01 10:04:05.9+07"});
+    sql("UPDATE chart_of_account_types SET updated_at = '2024-05-01 03:04:05.999999+00' WHERE id = $1",
         db::Params().add(id));
     auto d = data_of(get("/api/v1/chart-of-account-types/" + id_text(id), t.admin.token));
     EXPECT_EQ(d["created_at"], "2024-05-01T10:04:05+07:00");
