@@ -107,7 +107,8 @@ Status AccountRepositoryImpl::Create(const appcontext::Context& ctx, entities::A
                                               .add(account.description)
                                               .add(account.is_active)
                                               .add(account.is_system));
-        RowReader r(res[0]);
+        const db::Row row = res[0];
+        RowReader r(row);
         account.created_at = r.time("created_at");
         account.updated_at = r.time("updated_at");
         return ok();
@@ -197,7 +198,10 @@ Status AccountRepositoryImpl::Update(const appcontext::Context& ctx, entities::A
 Status AccountRepositoryImpl::UpdateBalance(const appcontext::Context& ctx, const util::Uuid& id,
                                             const util::Uuid& organization_id, double amount) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        return RequireAffected(s.exec(kUpdateBalance, db::Params().add(id).add(organization_id).add(amount)));
+        auto res = s.exec(kUpdateBalance, db::Params().add(id).add(organization_id).add(amount));
+        // No row: the store's not-found ("record not found"), as a read by id gives it.
+        if (res.affected_rows() == 0) return fail(Error::not_found());
+        return ok();
     });
 }
 
