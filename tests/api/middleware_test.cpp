@@ -97,6 +97,7 @@ TEST_F(MiddlewareApi, RoleGuards) {
     auto manager = make_user(t.organization_id, "manager", t.outlet_id);
     auto super = make_user(t.organization_id, "superadmin");
     const std::string someone = "/api/v1/users/" + util::to_string(t.admin.id);
+    const std::string someone_id = util::to_string(util::new_uuid());
     for (const char* role : {"cashier", "waiter"}) {
         auto u = make_user(t.organization_id, role, t.outlet_id);
         struct Route {
@@ -104,7 +105,25 @@ TEST_F(MiddlewareApi, RoleGuards) {
             std::string path;
         } guarded[] = {{"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
                        {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
-                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"}};
+                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
+                       // Accounting.
+                       {"POST", "/api/v1/chart-of-account-types"}, {"GET", "/api/v1/chart-of-account-types"},
+                       {"GET", "/api/v1/chart-of-account-types/" + someone_id},
+                       {"PUT", "/api/v1/chart-of-account-types/" + someone_id},
+                       {"DELETE", "/api/v1/chart-of-account-types/" + someone_id},
+                       {"POST", "/api/v1/chart-of-accounts"}, {"GET", "/api/v1/chart-of-accounts"},
+                       {"GET", "/api/v1/chart-of-accounts/" + someone_id},
+                       {"PUT", "/api/v1/chart-of-accounts/" + someone_id},
+                       {"DELETE", "/api/v1/chart-of-accounts/" + someone_id},
+                       {"GET", "/api/v1/chart-of-accounts/organization/" + someone_id},
+                       {"GET", "/api/v1/chart-of-accounts/organization/" + someone_id + "/type/" + someone_id},
+                       {"POST", "/api/v1/accounts"}, {"GET", "/api/v1/accounts"},
+                       {"GET", "/api/v1/accounts/" + someone_id}, {"PUT", "/api/v1/accounts/" + someone_id},
+                       {"DELETE", "/api/v1/accounts/" + someone_id},
+                       {"GET", "/api/v1/accounts/organization/" + someone_id},
+                       {"GET", "/api/v1/accounts/chart-of-account/" + someone_id},
+                       {"PUT", "/api/v1/accounts/" + someone_id + "/balance"},
+                       {"GET", "/api/v1/accounts/" + someone_id + "/balance"}};
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});
             EXPECT_EQ(r.status, 403) << role << " " << g.method << " " << g.path;
