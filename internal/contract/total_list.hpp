@@ -11,6 +11,14 @@
 
 namespace pos::contract {
 
+// A JSON array of the items' to_json().
+template <class T>
+util::Json ToJsonArray(const std::vector<T>& items) {
+    util::Json list = util::Json::array();
+    for (const auto& item : items) list.push_back(item.to_json());
+    return list;
+}
+
 template <class T>
 struct TotalList {
     std::vector<T> data;   // [] when none match
@@ -20,23 +28,13 @@ struct TotalList {
 
     // Items are written with their own to_json().
     util::Json to_json() const {
-        util::Json list = util::Json::array();
-        for (const auto& item : data) list.push_back(item.to_json());
         util::Json j = util::Json::object();
-        j["data"] = std::move(list);
+        j["data"] = ToJsonArray(data);
         j["limit"] = limit;
         j["page"] = page;
         j["total"] = total;
         return j;
     }
 };
-
-// A JSON array of the items' to_json().
-template <class T>
-util::Json ToJsonArray(const std::vector<T>& items) {
-    util::Json list = util::Json::array();
-    for (const auto& item : items) list.push_back(item.to_json());
-    return list;
-}
 
 }  // namespace pos::contract

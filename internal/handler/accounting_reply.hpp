@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "internal/contract/total_list.hpp"
 #include "internal/handler/handler_helpers.hpp"
 #include "internal/util/error_codes.hpp"
 #include "internal/util/uuid.hpp"
@@ -35,9 +36,7 @@ constexpr Route MakeRoute(std::string_view name) { return Route{name, &Refuse}; 
 template <class T>
 void ReplyList(web::Context& c, const Route& route, const Result<std::vector<T>>& r, std::string_view failure_log) {
     if (!r) return ReplyFailure(c, route, r.error(), failure_log, kOnError);
-    util::Json list = util::Json::array();
-    for (const auto& item : *r) list.push_back(item.to_json());
-    ReplyData(c, route, std::move(list));
+    ReplyData(c, route, contract::ToJsonArray(*r));
 }
 
 // The optional "outlet_id" query value of the by-organization reads: missing,

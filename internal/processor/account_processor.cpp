@@ -1,6 +1,7 @@
 #include "internal/processor/account_processor.hpp"
 
 #include "internal/mappers/account_mapper.hpp"
+#include "internal/processor/caller_scope.hpp"
 
 namespace pos::processor {
 
@@ -8,11 +9,6 @@ namespace {
 
 Error number_taken(const std::string& number) {
     return Error::conflict("account with number " + number + " already exists");
-}
-
-std::optional<util::Uuid> outlet_of(const appcontext::ContextInfo& info) {
-    if (util::is_nil(info.OutletID)) return std::nullopt;
-    return info.OutletID;
 }
 
 std::vector<models::AccountResponse> to_responses(const std::vector<entities::Account>& rows) {
@@ -27,7 +23,7 @@ std::vector<models::AccountResponse> to_responses(const std::vector<entities::Ac
 Result<models::AccountResponse> AccountProcessorImpl::CreateAccount(const appcontext::Context& ctx,
                                                                     const models::CreateAccountRequest& req) {
     const auto info = appcontext::FromGinContext(ctx);
-    const auto outlet = outlet_of(info);
+    const auto outlet = CallerOutlet(info);
     // A lookup that fails for another reason counts as no duplicate; the
     // scope's unique index still refuses a taken number.
     if (accountRepo_->GetByNumber(ctx, info.OrganizationID, req.number, outlet)) return fail(number_taken(req.number));
@@ -98,7 +94,7 @@ Result<AccountList> AccountProcessorImpl::ListAccounts(const appcontext::Context
     const auto info = appcontext::FromGinContext(ctx);
     repository::AccountFilter filter;
     filter.organization_id = info.OrganizationID;
-    filter.outlet_id = outlet_of(info);
+    filter.outlet_id = CallerOutlet(info);
     if (req.chart_of_account_id && !util::is_nil(*req.chart_of_account_id)) {
         filter.chart_of_account_id = req.chart_of_account_id;
     }

@@ -1,6 +1,7 @@
 #include "internal/processor/chart_of_account_processor.hpp"
 
 #include "internal/mappers/chart_of_account_mapper.hpp"
+#include "internal/processor/caller_scope.hpp"
 
 namespace pos::processor {
 
@@ -8,12 +9,6 @@ namespace {
 
 Error code_taken(const std::string& code) {
     return Error::conflict("chart of account with code " + code + " already exists");
-}
-
-// The caller's outlet, or none when the context holds the all-zero UUID.
-std::optional<util::Uuid> outlet_of(const appcontext::ContextInfo& info) {
-    if (util::is_nil(info.OutletID)) return std::nullopt;
-    return info.OutletID;
 }
 
 std::vector<models::ChartOfAccountResponse> to_responses(const std::vector<entities::ChartOfAccount>& rows) {
@@ -28,7 +23,7 @@ std::vector<models::ChartOfAccountResponse> to_responses(const std::vector<entit
 Result<models::ChartOfAccountResponse> ChartOfAccountProcessorImpl::CreateChartOfAccount(
     const appcontext::Context& ctx, const models::CreateChartOfAccountRequest& req) {
     const auto info = appcontext::FromGinContext(ctx);
-    const auto outlet = outlet_of(info);
+    const auto outlet = CallerOutlet(info);
     // A lookup that fails for another reason counts as no duplicate; the
     // scope's unique index still refuses a taken code.
     if (chartOfAccountRepo_->GetByCode(ctx, info.OrganizationID, req.code, outlet)) return fail(code_taken(req.code));

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/api/auth_helpers.hpp"
+#include "tests/api/tenancy_fixture.hpp"
 #include "tests/api/seed.hpp"
 
 namespace pos::apitest {
@@ -19,21 +20,8 @@ namespace pos::apitest {
 class AccountingApiTest : public AuthApiTest {
 protected:
     // {"success":false,"data":null,"errors":[{"code":"","entity":"","cause":cause}]}
-    static std::string failure(const std::string& cause) {
-        nlohmann::ordered_json e;
-        e["code"] = "";
-        e["entity"] = "";
-        e["cause"] = cause;
-        nlohmann::ordered_json j;
-        j["success"] = false;
-        j["data"] = nullptr;
-        j["errors"] = nlohmann::ordered_json::array({e});
-        return j.dump();
-    }
-
-    static std::string success(const std::string& data_json) {
-        return R"({"success":true,"data":)" + data_json + R"(,"errors":null})";
-    }
+    static std::string failure(const std::string& cause) { return error_envelope("", "", cause); }
+    static std::string success(const std::string& data_json) { return success_envelope(data_json); }
 
     // The reply's "data", parsed (null when the body is no envelope).
     static nlohmann::json data_of(const Reply& r) {
