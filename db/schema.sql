@@ -477,3 +477,64 @@ CREATE TABLE IF NOT EXISTS tables (
 CREATE INDEX IF NOT EXISTS idx_tables_organization_id ON tables (organization_id);
 CREATE INDEX IF NOT EXISTS idx_tables_outlet_id ON tables (outlet_id);
 CREATE INDEX IF NOT EXISTS idx_tables_order_id ON tables (order_id);
+-- Chart-of-account types: one list shared by every organization (no
+-- organization column); a type's code is unique across the system.
+CREATE TABLE IF NOT EXISTS chart_of_account_types (
+    id          uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    name        varchar(100) NOT NULL,
+    code        varchar(10) NOT NULL UNIQUE,
+    description text,
+    is_active   boolean DEFAULT true,
+    created_at  timestamptz,
+    updated_at  timestamptz
+);
+
+-- Charts of accounts: an organization's classification entries, of the whole
+-- organization (outlet_id NULL) or of one outlet, nested through parent_id. A
+-- code is unique within (organization, outlet or none); the index closes the
+-- race between the rules' check and the write.
+CREATE TABLE IF NOT EXISTS chart_of_accounts (
+    id                       uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id          uuid NOT NULL,
+    outlet_id                uuid,
+    chart_of_account_type_id uuid NOT NULL,
+    parent_id                uuid,
+    name                     varchar(255) NOT NULL,
+    code                     varchar(20) NOT NULL,
+    description              text,
+    is_active                boolean DEFAULT true,
+    is_system                boolean DEFAULT false,
+    created_at               timestamptz,
+    updated_at               timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_chart_of_accounts_organization_id ON chart_of_accounts (organization_id);
+CREATE INDEX IF NOT EXISTS idx_chart_of_accounts_outlet_id ON chart_of_accounts (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_chart_of_accounts_chart_of_account_type_id ON chart_of_accounts (chart_of_account_type_id);
+CREATE INDEX IF NOT EXISTS idx_chart_of_accounts_parent_id ON chart_of_accounts (parent_id);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_chart_of_accounts_scope_code
+    ON chart_of_accounts (organization_id, outlet_id, code) NULLS NOT DISTINCT;
+
+-- Accounts: numbered money accounts of an organization (or one of its outlets)
+-- filed under a chart of account, with an opening and a current balance. A
+-- number is unique within (organization, outlet or none).
+CREATE TABLE IF NOT EXISTS accounts (
+    id                  uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id     uuid NOT NULL,
+    outlet_id           uuid,
+    chart_of_account_id uuid NOT NULL,
+    name                varchar(255) NOT NULL,
+    number              varchar(50) NOT NULL,
+    account_type        varchar(20) NOT NULL,
+    opening_balance     numeric(15,2) DEFAULT 0.00,
+    current_balance     numeric(15,2) DEFAULT 0.00,
+    description         text,
+    is_active           boolean DEFAULT true,
+    is_system           boolean DEFAULT false,
+    created_at          timestamptz,
+    updated_at          timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_accounts_organization_id ON accounts (organization_id);
+CREATE INDEX IF NOT EXISTS idx_accounts_outlet_id ON accounts (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_accounts_chart_of_account_id ON accounts (chart_of_account_id);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_accounts_scope_number
+    ON accounts (organization_id, outlet_id, number) NULLS NOT DISTINCT;

@@ -101,6 +101,21 @@
 #include "internal/validator/payment_method_validator.hpp"
 #include "internal/validator/table_validator.hpp"
 
+// Accounting.
+#include "internal/handler/account_handler.hpp"
+#include "internal/handler/chart_of_account_handler.hpp"
+#include "internal/handler/chart_of_account_type_handler.hpp"
+#include "internal/processor/account_processor.hpp"
+#include "internal/processor/chart_of_account_processor.hpp"
+#include "internal/processor/chart_of_account_type_processor.hpp"
+#include "internal/repository/account_repository.hpp"
+#include "internal/repository/chart_of_account_repository.hpp"
+#include "internal/repository/chart_of_account_type_repository.hpp"
+#include "internal/service/account_service.hpp"
+#include "internal/service/chart_of_account_service.hpp"
+#include "internal/service/chart_of_account_type_service.hpp"
+#include "internal/validator/account_validator.hpp"
+
 namespace pos::app {
 
 // Every object the wiring builds, once, in stage order. Shared instances (the
@@ -133,6 +148,10 @@ struct Components {
     std::shared_ptr<repository::OrderItemRepositoryImpl> orderItemRepo;
     std::shared_ptr<repository::PaymentRepositoryImpl> paymentRepo;
     std::shared_ptr<repository::PaymentOrderItemRepositoryImpl> paymentOrderItemRepo;
+    // Accounting.
+    std::shared_ptr<repository::ChartOfAccountTypeRepositoryImpl> chartOfAccountTypeRepo;
+    std::shared_ptr<repository::ChartOfAccountRepositoryImpl> chartOfAccountRepo;
+    std::shared_ptr<repository::AccountRepositoryImpl> accountRepo;
 
     // Stage 2: processors, with the object-store client and the movement service they hold.
     std::shared_ptr<client::FileClient> fileClient;
@@ -156,6 +175,10 @@ struct Components {
     std::shared_ptr<processor::PaymentMethodProcessorImpl> paymentMethodProcessor;
     std::shared_ptr<processor::CustomerProcessor> customerProcessor;
     std::shared_ptr<processor::TableProcessorImpl> tableProcessor;
+    // Accounting.
+    std::shared_ptr<processor::ChartOfAccountTypeProcessorImpl> chartOfAccountTypeProcessor;
+    std::shared_ptr<processor::ChartOfAccountProcessorImpl> chartOfAccountProcessor;
+    std::shared_ptr<processor::AccountProcessorImpl> accountProcessor;
 
     // Stage 3: services.
     std::shared_ptr<service::AuthService> authService;
@@ -177,6 +200,10 @@ struct Components {
     std::shared_ptr<service::PaymentMethodServiceImpl> paymentMethodService;
     std::shared_ptr<service::CustomerServiceImpl> customerService;
     std::shared_ptr<service::TableServiceImpl> tableService;
+    // Accounting.
+    std::shared_ptr<service::ChartOfAccountTypeServiceImpl> chartOfAccountTypeService;
+    std::shared_ptr<service::ChartOfAccountServiceImpl> chartOfAccountService;
+    std::shared_ptr<service::AccountServiceImpl> accountService;
 
     // Stage 4: validators.
     std::shared_ptr<validator::UserValidatorImpl> userValidator;
@@ -193,6 +220,8 @@ struct Components {
     std::shared_ptr<validator::PaymentMethodValidatorImpl> paymentMethodValidator;
     std::shared_ptr<validator::CustomerValidatorImpl> customerValidator;
     std::shared_ptr<validator::TableValidatorImpl> tableValidator;
+    // Accounting.
+    std::shared_ptr<validator::AccountValidatorImpl> accountValidator;
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
@@ -230,6 +259,10 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderItemRepo = std::make_shared<repository::OrderItemRepositoryImpl>(db);
     p->paymentRepo = std::make_shared<repository::PaymentRepositoryImpl>(db);
     p->paymentOrderItemRepo = std::make_shared<repository::PaymentOrderItemRepositoryImpl>(db);
+    // Accounting.
+    p->chartOfAccountTypeRepo = std::make_shared<repository::ChartOfAccountTypeRepositoryImpl>(db);
+    p->chartOfAccountRepo = std::make_shared<repository::ChartOfAccountRepositoryImpl>(db);
+    p->accountRepo = std::make_shared<repository::AccountRepositoryImpl>(db);
 
     // Stage 2: processors.
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
@@ -267,6 +300,11 @@ Status App::Initialize(const config::Config& cfg) {
     p->paymentMethodProcessor = std::make_shared<processor::PaymentMethodProcessorImpl>(p->paymentMethodRepo);
     p->customerProcessor = std::make_shared<processor::CustomerProcessor>(p->customerRepo);
     p->tableProcessor = std::make_shared<processor::TableProcessorImpl>(p->tableRepo, p->tableOrderRepo);
+    // Accounting.
+    p->chartOfAccountTypeProcessor = std::make_shared<processor::ChartOfAccountTypeProcessorImpl>(p->chartOfAccountTypeRepo);
+    p->chartOfAccountProcessor =
+        std::make_shared<processor::ChartOfAccountProcessorImpl>(p->chartOfAccountRepo, p->chartOfAccountTypeRepo);
+    p->accountProcessor = std::make_shared<processor::AccountProcessorImpl>(p->accountRepo, p->chartOfAccountRepo);
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -291,6 +329,10 @@ Status App::Initialize(const config::Config& cfg) {
     p->paymentMethodService = std::make_shared<service::PaymentMethodServiceImpl>(p->paymentMethodProcessor);
     p->customerService = std::make_shared<service::CustomerServiceImpl>(p->customerProcessor);
     p->tableService = std::make_shared<service::TableServiceImpl>(p->tableProcessor);
+    // Accounting.
+    p->chartOfAccountTypeService = std::make_shared<service::ChartOfAccountTypeServiceImpl>(p->chartOfAccountTypeProcessor);
+    p->chartOfAccountService = std::make_shared<service::ChartOfAccountServiceImpl>(p->chartOfAccountProcessor);
+    p->accountService = std::make_shared<service::AccountServiceImpl>(p->accountProcessor);
 
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
@@ -307,6 +349,8 @@ Status App::Initialize(const config::Config& cfg) {
     p->paymentMethodValidator = validator::NewPaymentMethodValidator();
     p->customerValidator = validator::NewCustomerValidator();
     p->tableValidator = validator::NewTableValidator();
+    // Accounting.
+    p->accountValidator = std::make_shared<validator::AccountValidatorImpl>();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -341,6 +385,10 @@ Status App::Initialize(const config::Config& cfg) {
         std::make_shared<handler::PaymentMethodHandler>(p->paymentMethodService, p->paymentMethodValidator);
     h.customerHandler = std::make_shared<handler::CustomerHandler>(p->customerService, p->customerValidator);
     h.tableHandler = std::make_shared<handler::TableHandler>(p->tableService, p->tableValidator);
+    // Accounting.
+    h.chartOfAccountTypeHandler = std::make_shared<handler::ChartOfAccountTypeHandler>(p->chartOfAccountTypeService);
+    h.chartOfAccountHandler = std::make_shared<handler::ChartOfAccountHandler>(p->chartOfAccountService);
+    h.accountHandler = std::make_shared<handler::AccountHandler>(p->accountService, p->accountValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

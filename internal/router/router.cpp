@@ -20,6 +20,10 @@
 #include "internal/handler/unit_handler.hpp"
 #include "internal/handler/user_handler.hpp"
 #include "internal/middleware/middleware.hpp"
+// Accounting.
+#include "internal/handler/account_handler.hpp"
+#include "internal/handler/chart_of_account_handler.hpp"
+#include "internal/handler/chart_of_account_type_handler.hpp"
 
 namespace pos::router {
 
@@ -255,6 +259,49 @@ void Router::addAppRoutes(web::Engine& engine) const {
             g.GET("/product/:product_id", bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::GetByProductID));
             g.GET("/ingredient/:ingredient_id",
                   bind(h_.productRecipeHandler, &handler::ProductRecipeHandler::GetByIngredientID));
+        }
+    }
+    // Accounting: types shared by all tenants, then charts of accounts and accounts.
+    {
+        auto g = guarded("/chart-of-account-types");
+        if (h_.chartOfAccountTypeHandler) {
+            using H = handler::ChartOfAccountTypeHandler;
+            const auto& th = h_.chartOfAccountTypeHandler;
+            g.POST("", bind(th, &H::CreateChartOfAccountType));
+            g.GET("", bind(th, &H::ListChartOfAccountTypes));
+            g.GET("/:id", bind(th, &H::GetChartOfAccountTypeByID));
+            g.PUT("/:id", bind(th, &H::UpdateChartOfAccountType));
+            g.DELETE("/:id", bind(th, &H::DeleteChartOfAccountType));
+        }
+    }
+    {
+        auto g = guarded("/chart-of-accounts");
+        if (h_.chartOfAccountHandler) {
+            using H = handler::ChartOfAccountHandler;
+            const auto& ch = h_.chartOfAccountHandler;
+            g.POST("", bind(ch, &H::CreateChartOfAccount));
+            g.GET("", bind(ch, &H::ListChartOfAccounts));
+            g.GET("/:id", bind(ch, &H::GetChartOfAccountByID));
+            g.PUT("/:id", bind(ch, &H::UpdateChartOfAccount));
+            g.DELETE("/:id", bind(ch, &H::DeleteChartOfAccount));
+            g.GET("/organization/:organization_id", bind(ch, &H::GetChartOfAccountsByOrganization));
+            g.GET("/organization/:organization_id/type/:type_id", bind(ch, &H::GetChartOfAccountsByType));
+        }
+    }
+    {
+        auto g = guarded("/accounts");
+        if (h_.accountHandler) {
+            using H = handler::AccountHandler;
+            const auto& ah = h_.accountHandler;
+            g.POST("", bind(ah, &H::CreateAccount));
+            g.GET("", bind(ah, &H::ListAccounts));
+            g.GET("/:id", bind(ah, &H::GetAccountByID));
+            g.PUT("/:id", bind(ah, &H::UpdateAccount));
+            g.DELETE("/:id", bind(ah, &H::DeleteAccount));
+            g.GET("/organization/:organization_id", bind(ah, &H::GetAccountsByOrganization));
+            g.GET("/chart-of-account/:chart_of_account_id", bind(ah, &H::GetAccountsByChartOfAccount));
+            g.PUT("/:id/balance", bind(ah, &H::UpdateAccountBalance));
+            g.GET("/:id/balance", bind(ah, &H::GetAccountBalance));
         }
     }
     {

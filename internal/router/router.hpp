@@ -30,6 +30,10 @@ class OrderHandler;
 class PaymentMethodHandler;
 class CustomerHandler;
 class TableHandler;
+// Accounting.
+class ChartOfAccountTypeHandler;
+class ChartOfAccountHandler;
+class AccountHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -56,6 +60,10 @@ struct Handlers {
     std::shared_ptr<handler::PaymentMethodHandler> paymentMethodHandler;
     std::shared_ptr<handler::CustomerHandler> customerHandler;
     std::shared_ptr<handler::TableHandler> tableHandler;
+    // Accounting.
+    std::shared_ptr<handler::ChartOfAccountTypeHandler> chartOfAccountTypeHandler;
+    std::shared_ptr<handler::ChartOfAccountHandler> chartOfAccountHandler;
+    std::shared_ptr<handler::AccountHandler> accountHandler;
 };
 
 class Router {

@@ -98,6 +98,7 @@ TEST_F(MiddlewareApi, RoleGuards) {
     auto super = make_user(t.organization_id, "superadmin");
     const std::string someone = "/api/v1/users/" + util::to_string(t.admin.id);
     const std::string someone_order = "/api/v1/orders/" + util::to_string(util::new_uuid());
+    const std::string someone_id = util::to_string(util::new_uuid());
     for (const char* role : {"cashier", "waiter"}) {
         auto u = make_user(t.organization_id, role, t.outlet_id);
         struct Route {
@@ -141,6 +142,24 @@ TEST_F(MiddlewareApi, RoleGuards) {
             {"POST", "/api/v1/tables" + any + "/occupy"}, {"POST", "/api/v1/tables" + any + "/release"},
             {"GET", "/api/v1/outlets" + outlet + "/tables/available"},
             {"GET", "/api/v1/outlets" + outlet + "/tables/occupied"},
+            // Accounting.
+            {"POST", "/api/v1/chart-of-account-types"}, {"GET", "/api/v1/chart-of-account-types"},
+            {"GET", "/api/v1/chart-of-account-types/" + someone_id},
+            {"PUT", "/api/v1/chart-of-account-types/" + someone_id},
+            {"DELETE", "/api/v1/chart-of-account-types/" + someone_id},
+            {"POST", "/api/v1/chart-of-accounts"}, {"GET", "/api/v1/chart-of-accounts"},
+            {"GET", "/api/v1/chart-of-accounts/" + someone_id},
+            {"PUT", "/api/v1/chart-of-accounts/" + someone_id},
+            {"DELETE", "/api/v1/chart-of-accounts/" + someone_id},
+            {"GET", "/api/v1/chart-of-accounts/organization/" + someone_id},
+            {"GET", "/api/v1/chart-of-accounts/organization/" + someone_id + "/type/" + someone_id},
+            {"POST", "/api/v1/accounts"}, {"GET", "/api/v1/accounts"},
+            {"GET", "/api/v1/accounts/" + someone_id}, {"PUT", "/api/v1/accounts/" + someone_id},
+            {"DELETE", "/api/v1/accounts/" + someone_id},
+            {"GET", "/api/v1/accounts/organization/" + someone_id},
+            {"GET", "/api/v1/accounts/chart-of-account/" + someone_id},
+            {"PUT", "/api/v1/accounts/" + someone_id + "/balance"},
+            {"GET", "/api/v1/accounts/" + someone_id + "/balance"},
         };
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});

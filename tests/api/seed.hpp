@@ -624,6 +624,53 @@ struct PaymentMethod {
             .set_opt("processor", processor)
             .set_json("configuration", configuration)
             .set_opt("is_active", is_active)
+// Accounting.
+struct ChartOfAccountType {
+    util::Uuid id = util::new_uuid();
+    std::string name = "Assets";
+    std::string code = "AST";
+    std::optional<std::string> description;
+    std::optional<bool> is_active;
+    int age_s = 0;
+    std::optional<std::string> at;   // timestamptz text of both times, instead of age_s
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("chart_of_account_types")
+            .set("id", id)
+            .set("name", name)
+            .set("code", code)
+            .set_opt("description", description)
+            .set_opt("is_active", is_active)
+            .times({"created_at", "updated_at"}, age_s, at)
+            .run(exec);
+    }
+};
+
+struct ChartOfAccount {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    std::optional<util::Uuid> outlet_id;
+    util::Uuid chart_of_account_type_id{};
+    std::optional<util::Uuid> parent_id;
+    std::string name = "Cash";
+    std::string code = "1000";
+    std::optional<std::string> description;
+    std::optional<bool> is_active;
+    std::optional<bool> is_system;
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("chart_of_accounts")
+            .set("id", id)
+            .set("organization_id", organization_id)
+            .set_opt("outlet_id", outlet_id)
+            .set("chart_of_account_type_id", chart_of_account_type_id)
+            .set_opt("parent_id", parent_id)
+            .set("name", name)
+            .set("code", code)
+            .set_opt("description", description)
+            .set_opt("is_active", is_active)
+            .set_opt("is_system", is_system)
             .times({"created_at", "updated_at"}, age_s)
             .run(exec);
     }
@@ -709,6 +756,35 @@ struct Payment {
             .set_opt("split_type", split_type)
             .set_opt("split_number", split_number)
             .set_opt("split_total", split_total)
+struct Account {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    std::optional<util::Uuid> outlet_id;
+    util::Uuid chart_of_account_id{};
+    std::string name = "Till";
+    std::string number = "001";
+    std::string account_type = "cash";
+    std::optional<double> opening_balance;
+    std::optional<double> current_balance;
+    std::optional<std::string> description;
+    std::optional<bool> is_active;
+    std::optional<bool> is_system;
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("accounts")
+            .set("id", id)
+            .set("organization_id", organization_id)
+            .set_opt("outlet_id", outlet_id)
+            .set("chart_of_account_id", chart_of_account_id)
+            .set("name", name)
+            .set("number", number)
+            .set("account_type", account_type)
+            .set_opt("opening_balance", opening_balance)
+            .set_opt("current_balance", current_balance)
+            .set_opt("description", description)
+            .set_opt("is_active", is_active)
+            .set_opt("is_system", is_system)
             .times({"created_at", "updated_at"}, age_s)
             .run(exec);
     }
