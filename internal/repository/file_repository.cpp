@@ -5,6 +5,28 @@
 
 namespace pos::repository {
 
+Result<entities::File> ScanFileRow(const db::Row& r, const std::string& prefix) {
+    auto col = [&](const char* name) { return prefix + name; };
+    entities::File f;
+    f.id = db::get_uuid(r, col("id").c_str());
+    f.organization_id = db::get_uuid(r, col("organization_id").c_str());
+    f.user_id = db::get_uuid(r, col("user_id").c_str());
+    f.file_name = db::get_text(r, col("file_name").c_str());
+    f.original_name = db::get_text(r, col("original_name").c_str());
+    f.file_url = db::get_text(r, col("file_url").c_str());
+    f.file_size = db::get_int(r, col("file_size").c_str());
+    f.mime_type = db::get_text(r, col("mime_type").c_str());
+    f.file_type = db::get_text(r, col("file_type").c_str());
+    f.upload_path = db::get_text(r, col("upload_path").c_str());
+    f.is_public = db::get_bool(r, col("is_public").c_str());
+    auto metadata = db::get_metadata(r, col("metadata").c_str());
+    if (!metadata) return fail(metadata.error());
+    f.metadata = std::move(*metadata);
+    f.created_at = db::get_time(r, col("created_at").c_str());
+    f.updated_at = db::get_time(r, col("updated_at").c_str());
+    return f;
+}
+
 namespace {
 
 #define FILE_COLUMNS                                                                                          \
@@ -36,26 +58,7 @@ constexpr const char* kUpdateFile =
 
 #undef FILE_COLUMNS
 
-Result<entities::File> scan_file(const db::Row& r) {
-    entities::File f;
-    f.id = db::get_uuid(r, "id");
-    f.organization_id = db::get_uuid(r, "organization_id");
-    f.user_id = db::get_uuid(r, "user_id");
-    f.file_name = db::get_text(r, "file_name");
-    f.original_name = db::get_text(r, "original_name");
-    f.file_url = db::get_text(r, "file_url");
-    f.file_size = db::get_int(r, "file_size");
-    f.mime_type = db::get_text(r, "mime_type");
-    f.file_type = db::get_text(r, "file_type");
-    f.upload_path = db::get_text(r, "upload_path");
-    f.is_public = db::get_bool(r, "is_public");
-    auto metadata = db::get_metadata(r, "metadata");
-    if (!metadata) return fail(metadata.error());
-    f.metadata = std::move(*metadata);
-    f.created_at = db::get_time(r, "created_at");
-    f.updated_at = db::get_time(r, "updated_at");
-    return f;
-}
+Result<entities::File> scan_file(const db::Row& r) { return ScanFileRow(r); }
 
 Result<std::vector<entities::File>> scan_files(const db::Rows& res) {
     std::vector<entities::File> out;

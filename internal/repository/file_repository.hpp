@@ -17,6 +17,13 @@ namespace pos::repository {
 // Every operation runs in the transaction the context carries, if any. A lookup
 // that matches no row fails with Error::not_found() ("record not found");
 // database errors come back as they are.
+// The file columns in record order, and the reader of one row selected with
+// them (prefix as for ScanUnitRow).
+inline constexpr const char* kFileColumns =
+    "id, organization_id, user_id, file_name, original_name, file_url, file_size, mime_type, file_type, "
+    "upload_path, is_public, metadata, created_at, updated_at";
+Result<entities::File> ScanFileRow(const db::Row& r, const std::string& prefix = "");
+
 class FileRepository {
 public:
     virtual ~FileRepository() = default;
