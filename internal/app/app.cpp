@@ -76,6 +76,17 @@
 #include "internal/validator/product_validator.hpp"
 #include "internal/validator/user_validator.hpp"
 #include "internal/web/server.hpp"
+// Purchasing.
+#include "internal/handler/purchase_order_handler.hpp"
+#include "internal/handler/vendor_handler.hpp"
+#include "internal/processor/purchase_order_processor.hpp"
+#include "internal/processor/vendor_processor.hpp"
+#include "internal/repository/purchase_order_repository.hpp"
+#include "internal/repository/vendor_repository.hpp"
+#include "internal/service/purchase_order_service.hpp"
+#include "internal/service/vendor_service.hpp"
+#include "internal/validator/purchase_order_validator.hpp"
+#include "internal/validator/vendor_validator.hpp"
 
 namespace pos::app {
 
@@ -150,6 +161,16 @@ struct Components {
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
+
+    // Purchasing, stage by stage.
+    std::shared_ptr<repository::VendorRepositoryImpl> vendorRepo;
+    std::shared_ptr<repository::PurchaseOrderRepositoryImpl> purchaseOrderRepo;
+    std::shared_ptr<processor::VendorProcessorImpl> vendorProcessor;
+    std::shared_ptr<processor::PurchaseOrderProcessorImpl> purchaseOrderProcessor;
+    std::shared_ptr<service::VendorServiceImpl> vendorService;
+    std::shared_ptr<service::PurchaseOrderServiceImpl> purchaseOrderService;
+    std::shared_ptr<validator::VendorValidatorImpl> vendorValidator;
+    std::shared_ptr<validator::PurchaseOrderValidatorImpl> purchaseOrderValidator;
 };
 
 App::App(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
@@ -176,6 +197,8 @@ Status App::Initialize(const config::Config& cfg) {
     p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
     p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
     p->txManager = std::make_shared<db::TxManager>(db);
+    p->vendorRepo = std::make_shared<repository::VendorRepositoryImpl>(db);
+    p->purchaseOrderRepo = std::make_shared<repository::PurchaseOrderRepositoryImpl>(db);
 
     // Stage 2: processors.
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
@@ -204,6 +227,11 @@ Status App::Initialize(const config::Config& cfg) {
         p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
         p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
+    p->vendorProcessor = std::make_shared<processor::VendorProcessorImpl>(p->vendorRepo);
+    // The shared movement service; the transaction manager makes a receipt one unit of work.
+    p->purchaseOrderProcessor = std::make_shared<processor::PurchaseOrderProcessorImpl>(
+        p->purchaseOrderRepo, p->vendorRepo, p->ingredientRepo, p->unitRepo, p->fileRepo, p->inventoryMovementService,
+        p->unitConverterRepo, p->txManager);
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -222,6 +250,8 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
         p->orderIngredientTransactionProcessor, p->txManager);
     p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
+    p->vendorService = std::make_shared<service::VendorServiceImpl>(p->vendorProcessor);
+    p->purchaseOrderService = std::make_shared<service::PurchaseOrderServiceImpl>(p->purchaseOrderProcessor);
 
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
@@ -234,6 +264,8 @@ Status App::Initialize(const config::Config& cfg) {
     p->fileValidator = std::make_shared<validator::FileValidatorImpl>();
     p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
     p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
+    p->vendorValidator = std::make_shared<validator::VendorValidatorImpl>();
+    p->purchaseOrderValidator = std::make_shared<validator::PurchaseOrderValidatorImpl>();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -262,6 +294,10 @@ Status App::Initialize(const config::Config& cfg) {
         std::make_shared<service::OrderIngredientTransactionService>(p->orderIngredientTransactionProcessor,
                                                                      p->txManager),
         p->orderIngredientTransactionValidator);
+
+    h.vendorHandler = std::make_shared<handler::VendorHandler>(p->vendorService, p->vendorValidator);
+    h.purchaseOrderHandler =
+        std::make_shared<handler::PurchaseOrderHandler>(p->purchaseOrderService, p->purchaseOrderValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

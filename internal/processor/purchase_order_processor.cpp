@@ -159,7 +159,7 @@ Result<PurchaseOrderPage> PurchaseOrderProcessorImpl::ListPurchaseOrders(const a
                                                                          const util::Uuid& organization_id,
                                                                          const models::PurchaseOrderFilters& filters,
                                                                          std::int64_t page, std::int64_t limit) {
-    auto rows = purchaseOrderRepo_->List(ctx, organization_id, filters, limit, util::page_offset(page, limit));
+    auto rows = purchaseOrderRepo_->List(ctx, organization_id, filters, page, limit);
     if (!rows) return fail(rows.error().wrap("failed to list purchase orders"));
     return PurchaseOrderPage{mappers::PurchaseOrderEntitiesToResponses(rows->rows),
                              util::total_pages(rows->total, limit)};

@@ -70,7 +70,7 @@ Result<models::VendorResponse> VendorProcessorImpl::GetVendorByID(const appconte
 Result<VendorPage> VendorProcessorImpl::ListVendors(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                                     const models::VendorFilters& filters, std::int64_t page,
                                                     std::int64_t limit) {
-    auto rows = vendorRepo_->List(ctx, organization_id, filters, limit, util::page_offset(page, limit));
+    auto rows = vendorRepo_->List(ctx, organization_id, filters, page, limit);
     if (!rows) return fail(rows.error().wrap("failed to list vendors"));
     return VendorPage{mappers::VendorEntitiesToResponses(rows->rows), util::total_pages(rows->total, limit)};
 }

@@ -5,6 +5,7 @@
 
 #include "internal/db/statement.hpp"
 #include "internal/repository/columns.hpp"
+#include "internal/repository/scan.hpp"
 #include "internal/repository/file_repository.hpp"
 #include "internal/repository/ingredient_repository.hpp"
 #include "internal/repository/unit_repository.hpp"
@@ -20,6 +21,7 @@ namespace {
     "id, organization_id, vendor_id, po_number, transaction_date::text AS transaction_date, "                  \
     "due_date::text AS due_date, reference, status, message, total_amount, created_at, updated_at"
 
+constexpr const char* kPOColumns = PO_COLUMNS;
 constexpr const char* kItemColumns =
     "id, purchase_order_id, ingredient_id, description, quantity, unit_id, amount, created_at, updated_at";
 constexpr const char* kAttachmentColumns = "id, purchase_order_id, file_id, created_at";
@@ -102,70 +104,75 @@ const db::Statement kSelectAttachmentsOfPOs{
         " WHERE purchase_order_attachments.purchase_order_id = ANY($1::uuid[])"
         " ORDER BY purchase_order_attachments.created_at, purchase_order_attachments.id"};
 
-// List: the organization, then the optional conditions.
-constexpr const char* kPOsWhere = " WHERE organization_id = $1";
-constexpr const char* kPOsSearch = " AND (LOWER(po_number) LIKE {p} OR LOWER(reference) LIKE {p})";
-constexpr const char* kPOsStatus = " AND status = ";
-constexpr const char* kPOsVendor = " AND vendor_id = ";
-constexpr const char* kPOsStartDate = " AND transaction_date >= {p}::date";
-constexpr const char* kPOsEndDate = " AND transaction_date <= {p}::date";
-constexpr const char* kPOsOrder = " ORDER BY created_at DESC, id";
-
 #undef PO_COLUMNS
 
-util::Timestamp read_date(const db::Row& r, const char* col) {
-    return util::ParseCalendarDate(db::get_text(r, col)).value_or(util::Timestamp{});
-}
-
-entities::PurchaseOrder scan_po(const db::Row& r) {
+entities::PurchaseOrder scan_po(const db::Row& row, std::string_view prefix = "") {
+    RowReader r(row, prefix);
+    auto date = [&](std::string_view col) {
+        return util::ParseCalendarDate(r.text(col)).value_or(util::Timestamp{});
+    };
     entities::PurchaseOrder po;
-    po.id = db::get_uuid(r, "id");
-    po.organization_id = db::get_uuid(r, "organization_id");
-    po.vendor_id = db::get_uuid(r, "vendor_id");
-    po.po_number = db::get_text(r, "po_number");
-    po.transaction_date = read_date(r, "transaction_date");
-    po.due_date = read_date(r, "due_date");
-    po.reference = db::get_opt_text(r, "reference");
-    po.status = db::get_text(r, "status");
-    po.message = db::get_opt_text(r, "message");
-    po.total_amount = db::get_double(r, "total_amount");
-    po.created_at = db::get_time(r, "created_at");
-    po.updated_at = db::get_time(r, "updated_at");
+    po.id = r.uuid("id");
+    po.organization_id = r.uuid("organization_id");
+    po.vendor_id = r.uuid("vendor_id");
+    po.po_number = r.text("po_number");
+    po.transaction_date = date("transaction_date");
+    po.due_date = date("due_date");
+    po.reference = r.opt_text("reference");
+    po.status = r.text("status");
+    po.message = r.opt_text("message");
+    po.total_amount = r.number("total_amount");
+    po.created_at = r.time("created_at");
+    po.updated_at = r.time("updated_at");
     return po;
 }
 
-entities::PurchaseOrderItem scan_item_row(const db::Row& r) {
+entities::PurchaseOrderItem scan_item_row(const db::Row& row, std::string_view prefix = "") {
+    RowReader r(row, prefix);
     entities::PurchaseOrderItem it;
-    it.id = db::get_uuid(r, "id");
-    it.purchase_order_id = db::get_uuid(r, "purchase_order_id");
-    it.ingredient_id = db::get_uuid(r, "ingredient_id");
-    it.description = db::get_opt_text(r, "description");
-    it.quantity = db::get_double(r, "quantity");
-    it.unit_id = db::get_uuid(r, "unit_id");
-    it.amount = db::get_double(r, "amount");
-    it.created_at = db::get_time(r, "created_at");
-    it.updated_at = db::get_time(r, "updated_at");
+    it.id = r.uuid("id");
+    it.purchase_order_id = r.uuid("purchase_order_id");
+    it.ingredient_id = r.uuid("ingredient_id");
+    it.description = r.opt_text("description");
+    it.quantity = r.number("quantity");
+    it.unit_id = r.uuid("unit_id");
+    it.amount = r.number("amount");
+    it.created_at = r.time("created_at");
+    it.updated_at = r.time("updated_at");
     return it;
 }
 
 // A line with its ingredient and unit, as kSelectItemsOfPOs reads it.
-Result<entities::PurchaseOrderItem> scan_item(const db::Row& r) {
-    auto it = scan_item_row(r);
-    if (!db::is_null(r, std::string(kIngredientPrefix) + "id")) {
-        auto ingredient = ScanIngredientRow(r, kIngredientPrefix);
+Result<entities::PurchaseOrderItem> scan_item(const db::Row& row, std::string_view prefix = "") {
+    auto it = scan_item_row(row, prefix);
+    RowReader r(row);
+    if (!r.is_null(std::string(kIngredientPrefix) + "id")) {
+        auto ingredient = ScanIngredientRow(row, kIngredientPrefix);
         if (!ingredient) return fail(ingredient.error());
         it.ingredient = std::move(*ingredient);
     }
-    if (!db::is_null(r, std::string(kUnitPrefix) + "id")) it.unit = ScanUnitRow(r, kUnitPrefix);
+    if (!r.is_null(std::string(kUnitPrefix) + "id")) it.unit = ScanUnitRow(row, kUnitPrefix);
     return it;
 }
 
-entities::PurchaseOrderAttachment scan_attachment_row(const db::Row& r) {
+entities::PurchaseOrderAttachment scan_attachment_row(const db::Row& row, std::string_view prefix = "") {
+    RowReader r(row, prefix);
     entities::PurchaseOrderAttachment a;
-    a.id = db::get_uuid(r, "id");
-    a.purchase_order_id = db::get_uuid(r, "purchase_order_id");
-    a.file_id = db::get_uuid(r, "file_id");
-    a.created_at = db::get_time(r, "created_at");
+    a.id = r.uuid("id");
+    a.purchase_order_id = r.uuid("purchase_order_id");
+    a.file_id = r.uuid("file_id");
+    a.created_at = r.time("created_at");
+    return a;
+}
+
+// A link with its file, as kSelectAttachmentsOfPOs reads it.
+Result<entities::PurchaseOrderAttachment> scan_attachment(const db::Row& row, std::string_view prefix = "") {
+    auto a = scan_attachment_row(row, prefix);
+    if (!RowReader(row).is_null(std::string(kFilePrefix) + "id")) {
+        auto file = ScanFileRow(row, kFilePrefix);
+        if (!file) return fail(file.error());
+        a.file = std::move(*file);
+    }
     return a;
 }
 
@@ -179,13 +186,7 @@ std::string uuid_array(const std::vector<util::Uuid>& ids) {
 }
 
 Result<std::vector<entities::PurchaseOrderItem>> read_items(db::Session& s, const std::vector<util::Uuid>& po_ids) {
-    std::vector<entities::PurchaseOrderItem> out;
-    for (const auto& r : s.exec(kSelectItemsOfPOs, db::Params().add(uuid_array(po_ids)))) {
-        auto it = scan_item(r);
-        if (!it) return fail(it.error());
-        out.push_back(std::move(*it));
-    }
-    return out;
+    return ScanRows(s.exec(kSelectItemsOfPOs, db::Params().add(uuid_array(po_ids))), scan_item);
 }
 
 // Gives each order its vendor and lines and, with attachments, its links.
@@ -201,10 +202,9 @@ Status load_relations(db::Session& s, std::vector<entities::PurchaseOrder>& pos,
         if (with_attachments) pos[i].attachments.emplace();
     }
     std::map<util::Uuid, entities::Vendor> vendors;
-    for (const auto& r : s.exec(kSelectVendorsByIds, db::Params().add(uuid_array(vendor_ids)))) {
-        auto v = ScanVendorRow(r);
-        vendors.emplace(v.id, std::move(v));
-    }
+    auto vendor_rows = ScanRows(s.exec(kSelectVendorsByIds, db::Params().add(uuid_array(vendor_ids))), ScanVendorRow);
+    if (!vendor_rows) return fail(vendor_rows.error());
+    for (auto& v : *vendor_rows) vendors.emplace(v.id, std::move(v));
     for (auto& po : pos) {
         if (auto it = vendors.find(po.vendor_id); it != vendors.end()) po.vendor = it->second;
     }
@@ -212,25 +212,18 @@ Status load_relations(db::Session& s, std::vector<entities::PurchaseOrder>& pos,
     if (!items) return fail(items.error());
     for (auto& it : *items) pos[index[it.purchase_order_id]].items->push_back(std::move(it));
     if (!with_attachments) return ok();
-    for (const auto& r : s.exec(kSelectAttachmentsOfPOs, db::Params().add(uuid_array(po_ids)))) {
-        auto a = scan_attachment_row(r);
-        if (!db::is_null(r, std::string(kFilePrefix) + "id")) {
-            auto file = ScanFileRow(r, kFilePrefix);
-            if (!file) return fail(file.error());
-            a.file = std::move(*file);
-        }
-        pos[index[a.purchase_order_id]].attachments->push_back(std::move(a));
-    }
+    auto attachments = ScanRows(s.exec(kSelectAttachmentsOfPOs, db::Params().add(uuid_array(po_ids))), scan_attachment);
+    if (!attachments) return fail(attachments.error());
+    for (auto& a : *attachments) pos[index[a.purchase_order_id]].attachments->push_back(std::move(a));
     return ok();
 }
 
 using POList = std::vector<entities::PurchaseOrder>;
 
 Result<POList> read_loaded(db::Session& s, const db::Rows& rows, bool with_attachments) {
-    POList out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(scan_po(r));
-    if (auto st = load_relations(s, out, with_attachments); !st) return fail(st.error());
+    auto out = ScanRows(rows, scan_po);
+    if (!out) return fail(out.error());
+    if (auto st = load_relations(s, *out, with_attachments); !st) return fail(st.error());
     return out;
 }
 
@@ -246,33 +239,6 @@ db::Params po_params(const entities::PurchaseOrder& po) {
     return p;
 }
 
-std::string list_where(const util::Uuid& organization_id, const models::PurchaseOrderFilters& f, db::Params& params) {
-    params.add(organization_id);
-    std::string where = kPOsWhere;
-    if (f.search && !f.search->empty()) {
-        where += FillPlaceholder(kPOsSearch, "LOWER(" + params.next_placeholder() + ")");
-        params.add("%" + *f.search + "%");
-    }
-    if (f.status && !f.status->empty()) {
-        where += kPOsStatus + params.next_placeholder();
-        params.add(*f.status);
-    }
-    if (f.vendor_id) {
-        where += kPOsVendor + params.next_placeholder();
-        params.add(*f.vendor_id);
-    }
-    // Compared as calendar dates: the filters name days, not instants.
-    if (f.start_date) {
-        where += FillPlaceholder(kPOsStartDate, params.next_placeholder());
-        params.add(util::FormatCalendarDate(*f.start_date));
-    }
-    if (f.end_date) {
-        where += FillPlaceholder(kPOsEndDate, params.next_placeholder());
-        params.add(util::FormatCalendarDate(*f.end_date));
-    }
-    return where;
-}
-
 }  // namespace
 
 Status PurchaseOrderRepositoryImpl::Create(const appcontext::Context& ctx, entities::PurchaseOrder& po) {
@@ -280,7 +246,7 @@ Status PurchaseOrderRepositoryImpl::Create(const appcontext::Context& ctx, entit
     auto stored = db_->run<entities::PurchaseOrder>(ctx, [&](db::Session& s) -> Result<entities::PurchaseOrder> {
         auto p = po_params(po);
         p.add(po.status).add(po.message).add(po.total_amount);
-        return scan_po(s.exec(kInsertPO, p)[0]);
+        return ScanOne(s.exec(kInsertPO, p), scan_po);
     });
     if (!stored) return fail(stored.error());
     po = std::move(*stored);
@@ -292,8 +258,8 @@ Status PurchaseOrderRepositoryImpl::CreateAttachment(const appcontext::Context& 
     a.BeforeCreate();
     auto stored = db_->run<entities::PurchaseOrderAttachment>(
         ctx, [&](db::Session& s) -> Result<entities::PurchaseOrderAttachment> {
-            return scan_attachment_row(
-                s.exec(kInsertAttachment, db::Params().add(a.id).add(a.purchase_order_id).add(a.file_id))[0]);
+            return ScanOne(s.exec(kInsertAttachment, db::Params().add(a.id).add(a.purchase_order_id).add(a.file_id)),
+                           scan_attachment_row);
         });
     if (!stored) return fail(stored.error());
     a = std::move(*stored);
@@ -303,14 +269,15 @@ Status PurchaseOrderRepositoryImpl::CreateAttachment(const appcontext::Context& 
 Status PurchaseOrderRepositoryImpl::CreateItem(const appcontext::Context& ctx, entities::PurchaseOrderItem& it) {
     it.BeforeCreate();
     auto stored = db_->run<entities::PurchaseOrderItem>(ctx, [&](db::Session& s) -> Result<entities::PurchaseOrderItem> {
-        return scan_item_row(s.exec(kInsertItem, db::Params()
-                                                     .add(it.id)
-                                                     .add(it.purchase_order_id)
-                                                     .add(it.ingredient_id)
-                                                     .add(it.description)
-                                                     .add(it.quantity)
-                                                     .add(it.unit_id)
-                                                     .add(it.amount))[0]);
+        return ScanOne(s.exec(kInsertItem, db::Params()
+                                               .add(it.id)
+                                               .add(it.purchase_order_id)
+                                               .add(it.ingredient_id)
+                                               .add(it.description)
+                                               .add(it.quantity)
+                                               .add(it.unit_id)
+                                               .add(it.amount)),
+                       scan_item_row);
     });
     if (!stored) return fail(stored.error());
     it = std::move(*stored);
@@ -354,9 +321,7 @@ Result<entities::PurchaseOrder> PurchaseOrderRepositoryImpl::GetByIDAndOrganizat
 Result<entities::PurchaseOrder> PurchaseOrderRepositoryImpl::LockByIDAndOrganizationID(
     const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) {
     return db_->run<entities::PurchaseOrder>(ctx, [&](db::Session& s) -> Result<entities::PurchaseOrder> {
-        auto rows = s.exec(kLockPOById, db::Params().add(id).add(organization_id));
-        if (rows.empty()) return fail(Error::not_found());
-        return scan_po(rows[0]);
+        return ScanOne(s.exec(kLockPOById, db::Params().add(id).add(organization_id)), scan_po);
     });
 }
 
@@ -364,9 +329,7 @@ Result<entities::PurchaseOrder> PurchaseOrderRepositoryImpl::GetByPONumber(const
                                                                            const std::string& po_number,
                                                                            const util::Uuid& organization_id) {
     return db_->run<entities::PurchaseOrder>(ctx, [&](db::Session& s) -> Result<entities::PurchaseOrder> {
-        auto rows = s.exec(kSelectPOByNumber, db::Params().add(po_number).add(organization_id));
-        if (rows.empty()) return fail(Error::not_found());
-        return scan_po(rows[0]);
+        return ScanOne(s.exec(kSelectPOByNumber, db::Params().add(po_number).add(organization_id)), scan_po);
     });
 }
 
@@ -395,23 +358,24 @@ Result<std::vector<entities::PurchaseOrder>> PurchaseOrderRepositoryImpl::GetOve
 
 Result<PagedRows<entities::PurchaseOrder>> PurchaseOrderRepositoryImpl::List(
     const appcontext::Context& ctx, const util::Uuid& organization_id, const models::PurchaseOrderFilters& filters,
-    std::int64_t limit, std::int64_t offset) {
-    db::Params params;
-    const std::string where = list_where(organization_id, filters, params);
-    const std::string count_sql = "SELECT count(*) FROM purchase_orders" + where;
-    db::Params page_params = params;
-    const std::string page_sql =
-        "SELECT id, organization_id, vendor_id, po_number, transaction_date::text AS transaction_date, "
-        "due_date::text AS due_date, reference, status, message, total_amount, created_at, updated_at "
-        "FROM purchase_orders" +
-        where + kPOsOrder + AddLimitOffset(page_params, limit, offset);
+    std::int64_t page, std::int64_t limit) {
+    PagedQuery q("purchase_orders", kPOColumns);
+    q.where("organization_id = {p}", organization_id);
+    // One group beside the organization condition, so no other organization's row can match.
+    if (filters.search && !filters.search->empty()) {
+        q.where("(LOWER(po_number) LIKE LOWER({p}) OR LOWER(reference) LIKE LOWER({p}))", "%" + *filters.search + "%");
+    }
+    if (filters.status && !filters.status->empty()) q.where("status = {p}", *filters.status);
+    if (filters.vendor_id) q.where("vendor_id = {p}", *filters.vendor_id);
+    // Compared as calendar dates: the filters name days, not instants.
+    if (filters.start_date) q.where("transaction_date >= {p}::date", util::FormatCalendarDate(*filters.start_date));
+    if (filters.end_date) q.where("transaction_date <= {p}::date", util::FormatCalendarDate(*filters.end_date));
+    q.order_by("created_at DESC, id");
     return db_->run<PagedRows<entities::PurchaseOrder>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::PurchaseOrder>> {
-            PagedRows<entities::PurchaseOrder> out;
-            out.total = db::first_int(s.exec(count_sql, params));
-            auto rows = read_loaded(s, s.exec(page_sql, page_params), true);
-            if (!rows) return fail(rows.error());
-            out.rows = std::move(*rows);
+            auto out = q.run(s, PageRequest{page, limit}, scan_po);
+            if (!out) return fail(out.error());
+            if (auto st = load_relations(s, out->rows, true); !st) return fail(st.error());
             return out;
         });
 }
@@ -420,9 +384,7 @@ Status PurchaseOrderRepositoryImpl::Update(const appcontext::Context& ctx, entit
     auto stored = db_->run<entities::PurchaseOrder>(ctx, [&](db::Session& s) -> Result<entities::PurchaseOrder> {
         auto p = po_params(po);
         p.add(po.status).add(po.message).add(po.total_amount);
-        auto rows = s.exec(kUpdatePO, p);
-        if (rows.empty()) return fail(Error::not_found());
-        return scan_po(rows[0]);
+        return ScanOne(s.exec(kUpdatePO, p), scan_po);
     });
     if (!stored) return fail(stored.error());
     // Only the order's own columns were written; the related rows it carries stay.

@@ -18,7 +18,7 @@
 #include "internal/db/database.hpp"
 #include "internal/entities/purchase_order_entity.hpp"
 #include "internal/models/purchase_order_model.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/uuid.hpp"
 
@@ -65,7 +65,7 @@ public:
     virtual Result<PagedRows<entities::PurchaseOrder>> List(const appcontext::Context& ctx,
                                                             const util::Uuid& organization_id,
                                                             const models::PurchaseOrderFilters& filters,
-                                                            std::int64_t limit, std::int64_t offset) = 0;
+                                                            std::int64_t page, std::int64_t limit) = 0;
     // Writes the order's own columns (updated_at becomes now); no such row in
     // the organization fails with Error::not_found().
     virtual Status Update(const appcontext::Context& ctx, entities::PurchaseOrder& po) = 0;
@@ -99,8 +99,8 @@ public:
     Result<std::vector<entities::PurchaseOrder>> GetOverdue(const appcontext::Context& ctx,
                                                             const util::Uuid& organization_id) override;
     Result<PagedRows<entities::PurchaseOrder>> List(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                                    const models::PurchaseOrderFilters& filters, std::int64_t limit,
-                                                    std::int64_t offset) override;
+                                                    const models::PurchaseOrderFilters& filters, std::int64_t page,
+                                                    std::int64_t limit) override;
     Status Update(const appcontext::Context& ctx, entities::PurchaseOrder& po) override;
     Status UpdateStatus(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,
                         const std::string& status) override;

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
 #include "internal/entities/vendor_entity.hpp"
 #include "internal/models/vendor_model.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/uuid.hpp"
 
@@ -23,15 +24,12 @@ inline constexpr const char* kVendorColumns =
     "id, organization_id, name, email, phone_number, address, contact_person, tax_number, payment_terms, notes, "
     "is_active, created_at, updated_at";
 // Reads one row selected with kVendorColumns (prefix as for ScanUnitRow).
-entities::Vendor ScanVendorRow(const db::Row& r, const std::string& prefix = "");
+entities::Vendor ScanVendorRow(const db::Row& r, std::string_view prefix = "");
 
 class VendorRepository {
 public:
     virtual ~VendorRepository() = default;
 
-    // The number of the organization's vendors that List would match.
-    virtual Result<std::int64_t> Count(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                       const models::VendorFilters& filters) = 0;
     // Inserts the row (a nil id is given a random one); the record then holds
     // the stored times.
     virtual Status Create(const appcontext::Context& ctx, entities::Vendor& vendor) = 0;
@@ -50,8 +48,8 @@ public:
     // wildcards) as one group beside the organization condition.
     virtual Result<PagedRows<entities::Vendor>> List(const appcontext::Context& ctx,
                                                      const util::Uuid& organization_id,
-                                                     const models::VendorFilters& filters, std::int64_t limit,
-                                                     std::int64_t offset) = 0;
+                                                     const models::VendorFilters& filters, std::int64_t page,
+                                                     std::int64_t limit) = 0;
     // Writes every column of the organization's row with the record's id
     // (updated_at becomes now); no such row fails with Error::not_found().
     virtual Status Update(const appcontext::Context& ctx, entities::Vendor& vendor) = 0;
@@ -61,8 +59,6 @@ class VendorRepositoryImpl : public VendorRepository {
 public:
     explicit VendorRepositoryImpl(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
 
-    Result<std::int64_t> Count(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                               const models::VendorFilters& filters) override;
     Status Create(const appcontext::Context& ctx, entities::Vendor& vendor) override;
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
     Result<std::vector<entities::Vendor>> GetActiveVendors(const appcontext::Context& ctx,
@@ -74,8 +70,8 @@ public:
     Result<entities::Vendor> GetByName(const appcontext::Context& ctx, const std::string& name,
                                        const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Vendor>> List(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                             const models::VendorFilters& filters, std::int64_t limit,
-                                             std::int64_t offset) override;
+                                             const models::VendorFilters& filters, std::int64_t page,
+                                             std::int64_t limit) override;
     Status Update(const appcontext::Context& ctx, entities::Vendor& vendor) override;
 
 private:

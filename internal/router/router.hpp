@@ -26,6 +26,8 @@ class IngredientHandler;
 class ProductRecipeHandler;
 class IngredientUnitConverterHandler;
 class OrderIngredientTransactionHandler;
+class VendorHandler;
+class PurchaseOrderHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -48,6 +50,8 @@ struct Handlers {
     std::shared_ptr<handler::ProductRecipeHandler> productRecipeHandler;
     std::shared_ptr<handler::IngredientUnitConverterHandler> unitConverterHandler;
     std::shared_ptr<handler::OrderIngredientTransactionHandler> orderIngredientTransactionHandler;
+    std::shared_ptr<handler::VendorHandler> vendorHandler;
+    std::shared_ptr<handler::PurchaseOrderHandler> purchaseOrderHandler;
 };
 
 class Router {

@@ -97,6 +97,7 @@ TEST_F(MiddlewareApi, RoleGuards) {
     auto manager = make_user(t.organization_id, "manager", t.outlet_id);
     auto super = make_user(t.organization_id, "superadmin");
     const std::string someone = "/api/v1/users/" + util::to_string(t.admin.id);
+    const std::string someone_id = util::to_string(util::new_uuid());
     for (const char* role : {"cashier", "waiter"}) {
         auto u = make_user(t.organization_id, role, t.outlet_id);
         struct Route {
@@ -104,7 +105,16 @@ TEST_F(MiddlewareApi, RoleGuards) {
             std::string path;
         } guarded[] = {{"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
                        {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
-                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"}};
+                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
+                       // Purchasing.
+                       {"POST", "/api/v1/vendors"}, {"GET", "/api/v1/vendors"}, {"GET", "/api/v1/vendors/active"},
+                       {"GET", "/api/v1/vendors/" + someone_id}, {"PUT", "/api/v1/vendors/" + someone_id},
+                       {"DELETE", "/api/v1/vendors/" + someone_id}, {"POST", "/api/v1/purchase-orders"},
+                       {"GET", "/api/v1/purchase-orders"}, {"GET", "/api/v1/purchase-orders/status/draft"},
+                       {"GET", "/api/v1/purchase-orders/overdue"}, {"GET", "/api/v1/purchase-orders/" + someone_id},
+                       {"PUT", "/api/v1/purchase-orders/" + someone_id},
+                       {"PUT", "/api/v1/purchase-orders/" + someone_id + "/status/received"},
+                       {"DELETE", "/api/v1/purchase-orders/" + someone_id}};
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});
             EXPECT_EQ(r.status, 403) << role << " " << g.method << " " << g.path;
