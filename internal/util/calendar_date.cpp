@@ -15,6 +15,9 @@ bool digits(std::string_view s) {
     return true;
 }
 
+constexpr int kFirstYear = 1678;
+constexpr int kLastYear = 2261;
+
 int number(std::string_view s) {
     int n = 0;
     for (char c : s) n = n * 10 + (c - '0');
@@ -30,6 +33,9 @@ std::optional<Timestamp> ParseCalendarDate(std::string_view text) {
     const date::year_month_day ymd{date::year{number(y)}, date::month{static_cast<unsigned>(number(m))},
                                    date::day{static_cast<unsigned>(number(d))}};
     if (!ymd.ok()) return std::nullopt;
+    // Instants are held in 64-bit nanoseconds; a day outside their range would
+    // wrap around into another date, so it does not read.
+    if (ymd.year() < date::year{kFirstYear} || ymd.year() > date::year{kLastYear}) return std::nullopt;
     Timestamp t;
     t.utc = SysNanos{date::sys_days{ymd}.time_since_epoch()};
     t.offset_seconds = 0;

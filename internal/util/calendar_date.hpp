@@ -10,8 +10,9 @@
 
 namespace pos::util {
 
-// Midnight UTC of the date, or nothing when the text is not such a date or
-// names a day that does not exist (2024-02-30).
+// Midnight UTC of the date, or nothing when the text is not such a date, names
+// a day that does not exist (2024-02-30), or lies outside the years 1678 to 2261
+// that an instant can hold.
 std::optional<Timestamp> ParseCalendarDate(std::string_view text);
 // "YYYY-MM-DD" of the instant's UTC day.
 std::string FormatCalendarDate(const Timestamp& t);
