@@ -70,7 +70,7 @@ const db::Statement kSelectPOsByStatus{
 const db::Statement kSelectOverduePOs{
     "purchase_orders_overdue",
     "SELECT " PO_COLUMNS
-    " FROM purchase_orders WHERE organization_id = $1 AND due_date < $2"
+    " FROM purchase_orders WHERE organization_id = $1 AND due_date < $2::timestamptz"
     " AND status IN ('draft', 'sent', 'approved') ORDER BY due_date, id"};
 const db::Statement kUpdatePO{
     "purchase_order_update",
