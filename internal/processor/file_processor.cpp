@@ -26,11 +26,8 @@ std::int64_t unix_nanos_now() {
 }  // namespace
 
 Result<entities::File> FileProcessorImpl::callerFile(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto file = repo_->GetByID(ctx, id);
+    auto file = repo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!file) return fail(file.error().wrap("failed to get file"));
-    if (file->organization_id != appcontext::FromGinContext(ctx).OrganizationID) {
-        return fail(Error::not_found().wrap("failed to get file"));
-    }
     return file;
 }
 

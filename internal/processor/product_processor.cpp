@@ -13,9 +13,8 @@ Status ProductProcessorImpl::checkCategory(const appcontext::Context& ctx, const
 }
 
 Result<entities::Product> ProductProcessorImpl::loadOwned(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto product = productRepo_->GetByID(ctx, id);
+    auto product = productRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!product) return fail(product.error().wrap("product not found"));
-    if (product->organization_id != appcontext::CallerOrganizationID(ctx)) return fail(Error::not_found().wrap("product not found"));
     return product;
 }
 
@@ -123,9 +122,8 @@ Status ProductProcessorImpl::DeleteProduct(const appcontext::Context& ctx, const
 
 Result<models::ProductResponse> ProductProcessorImpl::GetProductByID(const appcontext::Context& ctx,
                                                                      const util::Uuid& id) {
-    auto product = productRepo_->GetWithCategory(ctx, id);
+    auto product = productRepo_->GetWithCategory(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!product) return fail(product.error().wrap("product not found"));
-    if (product->organization_id != appcontext::CallerOrganizationID(ctx)) return fail(Error::not_found().wrap("product not found"));
     return mappers::ProductEntityToResponse(std::move(*product));
 }
 

@@ -6,10 +6,7 @@ namespace pos::processor {
 
 Result<entities::Product> ProductVariantProcessorImpl::ownedProduct(const appcontext::Context& ctx,
                                                                     const util::Uuid& product_id) {
-    auto product = productRepo_->GetByID(ctx, product_id);
-    if (!product) return fail(product.error());
-    if (product->organization_id != appcontext::FromGinContext(ctx).OrganizationID) return fail(Error::not_found());
-    return product;
+    return productRepo_->GetByID(ctx, product_id, appcontext::CallerOrganizationID(ctx));
 }
 
 Result<entities::ProductVariant> ProductVariantProcessorImpl::ownedVariant(const appcontext::Context& ctx,

@@ -30,12 +30,11 @@ Status PurchaseOrderProcessorImpl::checkAttachmentFiles(const appcontext::Contex
                                                         const std::vector<util::Uuid>& file_ids) {
     for (const auto& file_id : file_ids) {
         // Another organization's file answers as a missing one.
-        auto file = fileRepo_->GetByID(ctx, file_id);
-        if (!file && !file.error().is_not_found()) {
-            return fail(file.error().wrap("failed to get attachment file " + util::to_string(file_id)));
-        }
-        if (!file || file->organization_id != organization_id) {
-            return fail(Error::not_found().wrap("attachment file " + util::to_string(file_id) + " not found"));
+        auto file = fileRepo_->GetByID(ctx, file_id, organization_id);
+        if (!file) {
+            const auto what = "attachment file " + util::to_string(file_id);
+            return fail(file.error().is_not_found() ? file.error().wrap(what + " not found")
+                                                    : file.error().wrap("failed to get " + what));
         }
     }
     return ok();

@@ -1,29 +1,31 @@
 #include "internal/repository/file_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <array>
 #include <string>
 
 namespace pos::repository {
 
-Result<entities::File> ScanFileRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::File> ScanFileRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
     entities::File f;
-    f.id = db::get_uuid(r, col("id").c_str());
-    f.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    f.user_id = db::get_uuid(r, col("user_id").c_str());
-    f.file_name = db::get_text(r, col("file_name").c_str());
-    f.original_name = db::get_text(r, col("original_name").c_str());
-    f.file_url = db::get_text(r, col("file_url").c_str());
-    f.file_size = db::get_int(r, col("file_size").c_str());
-    f.mime_type = db::get_text(r, col("mime_type").c_str());
-    f.file_type = db::get_text(r, col("file_type").c_str());
-    f.upload_path = db::get_text(r, col("upload_path").c_str());
-    f.is_public = db::get_bool(r, col("is_public").c_str());
-    auto metadata = db::get_metadata(r, col("metadata").c_str());
+    f.id = r.uuid("id");
+    f.organization_id = r.uuid("organization_id");
+    f.user_id = r.uuid("user_id");
+    f.file_name = r.text("file_name");
+    f.original_name = r.text("original_name");
+    f.file_url = r.text("file_url");
+    f.file_size = r.integer("file_size");
+    f.mime_type = r.text("mime_type");
+    f.file_type = r.text("file_type");
+    f.upload_path = r.text("upload_path");
+    f.is_public = r.boolean("is_public");
+    auto metadata = r.metadata("metadata");
     if (!metadata) return fail(metadata.error());
     f.metadata = std::move(*metadata);
-    f.created_at = db::get_time(r, col("created_at").c_str());
-    f.updated_at = db::get_time(r, col("updated_at").c_str());
+    f.created_at = r.time("created_at");
+    f.updated_at = r.time("updated_at");
     return f;
 }
 
@@ -43,10 +45,15 @@ constexpr const char* kInsertFile =
     "file_type, upload_path, is_public, metadata, created_at, updated_at) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11::jsonb, now(), now()) RETURNING " FILE_COLUMNS;
 constexpr const char* kDeleteFile = "DELETE FROM files WHERE id = $1";
-constexpr const char* kCountFilesByName = "SELECT count(*) FROM files WHERE file_name = $1";
+const db::Statement kCountFilesByName{"file_count_by_name",
+    "SELECT count(*) FROM files WHERE file_name = $1"};
 constexpr const char* kSelectFileByName =
     "SELECT " FILE_COLUMNS " FROM files WHERE file_name = $1 ORDER BY id LIMIT 1";
-constexpr const char* kSelectFileById = "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 ORDER BY id LIMIT 1";
+const db::Statement kSelectFileById{"file_get_by_id",
+    "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectOrganizationFileById{
+    "file_get_by_id_in_organization",
+    "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
 constexpr const char* kSelectFilesByOrganization = "SELECT " FILE_COLUMNS " FROM files WHERE organization_id = $1";
 constexpr const char* kSelectFilesByUser = "SELECT " FILE_COLUMNS " FROM files WHERE user_id = $1";
 constexpr const char* kCountFilesWhere = "SELECT count(*) FROM files";
@@ -58,13 +65,11 @@ constexpr const char* kUpdateFile =
 
 #undef FILE_COLUMNS
 
-Result<entities::File> scan_file(const db::Row& r) { return ScanFileRow(r); }
-
 Result<std::vector<entities::File>> scan_files(const db::Rows& res) {
     std::vector<entities::File> out;
     out.reserve(res.size());
     for (const auto& r : res) {
-        auto f = scan_file(r);
+        auto f = ScanFileRow(r);
         if (!f) return fail(f.error());
         out.push_back(std::move(*f));
     }
@@ -86,7 +91,7 @@ Status FileRepositoryImpl::Create(const appcontext::Context& ctx, entities::File
     // An absent map is written as the JSON text null, as a save writes it too.
     p.add_json(file.metadata);
     auto stored = db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        return scan_file(s.exec(kInsertFile, p)[0]);
+        return ScanFileRow(s.exec(kInsertFile, p)[0]);
     });
     if (!stored) return fail(stored.error());
     file = std::move(*stored);
@@ -102,8 +107,8 @@ Status FileRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uu
 
 Result<bool> FileRepositoryImpl::ExistsByFileName(const appcontext::Context& ctx, const std::string& file_name) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        auto res = s.exec_prepared("file_count_by_name", kCountFilesByName, db::Params().add(file_name));
-        return db::first_int(res) > 0;
+        auto res = s.exec(kCountFilesByName, db::Params().add(file_name));
+        return ScanCount(res) > 0;
     });
 }
 
@@ -112,15 +117,22 @@ Result<entities::File> FileRepositoryImpl::GetByFileName(const appcontext::Conte
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
         auto res = s.exec(kSelectFileByName, db::Params().add(file_name));
         if (res.empty()) return fail(Error::not_found());
-        return scan_file(res[0]);
+        return ScanFileRow(res[0]);
     });
 }
 
 Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        auto res = s.exec_prepared("file_get_by_id", kSelectFileById, db::Params().add(id));
+        auto res = s.exec(kSelectFileById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
-        return scan_file(res[0]);
+        return ScanFileRow(res[0]);
+    });
+}
+
+Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                   const util::Uuid& organization_id) {
+    return db_->run<entities::File>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationFileById, db::Params().add(id).add(organization_id)), ScanFileRow);
     });
 }
 
@@ -153,7 +165,7 @@ Result<PagedRows<entities::File>> FileRepositoryImpl::List(const appcontext::Con
                                  offset_ph + " LIMIT " + limit_ph;
     return db_->run<PagedRows<entities::File>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::File>> {
         PagedRows<entities::File> page;
-        page.total = db::first_int(s.exec(count_sql, params));
+        page.total = ScanCount(s.exec(count_sql, params));
         auto rows = scan_files(s.exec(page_sql, page_params));
         if (!rows) return fail(rows.error());
         page.rows = std::move(*rows);
@@ -170,7 +182,7 @@ Status FileRepositoryImpl::Update(const appcontext::Context& ctx, entities::File
     auto stored = db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
         auto res = s.exec(kUpdateFile, p);
         if (res.empty()) return fail(Error::not_found());
-        return scan_file(res[0]);
+        return ScanFileRow(res[0]);
     });
     if (!stored) return fail(stored.error());
     file = std::move(*stored);

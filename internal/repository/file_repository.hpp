@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
@@ -14,16 +15,16 @@
 
 namespace pos::repository {
 
-// Every operation runs in the transaction the context carries, if any. A lookup
-// that matches no row fails with Error::not_found() ("record not found");
-// database errors come back as they are.
 // The file columns in record order, and the reader of one row selected with
 // them (prefix as for ScanUnitRow).
 inline constexpr const char* kFileColumns =
     "id, organization_id, user_id, file_name, original_name, file_url, file_size, mime_type, file_type, "
     "upload_path, is_public, metadata, created_at, updated_at";
-Result<entities::File> ScanFileRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::File> ScanFileRow(const db::Row& r, std::string_view prefix = "");
 
+// Every operation runs in the transaction the context carries, if any. A lookup
+// that matches no row fails with Error::not_found() ("record not found");
+// database errors come back as they are.
 class FileRepository {
 public:
     virtual ~FileRepository() = default;
@@ -37,6 +38,9 @@ public:
     virtual Result<entities::File> GetByFileName(const appcontext::Context& ctx, const std::string& file_name) = 0;
     // The row with this id, whatever its organization: callers check tenancy.
     virtual Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The organization's file with this id; another organization's file is not found.
+    virtual Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                           const util::Uuid& organization_id) = 0;
     // Every row of the organization (or of the user), unpaged, in no defined order.
     virtual Result<std::vector<entities::File>> GetByOrganizationID(const appcontext::Context& ctx,
                                                                     const util::Uuid& organization_id) = 0;
@@ -59,6 +63,8 @@ public:
     Result<bool> ExistsByFileName(const appcontext::Context& ctx, const std::string& file_name) override;
     Result<entities::File> GetByFileName(const appcontext::Context& ctx, const std::string& file_name) override;
     Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                   const util::Uuid& organization_id) override;
     Result<std::vector<entities::File>> GetByOrganizationID(const appcontext::Context& ctx,
                                                             const util::Uuid& organization_id) override;
     Result<std::vector<entities::File>> GetByUserID(const appcontext::Context& ctx,

@@ -35,6 +35,12 @@ struct PagedRows {
 
 using PageRequest = models::PageRequest;
 
+// The named statement of one shape of a query assembled from fixed fragments
+// (a hot list whose filters vary), built on first use and kept: the name is the
+// query's name with the shape's number ("product_page_5"), the text the
+// assembled one. One name given two texts is a fault of the code and throws.
+const db::Statement& ShapeStatement(const std::string& name, const std::string& sql);
+
 class PagedQuery {
 public:
     // from: the fixed FROM text ("units", "products p LEFT JOIN ..."); columns:

@@ -26,7 +26,7 @@ inline constexpr const char* kProductVariantColumns =
 inline constexpr const char* kProductVariantOrder = "created_at, id";
 // Reads one row selected with kProductVariantColumns (prefix: a column-name
 // prefix when the columns were selected under aliases).
-Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, std::string_view prefix = "");
 
 class ProductVariantRepository {
 public:
