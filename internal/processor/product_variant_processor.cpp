@@ -11,10 +11,8 @@ Result<entities::Product> ProductVariantProcessorImpl::ownedProduct(const appcon
 
 Result<entities::ProductVariant> ProductVariantProcessorImpl::ownedVariant(const appcontext::Context& ctx,
                                                                            const util::Uuid& id) {
-    auto variant = productVariantRepo_->GetByID(ctx, id);
+    auto variant = productVariantRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!variant) return fail(variant.error().wrap("product variant not found"));
-    auto product = ownedProduct(ctx, variant->product_id);
-    if (!product) return fail(product.error().wrap("product variant not found"));
     return variant;
 }
 

@@ -17,6 +17,12 @@ const db::Statement kCountVariantsByName{"product_variant_count_by_name",
     "SELECT count(*) FROM product_variants WHERE product_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)"};
 const db::Statement kSelectVariantById{"product_variant_get_by_id",
     std::string("SELECT ") + kProductVariantColumns + " FROM product_variants WHERE id = $1 ORDER BY id LIMIT 1"};
+// A variant belongs to the organization of its product.
+const db::Statement kSelectOrganizationVariantById{
+    "product_variant_get_by_id_in_organization",
+    std::string("SELECT ") + kProductVariantColumns +
+        " FROM product_variants WHERE id = $1 AND product_id IN (SELECT id FROM products WHERE organization_id = $2) "
+        "ORDER BY id LIMIT 1"};
 const std::string kSelectVariantByProductAndName =
     std::string("SELECT ") + kProductVariantColumns +
     " FROM product_variants WHERE product_id = $1 AND name = $2 ORDER BY id LIMIT 1";
@@ -100,6 +106,15 @@ Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const app
         auto res = s.exec(kSelectVariantById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return ScanProductVariantRow(res[0]);
+    });
+}
+
+Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const appcontext::Context& ctx,
+                                                                       const util::Uuid& id,
+                                                                       const util::Uuid& organization_id) {
+    return db_->run<entities::ProductVariant>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationVariantById, db::Params().add(id).add(organization_id)),
+                       ScanProductVariantRow);
     });
 }
 

@@ -97,24 +97,38 @@ TEST_F(MiddlewareApi, RoleGuards) {
     auto manager = make_user(t.organization_id, "manager", t.outlet_id);
     auto super = make_user(t.organization_id, "superadmin");
     const std::string someone = "/api/v1/users/" + util::to_string(t.admin.id);
-    const std::string someone_id = util::to_string(util::new_uuid());
     for (const char* role : {"cashier", "waiter"}) {
         auto u = make_user(t.organization_id, role, t.outlet_id);
         struct Route {
             const char* method;
             std::string path;
-        } guarded[] = {{"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
-                       {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
-                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
-                       // Purchasing.
-                       {"POST", "/api/v1/vendors"}, {"GET", "/api/v1/vendors"}, {"GET", "/api/v1/vendors/active"},
-                       {"GET", "/api/v1/vendors/" + someone_id}, {"PUT", "/api/v1/vendors/" + someone_id},
-                       {"DELETE", "/api/v1/vendors/" + someone_id}, {"POST", "/api/v1/purchase-orders"},
-                       {"GET", "/api/v1/purchase-orders"}, {"GET", "/api/v1/purchase-orders/status/draft"},
-                       {"GET", "/api/v1/purchase-orders/overdue"}, {"GET", "/api/v1/purchase-orders/" + someone_id},
-                       {"PUT", "/api/v1/purchase-orders/" + someone_id},
-                       {"PUT", "/api/v1/purchase-orders/" + someone_id + "/status/received"},
-                       {"DELETE", "/api/v1/purchase-orders/" + someone_id}};
+        };
+        // Every route behind a role guard, one row per route or route family; a
+        // new domain adds its rows here.
+        const std::string any = "/" + util::to_string(util::new_uuid());
+        const std::string outlet = "/" + util::to_string(t.outlet_id);
+        const Route guarded[] = {
+            {"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
+            {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
+            {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/outlets/detail" + outlet},
+            {"PUT", "/api/v1/outlets/detail" + outlet}, {"GET", "/api/v1/outlets/printer-setting" + outlet},
+            {"GET", "/api/v1/organizations"},
+            {"GET", "/api/v1/categories"}, {"POST", "/api/v1/categories"},
+            {"GET", "/api/v1/units"}, {"DELETE", "/api/v1/units" + any},
+            {"GET", "/api/v1/products"}, {"GET", "/api/v1/products" + any},
+            {"GET", "/api/v1/inventory"}, {"POST", "/api/v1/inventory/adjust"},
+            {"GET", "/api/v1/files/organization"},
+            {"GET", "/api/v1/ingredients"},
+            {"GET", "/api/v1/unit-converters"},
+            {"POST", "/api/v1/product-recipes"},
+            {"GET", "/api/v1/order-ingredient-transactions"}, {"POST", "/api/v1/order-ingredient-transactions/bulk"},
+            {"POST", "/api/v1/vendors"}, {"GET", "/api/v1/vendors"}, {"GET", "/api/v1/vendors/active"},
+            {"GET", "/api/v1/vendors" + any}, {"PUT", "/api/v1/vendors" + any}, {"DELETE", "/api/v1/vendors" + any},
+            {"POST", "/api/v1/purchase-orders"}, {"GET", "/api/v1/purchase-orders"},
+            {"GET", "/api/v1/purchase-orders/status/draft"}, {"GET", "/api/v1/purchase-orders/overdue"},
+            {"GET", "/api/v1/purchase-orders" + any}, {"PUT", "/api/v1/purchase-orders" + any},
+            {"PUT", "/api/v1/purchase-orders" + any + "/status/received"}, {"DELETE", "/api/v1/purchase-orders" + any},
+        };
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});
             EXPECT_EQ(r.status, 403) << role << " " << g.method << " " << g.path;
