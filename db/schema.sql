@@ -439,6 +439,9 @@ CREATE INDEX IF NOT EXISTS idx_payment_methods_organization_id ON payment_method
 -- customer within an organization (NULLs do not collide); at most one customer of
 -- an organization is the default, moved by the code in one transaction.
 CREATE TABLE IF NOT EXISTS customers (
+-- Vendors: the suppliers an organization buys from. Names, and non-empty e-mail
+-- addresses, are kept unique per organization by the code (a lookup before the write).
+CREATE TABLE IF NOT EXISTS vendors (
     id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
     organization_id uuid NOT NULL,
     name            varchar(255) NOT NULL,
@@ -538,3 +541,58 @@ CREATE INDEX IF NOT EXISTS idx_accounts_outlet_id ON accounts (outlet_id);
 CREATE INDEX IF NOT EXISTS idx_accounts_chart_of_account_id ON accounts (chart_of_account_id);
 CREATE UNIQUE INDEX IF NOT EXISTS idx_accounts_scope_number
     ON accounts (organization_id, outlet_id, number) NULLS NOT DISTINCT;
+    phone_number    varchar(20),
+    address         text,
+    contact_person  varchar(255),
+    tax_number      varchar(50),
+    payment_terms   varchar(100),
+    notes           text,
+    is_active       boolean NOT NULL DEFAULT true,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_vendors_organization_id ON vendors (organization_id);
+CREATE INDEX IF NOT EXISTS idx_vendors_organization_name ON vendors (organization_id, name);
+
+-- Purchase orders: what an organization orders from one of its vendors, with one
+-- line per ingredient and links to stored files. po_number is kept unique per
+-- organization by the code; total_amount is the sum of the lines' amounts.
+CREATE TABLE IF NOT EXISTS purchase_orders (
+    id               uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id  uuid NOT NULL,
+    vendor_id        uuid NOT NULL,
+    po_number        varchar(50) NOT NULL,
+    transaction_date date NOT NULL,
+    due_date         date NOT NULL,
+    reference        varchar(100),
+    status           varchar(20) NOT NULL DEFAULT 'draft',
+    message          text,
+    total_amount     numeric(15,2) NOT NULL DEFAULT 0,
+    created_at       timestamptz,
+    updated_at       timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_purchase_orders_organization_id ON purchase_orders (organization_id);
+CREATE INDEX IF NOT EXISTS idx_purchase_orders_vendor_id ON purchase_orders (vendor_id);
+CREATE INDEX IF NOT EXISTS idx_purchase_orders_organization_po_number ON purchase_orders (organization_id, po_number);
+CREATE INDEX IF NOT EXISTS idx_purchase_orders_organization_status ON purchase_orders (organization_id, status);
+
+CREATE TABLE IF NOT EXISTS purchase_order_items (
+    id                uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    purchase_order_id uuid NOT NULL,
+    ingredient_id     uuid NOT NULL,
+    description       text,
+    quantity          numeric(10,3) NOT NULL,
+    unit_id           uuid NOT NULL,
+    amount            numeric(15,2) NOT NULL,
+    created_at        timestamptz,
+    updated_at        timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_purchase_order_items_purchase_order_id ON purchase_order_items (purchase_order_id);
+
+CREATE TABLE IF NOT EXISTS purchase_order_attachments (
+    id                uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    purchase_order_id uuid NOT NULL,
+    file_id           uuid NOT NULL,
+    created_at        timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_purchase_order_attachments_purchase_order_id ON purchase_order_attachments (purchase_order_id);

@@ -115,6 +115,17 @@
 #include "internal/service/chart_of_account_service.hpp"
 #include "internal/service/chart_of_account_type_service.hpp"
 #include "internal/validator/account_validator.hpp"
+// Purchasing.
+#include "internal/handler/purchase_order_handler.hpp"
+#include "internal/handler/vendor_handler.hpp"
+#include "internal/processor/purchase_order_processor.hpp"
+#include "internal/processor/vendor_processor.hpp"
+#include "internal/repository/purchase_order_repository.hpp"
+#include "internal/repository/vendor_repository.hpp"
+#include "internal/service/purchase_order_service.hpp"
+#include "internal/service/vendor_service.hpp"
+#include "internal/validator/purchase_order_validator.hpp"
+#include "internal/validator/vendor_validator.hpp"
 
 namespace pos::app {
 
@@ -225,6 +236,16 @@ struct Components {
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
+
+    // Purchasing, stage by stage.
+    std::shared_ptr<repository::VendorRepositoryImpl> vendorRepo;
+    std::shared_ptr<repository::PurchaseOrderRepositoryImpl> purchaseOrderRepo;
+    std::shared_ptr<processor::VendorProcessorImpl> vendorProcessor;
+    std::shared_ptr<processor::PurchaseOrderProcessorImpl> purchaseOrderProcessor;
+    std::shared_ptr<service::VendorServiceImpl> vendorService;
+    std::shared_ptr<service::PurchaseOrderServiceImpl> purchaseOrderService;
+    std::shared_ptr<validator::VendorValidatorImpl> vendorValidator;
+    std::shared_ptr<validator::PurchaseOrderValidatorImpl> purchaseOrderValidator;
 };
 
 App::App(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
@@ -263,6 +284,8 @@ Status App::Initialize(const config::Config& cfg) {
     p->chartOfAccountTypeRepo = std::make_shared<repository::ChartOfAccountTypeRepositoryImpl>(db);
     p->chartOfAccountRepo = std::make_shared<repository::ChartOfAccountRepositoryImpl>(db);
     p->accountRepo = std::make_shared<repository::AccountRepositoryImpl>(db);
+    p->vendorRepo = std::make_shared<repository::VendorRepositoryImpl>(db);
+    p->purchaseOrderRepo = std::make_shared<repository::PurchaseOrderRepositoryImpl>(db);
 
     // Stage 2: processors.
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
@@ -305,6 +328,11 @@ Status App::Initialize(const config::Config& cfg) {
     p->chartOfAccountProcessor =
         std::make_shared<processor::ChartOfAccountProcessorImpl>(p->chartOfAccountRepo, p->chartOfAccountTypeRepo);
     p->accountProcessor = std::make_shared<processor::AccountProcessorImpl>(p->accountRepo, p->chartOfAccountRepo);
+    p->vendorProcessor = std::make_shared<processor::VendorProcessorImpl>(p->vendorRepo);
+    // The shared movement service; the transaction manager makes a receipt one unit of work.
+    p->purchaseOrderProcessor = std::make_shared<processor::PurchaseOrderProcessorImpl>(
+        p->purchaseOrderRepo, p->vendorRepo, p->ingredientRepo, p->unitRepo, p->fileRepo, p->inventoryMovementService,
+        p->unitConverterRepo, p->txManager);
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -333,6 +361,8 @@ Status App::Initialize(const config::Config& cfg) {
     p->chartOfAccountTypeService = std::make_shared<service::ChartOfAccountTypeServiceImpl>(p->chartOfAccountTypeProcessor);
     p->chartOfAccountService = std::make_shared<service::ChartOfAccountServiceImpl>(p->chartOfAccountProcessor);
     p->accountService = std::make_shared<service::AccountServiceImpl>(p->accountProcessor);
+    p->vendorService = std::make_shared<service::VendorServiceImpl>(p->vendorProcessor);
+    p->purchaseOrderService = std::make_shared<service::PurchaseOrderServiceImpl>(p->purchaseOrderProcessor);
 
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
@@ -351,6 +381,8 @@ Status App::Initialize(const config::Config& cfg) {
     p->tableValidator = validator::NewTableValidator();
     // Accounting.
     p->accountValidator = std::make_shared<validator::AccountValidatorImpl>();
+    p->vendorValidator = std::make_shared<validator::VendorValidatorImpl>();
+    p->purchaseOrderValidator = std::make_shared<validator::PurchaseOrderValidatorImpl>();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -389,6 +421,10 @@ Status App::Initialize(const config::Config& cfg) {
     h.chartOfAccountTypeHandler = std::make_shared<handler::ChartOfAccountTypeHandler>(p->chartOfAccountTypeService);
     h.chartOfAccountHandler = std::make_shared<handler::ChartOfAccountHandler>(p->chartOfAccountService);
     h.accountHandler = std::make_shared<handler::AccountHandler>(p->accountService, p->accountValidator);
+
+    h.vendorHandler = std::make_shared<handler::VendorHandler>(p->vendorService, p->vendorValidator);
+    h.purchaseOrderHandler =
+        std::make_shared<handler::PurchaseOrderHandler>(p->purchaseOrderService, p->purchaseOrderValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

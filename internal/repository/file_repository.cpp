@@ -7,6 +7,28 @@
 
 namespace pos::repository {
 
+Result<entities::File> ScanFileRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::File f;
+    f.id = r.uuid("id");
+    f.organization_id = r.uuid("organization_id");
+    f.user_id = r.uuid("user_id");
+    f.file_name = r.text("file_name");
+    f.original_name = r.text("original_name");
+    f.file_url = r.text("file_url");
+    f.file_size = r.integer("file_size");
+    f.mime_type = r.text("mime_type");
+    f.file_type = r.text("file_type");
+    f.upload_path = r.text("upload_path");
+    f.is_public = r.boolean("is_public");
+    auto metadata = r.metadata("metadata");
+    if (!metadata) return fail(metadata.error());
+    f.metadata = std::move(*metadata);
+    f.created_at = r.time("created_at");
+    f.updated_at = r.time("updated_at");
+    return f;
+}
+
 namespace {
 
 #define FILE_COLUMNS                                                                                          \
@@ -42,27 +64,6 @@ constexpr const char* kUpdateFile =
     "created_at = $13, updated_at = now() WHERE id = $1 RETURNING " FILE_COLUMNS;
 
 #undef FILE_COLUMNS
-
-Result<entities::File> ScanFileRow(const db::Row& r, std::string_view prefix = "") {
-    entities::File f;
-    f.id = RowReader(r).uuid("id");
-    f.organization_id = RowReader(r).uuid("organization_id");
-    f.user_id = RowReader(r).uuid("user_id");
-    f.file_name = RowReader(r).text("file_name");
-    f.original_name = RowReader(r).text("original_name");
-    f.file_url = RowReader(r).text("file_url");
-    f.file_size = RowReader(r).integer("file_size");
-    f.mime_type = RowReader(r).text("mime_type");
-    f.file_type = RowReader(r).text("file_type");
-    f.upload_path = RowReader(r).text("upload_path");
-    f.is_public = RowReader(r).boolean("is_public");
-    auto metadata = RowReader(r).metadata("metadata");
-    if (!metadata) return fail(metadata.error());
-    f.metadata = std::move(*metadata);
-    f.created_at = RowReader(r).time("created_at");
-    f.updated_at = RowReader(r).time("updated_at");
-    return f;
-}
 
 Result<std::vector<entities::File>> scan_files(const db::Rows& res) {
     std::vector<entities::File> out;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
@@ -13,6 +14,13 @@
 #include "internal/util/uuid.hpp"
 
 namespace pos::repository {
+
+// The file columns in record order, and the reader of one row selected with
+// them (prefix as for ScanUnitRow).
+inline constexpr const char* kFileColumns =
+    "id, organization_id, user_id, file_name, original_name, file_url, file_size, mime_type, file_type, "
+    "upload_path, is_public, metadata, created_at, updated_at";
+Result<entities::File> ScanFileRow(const db::Row& r, std::string_view prefix = "");
 
 // Every operation runs in the transaction the context carries, if any. A lookup
 // that matches no row fails with Error::not_found() ("record not found");

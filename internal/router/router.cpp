@@ -19,6 +19,8 @@
 #include "internal/handler/table_handler.hpp"
 #include "internal/handler/unit_handler.hpp"
 #include "internal/handler/user_handler.hpp"
+#include "internal/handler/vendor_handler.hpp"
+#include "internal/handler/purchase_order_handler.hpp"
 #include "internal/middleware/middleware.hpp"
 // Accounting.
 #include "internal/handler/account_handler.hpp"
@@ -231,6 +233,34 @@ void Router::addAppRoutes(web::Engine& engine) const {
             g.GET("/:id", bind(h_.ingredientHandler, &handler::IngredientHandler::GetByID));
             g.PUT("/:id", bind(h_.ingredientHandler, &handler::IngredientHandler::Update));
             g.DELETE("/:id", bind(h_.ingredientHandler, &handler::IngredientHandler::Delete));
+        }
+    }
+    {
+        auto g = guarded("/vendors");
+        if (h_.vendorHandler) {
+            using H = handler::VendorHandler;
+            const auto& v = h_.vendorHandler;
+            g.POST("", bind(v, &H::CreateVendor));
+            g.GET("", bind(v, &H::ListVendors));
+            g.GET("/active", bind(v, &H::GetActiveVendors));
+            g.GET("/:id", bind(v, &H::GetVendor));
+            g.PUT("/:id", bind(v, &H::UpdateVendor));
+            g.DELETE("/:id", bind(v, &H::DeleteVendor));
+        }
+    }
+    {
+        auto g = guarded("/purchase-orders");
+        if (h_.purchaseOrderHandler) {
+            using H = handler::PurchaseOrderHandler;
+            const auto& po = h_.purchaseOrderHandler;
+            g.POST("", bind(po, &H::CreatePurchaseOrder));
+            g.GET("", bind(po, &H::ListPurchaseOrders));
+            g.GET("/status/:status", bind(po, &H::GetPurchaseOrdersByStatus));
+            g.GET("/overdue", bind(po, &H::GetOverduePurchaseOrders));
+            g.GET("/:id", bind(po, &H::GetPurchaseOrder));
+            g.PUT("/:id", bind(po, &H::UpdatePurchaseOrder));
+            g.PUT("/:id/status/:status", bind(po, &H::UpdatePurchaseOrderStatus));
+            g.DELETE("/:id", bind(po, &H::DeletePurchaseOrder));
         }
     }
     {

@@ -34,6 +34,8 @@ class TableHandler;
 class ChartOfAccountTypeHandler;
 class ChartOfAccountHandler;
 class AccountHandler;
+class VendorHandler;
+class PurchaseOrderHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -64,6 +66,8 @@ struct Handlers {
     std::shared_ptr<handler::ChartOfAccountTypeHandler> chartOfAccountTypeHandler;
     std::shared_ptr<handler::ChartOfAccountHandler> chartOfAccountHandler;
     std::shared_ptr<handler::AccountHandler> accountHandler;
+    std::shared_ptr<handler::VendorHandler> vendorHandler;
+    std::shared_ptr<handler::PurchaseOrderHandler> purchaseOrderHandler;
 };
 
 class Router {

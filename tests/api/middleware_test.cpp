@@ -160,6 +160,12 @@ TEST_F(MiddlewareApi, RoleGuards) {
             {"GET", "/api/v1/accounts/chart-of-account/" + someone_id},
             {"PUT", "/api/v1/accounts/" + someone_id + "/balance"},
             {"GET", "/api/v1/accounts/" + someone_id + "/balance"},
+            {"POST", "/api/v1/vendors"}, {"GET", "/api/v1/vendors"}, {"GET", "/api/v1/vendors/active"},
+            {"GET", "/api/v1/vendors" + any}, {"PUT", "/api/v1/vendors" + any}, {"DELETE", "/api/v1/vendors" + any},
+            {"POST", "/api/v1/purchase-orders"}, {"GET", "/api/v1/purchase-orders"},
+            {"GET", "/api/v1/purchase-orders/status/draft"}, {"GET", "/api/v1/purchase-orders/overdue"},
+            {"GET", "/api/v1/purchase-orders" + any}, {"PUT", "/api/v1/purchase-orders" + any},
+            {"PUT", "/api/v1/purchase-orders" + any + "/status/received"}, {"DELETE", "/api/v1/purchase-orders" + any},
         };
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});

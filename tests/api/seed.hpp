@@ -684,11 +684,18 @@ struct Customer {
     std::optional<std::string> phone;
     std::optional<std::string> address;
     std::optional<bool> is_default;
+struct Vendor {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    std::string name = "Vendor";
+    std::optional<std::string> email;
+    std::optional<std::string> contact_person;
     std::optional<bool> is_active;
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
         return Insert("customers")
+        return Insert("vendors")
             .set("id", id)
             .set("organization_id", organization_id)
             .set("name", name)
@@ -696,6 +703,7 @@ struct Customer {
             .set_opt("phone", phone)
             .set_opt("address", address)
             .set_opt("is_default", is_default)
+            .set_opt("contact_person", contact_person)
             .set_opt("is_active", is_active)
             .times({"created_at", "updated_at"}, age_s)
             .run(exec);
@@ -785,6 +793,30 @@ struct Account {
             .set_opt("description", description)
             .set_opt("is_active", is_active)
             .set_opt("is_system", is_system)
+// A purchase order without lines; dates are YYYY-MM-DD texts.
+struct PurchaseOrder {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    util::Uuid vendor_id = util::new_uuid();   // not checked against the vendors
+    std::string po_number = "PO-1";
+    std::string transaction_date = "2024-01-01";
+    std::string due_date = "2024-01-10";
+    std::optional<std::string> reference;
+    std::optional<std::string> status;
+    std::optional<double> total_amount;
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("purchase_orders")
+            .set("id", id)
+            .set("organization_id", organization_id)
+            .set("vendor_id", vendor_id)
+            .set("po_number", po_number)
+            .set("transaction_date", transaction_date, "::date")
+            .set("due_date", due_date, "::date")
+            .set_opt("reference", reference)
+            .set_opt("status", status)
+            .set_opt("total_amount", total_amount)
             .times({"created_at", "updated_at"}, age_s)
             .run(exec);
     }
