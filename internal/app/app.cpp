@@ -76,6 +76,13 @@
 #include "internal/validator/product_validator.hpp"
 #include "internal/validator/user_validator.hpp"
 #include "internal/web/server.hpp"
+// Analytics and the daily report.
+#include "internal/handler/analytics_handler.hpp"
+#include "internal/handler/report_handler.hpp"
+#include "internal/processor/analytics_processor.hpp"
+#include "internal/repository/analytics_repository.hpp"
+#include "internal/service/analytics_service.hpp"
+#include "internal/service/report_service.hpp"
 
 namespace pos::app {
 
@@ -150,6 +157,12 @@ struct Components {
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
+
+    // Analytics and the daily report (stages 1 to 3).
+    std::shared_ptr<repository::AnalyticsRepositoryImpl> analyticsRepo;
+    std::shared_ptr<processor::AnalyticsProcessorImpl> analyticsProcessor;
+    std::shared_ptr<service::AnalyticsServiceImpl> analyticsService;
+    std::shared_ptr<service::ReportServiceImpl> reportService;
 };
 
 App::App(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
@@ -223,6 +236,13 @@ Status App::Initialize(const config::Config& cfg) {
         p->orderIngredientTransactionProcessor, p->txManager);
     p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
 
+    // Analytics and the daily report: store, rules and services (stages 1 to 3).
+    p->analyticsRepo = std::make_shared<repository::AnalyticsRepositoryImpl>(db);
+    p->analyticsProcessor = std::make_shared<processor::AnalyticsProcessorImpl>(p->analyticsRepo);
+    p->analyticsService = std::make_shared<service::AnalyticsServiceImpl>(p->analyticsProcessor);
+    p->reportService = std::make_shared<service::ReportServiceImpl>(p->analyticsService, p->organizationRepo,
+                                                                    p->outletRepo, p->fileClient);
+
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
     p->organizationValidator = std::make_shared<validator::OrganizationValidatorImpl>();
@@ -262,6 +282,11 @@ Status App::Initialize(const config::Config& cfg) {
         std::make_shared<service::OrderIngredientTransactionService>(p->orderIngredientTransactionProcessor,
                                                                      p->txManager),
         p->orderIngredientTransactionValidator);
+
+    // Analytics and the daily report.
+    h.analyticsHandler =
+        std::make_shared<handler::AnalyticsHandler>(p->analyticsService, std::make_shared<util::ResponseTransformer>());
+    h.reportHandler = std::make_shared<handler::ReportHandler>(p->reportService, p->userService);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

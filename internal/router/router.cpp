@@ -15,6 +15,9 @@
 #include "internal/handler/product_recipe_handler.hpp"
 #include "internal/handler/unit_handler.hpp"
 #include "internal/handler/user_handler.hpp"
+// Analytics and the daily report.
+#include "internal/handler/analytics_handler.hpp"
+#include "internal/handler/report_handler.hpp"
 #include "internal/middleware/middleware.hpp"
 
 namespace pos::router {
@@ -154,6 +157,20 @@ void Router::addAppRoutes(web::Engine& engine) const {
             g.PUT("/:id", bind(h_.fileHandler, &handler::FileHandler::UpdateFile));
         }
     }
+    // Analytics.
+    {
+        auto g = guarded("/analytics");
+        if (h_.analyticsHandler) {
+            using H = handler::AnalyticsHandler;
+            const auto& ah = h_.analyticsHandler;
+            g.GET("/payment-methods", bind(ah, &H::GetPaymentMethodAnalytics));
+            g.GET("/sales", bind(ah, &H::GetSalesAnalytics));
+            g.GET("/products", bind(ah, &H::GetProductAnalytics));
+            g.GET("/categories", bind(ah, &H::GetProductAnalyticsPerCategory));
+            g.GET("/dashboard", bind(ah, &H::GetDashboardAnalytics));
+            g.GET("/profit-loss", bind(ah, &H::GetProfitLossAnalytics));
+        }
+    }
     {
         auto g = guarded("/ingredients");
         if (h_.ingredientHandler) {
@@ -222,6 +239,11 @@ void Router::addAppRoutes(web::Engine& engine) const {
                   bind(h_.outletSettingHandler, &handler::OutletSettingHandlerImpl::GetPrinterSettings));
             g.PUT("/printer-setting/:outlet_id",
                   bind(h_.outletSettingHandler, &handler::OutletSettingHandlerImpl::UpdatePrinterSettings));
+        }
+        // The daily report.
+        if (h_.reportHandler) {
+            g.GET("/:outlet_id/reports/daily-transaction.pdf",
+                  bind(h_.reportHandler, &handler::ReportHandler::GetDailyTransactionReportPDF));
         }
     }
 }

@@ -26,6 +26,9 @@ class IngredientHandler;
 class ProductRecipeHandler;
 class IngredientUnitConverterHandler;
 class OrderIngredientTransactionHandler;
+// Analytics and the daily report.
+class AnalyticsHandler;
+class ReportHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -48,6 +51,9 @@ struct Handlers {
     std::shared_ptr<handler::ProductRecipeHandler> productRecipeHandler;
     std::shared_ptr<handler::IngredientUnitConverterHandler> unitConverterHandler;
     std::shared_ptr<handler::OrderIngredientTransactionHandler> orderIngredientTransactionHandler;
+    // Analytics and the daily report.
+    std::shared_ptr<handler::AnalyticsHandler> analyticsHandler;
+    std::shared_ptr<handler::ReportHandler> reportHandler;
 };
 
 class Router {
