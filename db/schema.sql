@@ -358,3 +358,65 @@ CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_product_variant_id
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_ingredient_id ON order_ingredients_transactions (ingredient_id);
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_transaction_date ON order_ingredients_transactions (transaction_date);
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_created_by ON order_ingredients_transactions (created_by);
+
+-- Order sequences: the monthly order-number counter of an outlet. One row per
+-- organization, outlet, year and month; the unique key lets the draw be a single
+-- upsert that increments and returns the counter.
+CREATE TABLE IF NOT EXISTS order_sequences (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    outlet_id       uuid NOT NULL,
+    year            integer NOT NULL,
+    month           integer NOT NULL,
+    sequence_number integer NOT NULL DEFAULT 0,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_order_sequences_organization_id ON order_sequences (organization_id);
+CREATE INDEX IF NOT EXISTS idx_order_sequences_outlet_id ON order_sequences (outlet_id);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_order_sequences_period
+    ON order_sequences (organization_id, outlet_id, year, month);
+-- The counter restarts per outlet and month and the number names neither, so an
+-- order number is unique within its organization and outlet, not across them.
+DROP INDEX IF EXISTS idx_orders_order_number;
+CREATE UNIQUE INDEX IF NOT EXISTS idx_orders_outlet_order_number
+    ON orders (organization_id, outlet_id, order_number);
+CREATE INDEX IF NOT EXISTS idx_orders_order_number ON orders (order_number);
+CREATE INDEX IF NOT EXISTS idx_orders_created_at ON orders (created_at);
+
+-- Payments: money taken against one order with one payment method.
+CREATE TABLE IF NOT EXISTS payments (
+    id                uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    order_id          uuid NOT NULL,
+    payment_method_id uuid NOT NULL,
+    amount            numeric(10,2) NOT NULL,
+    status            varchar(50) DEFAULT 'pending',
+    transaction_id    varchar(255),
+    split_number      integer DEFAULT 1,
+    split_total       integer DEFAULT 1,
+    split_type        varchar(20),
+    split_description varchar(255),
+    refund_amount     numeric(10,2) DEFAULT 0.00,
+    refund_reason     varchar(255),
+    refunded_at       timestamptz,
+    refunded_by       uuid,
+    metadata          jsonb DEFAULT '{}',
+    created_at        timestamptz,
+    updated_at        timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_payments_order_id ON payments (order_id);
+CREATE INDEX IF NOT EXISTS idx_payments_payment_method_id ON payments (payment_method_id);
+
+-- Payment order items: the units and money of one order line that a split
+-- payment covers.
+CREATE TABLE IF NOT EXISTS payment_order_items (
+    id            uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    payment_id    uuid NOT NULL,
+    order_item_id uuid NOT NULL,
+    quantity      integer NOT NULL DEFAULT 0,
+    amount        numeric(10,2) NOT NULL,
+    created_at    timestamptz,
+    updated_at    timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_payment_order_items_payment_id ON payment_order_items (payment_id);
+CREATE INDEX IF NOT EXISTS idx_payment_order_items_order_item_id ON payment_order_items (order_item_id);

@@ -9,6 +9,7 @@
 #include "internal/handler/ingredient_handler.hpp"
 #include "internal/handler/ingredient_unit_converter_handler.hpp"
 #include "internal/handler/inventory_handler.hpp"
+#include "internal/handler/order_handler.hpp"
 #include "internal/handler/order_ingredient_transaction_handler.hpp"
 #include "internal/handler/organization_handler.hpp"
 #include "internal/handler/outlet_handler.hpp"
@@ -25,6 +26,7 @@
 #include "internal/processor/ingredient_unit_converter_processor.hpp"
 #include "internal/processor/inventory_processor.hpp"
 #include "internal/processor/order_ingredient_transaction_processor.hpp"
+#include "internal/processor/order_processor.hpp"
 #include "internal/processor/organization_processor.hpp"
 #include "internal/processor/outlet_processor.hpp"
 #include "internal/processor/outlet_setting_processor.hpp"
@@ -40,6 +42,10 @@
 #include "internal/repository/inventory_movement_repository.hpp"
 #include "internal/repository/inventory_repository.hpp"
 #include "internal/repository/order_ingredient_transaction_repository.hpp"
+#include "internal/repository/order_item_repository.hpp"
+#include "internal/repository/order_payment_method_repository.hpp"
+#include "internal/repository/order_repository.hpp"
+#include "internal/repository/payment_repository.hpp"
 #include "internal/repository/organization_repository.hpp"
 #include "internal/repository/outlet_repository.hpp"
 #include "internal/repository/outlet_setting_repository.hpp"
@@ -57,6 +63,7 @@
 #include "internal/service/inventory_movement_service.hpp"
 #include "internal/service/inventory_service.hpp"
 #include "internal/service/order_ingredient_transaction_service.hpp"
+#include "internal/service/order_service.hpp"
 #include "internal/service/organization_service.hpp"
 #include "internal/service/outlet_service.hpp"
 #include "internal/service/outlet_setting_service.hpp"
@@ -71,6 +78,7 @@
 #include "internal/validator/ingredient_unit_converter_validator.hpp"
 #include "internal/validator/inventory_validator.hpp"
 #include "internal/validator/order_ingredient_transaction_validator.hpp"
+#include "internal/validator/order_validator.hpp"
 #include "internal/validator/organization_validator.hpp"
 #include "internal/validator/outlet_validator.hpp"
 #include "internal/validator/product_validator.hpp"
@@ -107,6 +115,11 @@ struct Components {
     std::shared_ptr<repository::IngredientUnitConverterRepositoryImpl> unitConverterRepo;
     std::shared_ptr<repository::OrderIngredientTransactionRepositoryImpl> orderIngredientTransactionRepo;
     std::shared_ptr<db::TxManager> txManager;
+    // Sales: orders and payments.
+    std::shared_ptr<repository::OrderRepositoryImpl> orderRepo;
+    std::shared_ptr<repository::OrderItemRepositoryImpl> orderItemRepo;
+    std::shared_ptr<repository::PaymentRepositoryImpl> paymentRepo;
+    std::shared_ptr<repository::OrderPaymentMethodRepositoryImpl> orderPaymentMethodRepo;
 
     // Stage 2: processors, with the object-store client and the movement service they hold.
     std::shared_ptr<client::FileClient> fileClient;
@@ -125,6 +138,7 @@ struct Components {
     std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
     std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
     std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
+    std::shared_ptr<processor::OrderProcessorImpl> orderProcessor;
 
     // Stage 3: services.
     std::shared_ptr<service::AuthService> authService;
@@ -141,6 +155,7 @@ struct Components {
     std::shared_ptr<service::ProductRecipeServiceImpl> productRecipeService;
     std::shared_ptr<service::IngredientUnitConverterServiceImpl> unitConverterService;
     std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService;
+    std::shared_ptr<service::OrderServiceImpl> orderService;
     std::shared_ptr<service::UserServiceImpl> userService;
 
     // Stage 4: validators.
@@ -154,6 +169,7 @@ struct Components {
     std::shared_ptr<validator::FileValidatorImpl> fileValidator;
     std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
     std::shared_ptr<validator::OrderIngredientTransactionValidatorImpl> orderIngredientTransactionValidator;
+    std::shared_ptr<validator::OrderValidatorImpl> orderValidator;
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
@@ -189,6 +205,10 @@ Status App::Initialize(const config::Config& cfg) {
     p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
     p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
     p->txManager = std::make_shared<db::TxManager>(db);
+    p->orderRepo = std::make_shared<repository::OrderRepositoryImpl>(db);
+    p->orderItemRepo = std::make_shared<repository::OrderItemRepositoryImpl>(db);
+    p->paymentRepo = std::make_shared<repository::PaymentRepositoryImpl>(db);
+    p->orderPaymentMethodRepo = std::make_shared<repository::OrderPaymentMethodRepositoryImpl>(db);
 
     // Stage 2: processors.
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
@@ -217,6 +237,10 @@ Status App::Initialize(const config::Config& cfg) {
         p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
         p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
+    p->orderProcessor = std::make_shared<processor::OrderProcessorImpl>(processor::OrderProcessorStores{
+        p->orderRepo, p->orderItemRepo, p->paymentRepo, p->productRepo, p->orderPaymentMethodRepo, p->inventoryRepo,
+        p->inventoryMovementRepo, p->productVariantRepo, p->outletRepo, p->txManager, p->productRecipeRepo,
+        p->ingredientRepo});
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -234,6 +258,9 @@ Status App::Initialize(const config::Config& cfg) {
     p->unitConverterService = std::make_shared<service::IngredientUnitConverterServiceImpl>(p->unitConverterProcessor);
     p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
         p->orderIngredientTransactionProcessor, p->txManager);
+    p->orderService = std::make_shared<service::OrderServiceImpl>(
+        p->orderProcessor, nullptr, p->orderIngredientTransactionService, p->productRecipeRepo, p->unitRepo,
+        p->txManager);
     p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
 
     // Analytics and the daily report: store, rules and services (stages 1 to 3).
@@ -254,6 +281,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->fileValidator = std::make_shared<validator::FileValidatorImpl>();
     p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
     p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
+    p->orderValidator = std::make_shared<validator::OrderValidatorImpl>();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -282,6 +310,7 @@ Status App::Initialize(const config::Config& cfg) {
         std::make_shared<service::OrderIngredientTransactionService>(p->orderIngredientTransactionProcessor,
                                                                      p->txManager),
         p->orderIngredientTransactionValidator);
+    h.orderHandler = std::make_shared<handler::OrderHandler>(p->orderService, p->orderValidator);
 
     // Analytics and the daily report.
     h.analyticsHandler =

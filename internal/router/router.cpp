@@ -7,6 +7,7 @@
 #include "internal/handler/ingredient_handler.hpp"
 #include "internal/handler/ingredient_unit_converter_handler.hpp"
 #include "internal/handler/inventory_handler.hpp"
+#include "internal/handler/order_handler.hpp"
 #include "internal/handler/order_ingredient_transaction_handler.hpp"
 #include "internal/handler/organization_handler.hpp"
 #include "internal/handler/outlet_handler.hpp"
@@ -144,6 +145,21 @@ void Router::addAppRoutes(web::Engine& engine) const {
             g.GET("/zero-stock/:outlet_id", bind(ih, &handler::InventoryHandler::GetZeroStockItems));
             g.GET("/report/summary/:outlet_id", bind(ih, &handler::InventoryHandler::GetInventoryReportSummary));
             g.GET("/report/details/:outlet_id", bind(ih, &handler::InventoryHandler::GetInventoryReportDetails));
+        }
+    }
+    {
+        auto orders = guarded("/orders");
+        auto payments = guarded("/payments");
+        if (h_.orderHandler) {
+            using H = handler::OrderHandler;
+            const auto& oh = h_.orderHandler;
+            orders.GET("", bind(oh, &H::ListOrders));
+            orders.GET("/:id", bind(oh, &H::GetOrderByID));
+            orders.POST("", bind(oh, &H::CreateOrder));
+            orders.POST("/:id/add-items", bind(oh, &H::AddToOrder));
+            orders.PUT("/:id", bind(oh, &H::UpdateOrder));
+            payments.POST("", bind(oh, &H::CreatePayment));
+            payments.POST("/:id/refund", bind(oh, &H::RefundPayment));
         }
     }
     {

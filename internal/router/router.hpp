@@ -26,6 +26,7 @@ class IngredientHandler;
 class ProductRecipeHandler;
 class IngredientUnitConverterHandler;
 class OrderIngredientTransactionHandler;
+class OrderHandler;
 // Analytics and the daily report.
 class AnalyticsHandler;
 class ReportHandler;
@@ -51,6 +52,7 @@ struct Handlers {
     std::shared_ptr<handler::ProductRecipeHandler> productRecipeHandler;
     std::shared_ptr<handler::IngredientUnitConverterHandler> unitConverterHandler;
     std::shared_ptr<handler::OrderIngredientTransactionHandler> orderIngredientTransactionHandler;
+    std::shared_ptr<handler::OrderHandler> orderHandler;
     // Analytics and the daily report.
     std::shared_ptr<handler::AnalyticsHandler> analyticsHandler;
     std::shared_ptr<handler::ReportHandler> reportHandler;

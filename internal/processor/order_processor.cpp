@@ -1,0 +1,415 @@
+#include "internal/processor/order_processor.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "internal/entities/inventory_movement_entity.hpp"
+#include "internal/entities/product_entity.hpp"
+#include "internal/mappers/order_mapper.hpp"
+#include "internal/util/money.hpp"
+#include "internal/util/shapes.hpp"
+
+namespace pos::processor {
+
+namespace {
+
+constexpr std::size_t kMovementBatchSize = 100;
+
+template <class T>
+std::unexpected<Error> failed(const Result<T>& r, std::string_view prefix) {
+    return fail(r.error().wrap(prefix));
+}
+std::unexpected<Error> failed(const Status& st, std::string_view prefix) { return fail(st.error().wrap(prefix)); }
+
+// The outlet of the order or request, when it belongs to the organization.
+Result<entities::Outlet> outlet_of(repository::OutletRepository& outlets, const appcontext::Context& ctx,
+                                   const util::Uuid& outlet_id, const util::Uuid& organization_id) {
+    auto outlet = outlets.GetByID(ctx, outlet_id);
+    if (!outlet) return failed(outlet, "outlet not found");
+    if (outlet->organization_id != organization_id) return fail(Error::not_found().wrap("outlet not found"));
+    return outlet;
+}
+
+double remaining_after(double total, double paid) {
+    return util::FromCents(std::max<std::int64_t>(util::ToCents(total) - util::ToCents(paid), 0));
+}
+
+}  // namespace
+
+Result<OrderProcessorImpl::PricedLines> OrderProcessorImpl::priceLines(
+    const appcontext::Context& ctx, const std::vector<models::CreateOrderItemRequest>& req,
+    const util::Uuid& organization_id) {
+    PricedLines out;
+    for (const auto& line : req) {
+        auto product = s_.products->GetByID(ctx, line.product_id);
+        if (!product) return failed(product, "product not found");
+        if (product->organization_id != organization_id) return fail(Error::not_found().wrap("product not found"));
+        double unit_price = product->price;
+        double unit_cost = product->cost;
+        if (line.product_variant_id) {
+            auto variant = s_.variants->GetByID(ctx, *line.product_variant_id);
+            if (!variant) return failed(variant, "product variant not found");
+            if (variant->product_id != product->id) {
+                return fail(Error::invalid("product variant does not belong to the specified product"));
+            }
+            unit_price = product->price + variant->price_modifier;
+            if (variant->cost > 0) unit_cost = variant->cost;
+        }
+        entities::OrderItem item;
+        item.product_id = line.product_id;
+        item.product_variant_id = line.product_variant_id;
+        item.quantity = line.quantity;
+        item.unit_price = unit_price;
+        item.CalculateTotalPrice();
+        item.unit_cost = unit_cost;
+        item.total_cost = unit_cost * static_cast<double>(line.quantity);
+        item.modifiers = line.modifiers;
+        item.notes = line.notes;
+        if (line.metadata) item.metadata = *line.metadata;
+        item.status = entities::OrderItemStatusPending;
+        out.subtotal += static_cast<double>(line.quantity) * unit_price;
+        out.cost += static_cast<double>(line.quantity) * unit_cost;
+        out.lines.push_back(std::move(item));
+    }
+    return out;
+}
+
+Result<std::string> OrderProcessorImpl::DrawOrderNumber(const appcontext::Context& ctx,
+                                                        const util::Uuid& organization_id,
+                                                        const util::Uuid& outlet_id) {
+    auto number = s_.orders->GetNextOrderNumber(ctx, organization_id, outlet_id);
+    if (!number) return failed(number, "failed to generate order number");
+    return number;
+}
+
+Result<models::OrderResponse> OrderProcessorImpl::CreateOrder(const appcontext::Context& ctx,
+                                                              const models::CreateOrderRequest& req,
+                                                              const util::Uuid& organization_id,
+                                                              const std::string& order_number) {
+    auto outlet = outlet_of(*s_.outlets, ctx, req.outlet_id, organization_id);
+    if (!outlet) return fail(outlet.error());
+    auto priced = priceLines(ctx, req.order_items, organization_id);
+    if (!priced) return fail(priced.error());
+
+    entities::Order order;
+    order.organization_id = organization_id;
+    order.outlet_id = req.outlet_id;
+    order.user_id = req.user_id;
+    order.customer_id = req.customer_id;
+    order.order_number = order_number;
+    order.table_number = req.table_number;
+    order.order_type = req.order_type;
+    order.status = entities::OrderStatusPending;
+    order.payment_status = entities::PaymentStatusPending;
+    order.subtotal = priced->subtotal;
+    order.tax_amount = priced->subtotal * outlet->tax_rate;
+    order.discount_amount = 0;
+    order.total_amount = priced->subtotal + priced->subtotal * outlet->tax_rate;
+    order.total_cost = priced->cost;
+    order.remaining_amount = order.total_amount;
+    if (req.metadata) order.metadata = *req.metadata;
+    if (req.customer_name) order.metadata["customer_name"] = *req.customer_name;
+    if (auto st = s_.orders->Create(ctx, order); !st) return failed(st, "failed to create order");
+
+    for (auto& line : priced->lines) {
+        line.order_id = order.id;
+        if (auto st = s_.orderItems->Create(ctx, line); !st) return failed(st, "failed to create order item");
+    }
+    auto stored = s_.orders->GetWithRelations(ctx, order.id, organization_id);
+    if (!stored) return failed(stored, "failed to retrieve created order");
+    return mappers::OrderEntityToResponse(*stored);
+}
+
+Result<models::AddToOrderResponse> OrderProcessorImpl::AddToOrder(const appcontext::Context& ctx,
+                                                                  const util::Uuid& order_id,
+                                                                  const models::AddToOrderRequest& req,
+                                                                  const util::Uuid& organization_id) {
+    // Locked until the caller's unit of work ends: concurrent additions and
+    // payments of the order see each other's totals.
+    auto order = s_.orders->GetByIDForUpdate(ctx, order_id, organization_id);
+    if (!order) return failed(order, "order not found");
+    if (order->is_void) return fail(Error::invalid("cannot modify voided order"));
+    if (order->payment_status == entities::PaymentStatusCompleted) {
+        return fail(Error::invalid("cannot modify fully paid order"));
+    }
+    auto outlet = outlet_of(*s_.outlets, ctx, order->outlet_id, organization_id);
+    if (!outlet) return fail(outlet.error());
+    auto priced = priceLines(ctx, req.order_items, organization_id);
+    if (!priced) return fail(priced.error());
+
+    const double rate = outlet->tax_rate;
+    order->subtotal += priced->subtotal;
+    order->total_cost += priced->cost;
+    order->tax_amount = order->subtotal * rate;
+    order->total_amount = order->subtotal + order->subtotal * rate - order->discount_amount;
+    auto paid = s_.payments->GetTotalPaidByOrderID(ctx, order_id);
+    if (!paid) return failed(paid, "failed to get total paid amount");
+    order->remaining_amount = remaining_after(order->total_amount, *paid);
+    if (req.metadata && req.metadata->is_object()) {
+        if (!order->metadata.is_object()) order->metadata = util::JsonMap::object();
+        for (auto it = req.metadata->begin(); it != req.metadata->end(); ++it) order->metadata[it.key()] = it.value();
+    }
+    if (auto st = s_.orders->Update(ctx, *order); !st) return failed(st, "failed to update order");
+
+    models::AddToOrderResponse out;
+    for (auto& line : priced->lines) {
+        line.order_id = order_id;
+        if (auto st = s_.orderItems->Create(ctx, line); !st) return failed(st, "failed to create order item");
+        out.added_items.push_back(mappers::OrderItemEntityToResponse(line));
+    }
+    auto stored = s_.orders->GetWithRelations(ctx, order_id, organization_id);
+    if (!stored) return failed(stored, "failed to retrieve updated order");
+    out.order_id = order_id;
+    out.order_number = order->order_number;
+    out.updated_order = mappers::OrderEntityToResponse(*stored);
+    return out;
+}
+
+Result<models::OrderResponse> OrderProcessorImpl::UpdateOrder(const appcontext::Context& ctx,
+                                                              const util::Uuid& order_id,
+                                                              const models::UpdateOrderRequest& req,
+                                                              const util::Uuid& organization_id) {
+    auto order = s_.orders->GetByID(ctx, order_id, organization_id);
+    if (!order) return failed(order, "order not found");
+    if (order->is_void) return fail(Error::invalid("cannot modify voided order"));
+    if (req.discount_amount) {
+        auto paid = s_.payments->GetTotalPaidByOrderID(ctx, order_id);
+        if (!paid) return failed(paid, "failed to get total paid amount");
+    }
+    if (auto st = s_.orders->UpdateStatusSuccess(ctx, order_id, entities::OrderStatusCompleted,
+                                                 entities::PaymentStatusCompleted);
+        !st) {
+        return failed(st, "failed to update order");
+    }
+    auto stored = s_.orders->GetWithRelations(ctx, order_id, organization_id);
+    if (!stored) return failed(stored, "failed to retrieve updated order");
+    return mappers::OrderEntityToResponse(*stored);
+}
+
+Result<models::OrderResponse> OrderProcessorImpl::GetOrderByID(const appcontext::Context& ctx,
+                                                               const util::Uuid& order_id,
+                                                               const util::Uuid& organization_id) {
+    auto order = s_.orders->GetWithRelations(ctx, order_id, organization_id);
+    if (!order) return failed(order, "order not found");
+    return mappers::OrderEntityToResponse(*order);
+}
+
+Result<models::ListOrdersResponse> OrderProcessorImpl::ListOrders(const appcontext::Context& ctx,
+                                                                  const models::ListOrdersRequest& req) {
+    repository::OrderListFilter f;
+    f.organization_id = req.organization_id;
+    f.outlet_id = req.outlet_id;
+    f.user_id = req.user_id;
+    f.customer_id = req.customer_id;
+    f.order_type = req.order_type;
+    f.status = req.status;
+    f.payment_status = req.payment_status;
+    f.is_void = req.is_void;
+    f.is_refund = req.is_refund;
+    f.date_from = req.date_from;
+    f.date_to = req.date_to;
+    if (!req.search.empty()) f.search = req.search;
+    auto page = s_.orders->List(ctx, f, req.limit, util::page_offset(req.page, req.limit));
+    if (!page) return failed(page, "failed to list orders");
+
+    models::ListOrdersResponse out;
+    for (const auto& o : page->rows) {
+        auto view = mappers::OrderEntityToResponse(o);
+        out.payments.insert(out.payments.end(), view.payments.begin(), view.payments.end());
+        out.orders.push_back(std::move(view));
+    }
+    out.total_count = page->total;
+    out.page = req.page;
+    out.limit = req.limit;
+    out.total_pages = util::total_pages(page->total, req.limit);
+    return out;
+}
+
+Result<models::PaymentResponse> OrderProcessorImpl::CreatePayment(const appcontext::Context& ctx,
+                                                                  const models::CreatePaymentRequest& req,
+                                                                  const util::Uuid& organization_id) {
+    auto order = s_.orders->GetByID(ctx, req.order_id, organization_id);
+    if (!order) return failed(order, "order not found");
+    if (order->is_void) return fail(Error::invalid("cannot process payment for voided order"));
+    if (order->payment_status == entities::PaymentStatusCompleted) {
+        return fail(Error::invalid("order is already fully paid"));
+    }
+    auto method = s_.paymentMethods->GetByID(ctx, req.payment_method_id, organization_id);
+    if (!method) return failed(method, "payment method not found");
+
+    entities::Payment payment;
+    auto st = s_.txManager->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        // The order row stays locked until the payment commits, so a second
+        // payment of the same order waits here and then sees it paid.
+        auto locked = s_.orders->GetByIDForUpdate(tx, req.order_id, organization_id);
+        if (!locked) return failed(locked, "order not found");
+        if (locked->is_void) return fail(Error::invalid("cannot process payment for voided order"));
+        if (locked->payment_status == entities::PaymentStatusCompleted) {
+            return fail(Error::invalid("order is already fully paid"));
+        }
+
+        payment.order_id = req.order_id;
+        payment.payment_method_id = req.payment_method_id;
+        payment.amount = req.amount;
+        payment.status = entities::PaymentTransactionStatusCompleted;
+        payment.transaction_id = req.transaction_id;
+        payment.split_number = req.split_number;
+        payment.split_total = req.split_total;
+        payment.split_description = req.split_description;
+        payment.metadata = req.metadata;
+        if (auto created = s_.payments->Create(tx, payment); !created) {
+            return fail(created.error().wrap("failed to create payment").wrap("failed to create payment"));
+        }
+        if (auto updated = s_.orders->UpdateStatusSuccess(tx, req.order_id, entities::OrderStatusCompleted,
+                                                          entities::PaymentStatusCompleted);
+            !updated) {
+            return fail(updated.error().wrap("failed to update order status").wrap("failed to update order status"));
+        }
+        if (auto adjusted = processInventoryAdjustments(tx, *locked, payment); !adjusted) {
+            return failed(adjusted, "failed to process inventory adjustments");
+        }
+        return ok();
+    });
+    if (!st) return fail(st.error());
+
+    auto stored = s_.payments->GetByID(ctx, payment.id, organization_id);
+    if (!stored) return failed(stored, "failed to retrieve created payment");
+    return mappers::PaymentEntityToResponse(*stored);
+}
+
+Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context& ctx, const entities::Order& order,
+                                                       const entities::Payment& payment) {
+    auto items = s_.orderItems->GetByOrderID(ctx, order.id);
+    if (!items) return failed(items, "failed to get order items for inventory adjustment");
+
+    // Cancelled lines were never sold: they take no stock.
+    std::vector<const entities::OrderItem*> lines;
+    for (const auto& item : *items) {
+        if (item.status != entities::OrderItemStatusCancelled) lines.push_back(&item);
+    }
+
+    // Stock rows change in product order (the same order in every payment, so two
+    // payments never wait on each other's rows in opposite orders); each change is
+    // one clamped statement, and a line's new quantity is what it left.
+    std::vector<std::size_t> by_product(lines.size());
+    std::iota(by_product.begin(), by_product.end(), 0);
+    std::stable_sort(by_product.begin(), by_product.end(),
+                     [&](std::size_t a, std::size_t b) { return lines[a]->product_id < lines[b]->product_id; });
+    std::vector<std::int64_t> new_quantity(lines.size(), 0);
+    for (std::size_t i : by_product) {
+        const auto& line = *lines[i];
+        auto row = s_.inventory->AdjustQuantity(ctx, line.product_id, order.outlet_id, -line.quantity);
+        if (!row) {
+            return failed(row, "failed to prepare product inventory update for product " +
+                                   util::to_string(line.product_id));
+        }
+        new_quantity[i] = row->quantity;
+    }
+
+    const std::string payment_id = util::to_string(payment.id);
+    const std::string notes_prefix = "Order: " + order.order_number + ", Payment: " + payment_id;
+    auto movement = [&](const entities::OrderItem& line) {
+        entities::InventoryMovement m;
+        m.organization_id = order.organization_id;
+        m.outlet_id = order.outlet_id;
+        m.reference_type = entities::ReferenceTypePayment;
+        m.reference_id = payment.id;
+        m.order_id = order.id;
+        m.payment_id = payment.id;
+        m.user_id = order.user_id;
+        (void)line;
+        return m;
+    };
+    std::vector<entities::InventoryMovement> product_moves;
+    std::vector<entities::InventoryMovement> ingredient_moves;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = *lines[i];
+        const double qty = static_cast<double>(line.quantity);
+        auto m = movement(line);
+        m.item_id = line.product_id;
+        m.item_type = entities::ItemTypeProduct;
+        m.movement_type = entities::MovementTypeSale;
+        m.quantity = -qty;
+        m.new_quantity = static_cast<double>(new_quantity[i]);
+        m.previous_quantity = static_cast<double>(new_quantity[i]) + qty;
+        m.unit_cost = line.unit_cost;
+        m.total_cost = qty * line.unit_cost;
+        m.reason = "Sale from order payment";
+        m.notes = notes_prefix;
+        m.metadata = util::JsonMap{{"order_item_id", util::to_string(line.id)}};
+        product_moves.push_back(std::move(m));
+
+        const std::string recipe_failure =
+            "failed to prepare ingredient recipe data for product " + util::to_string(line.product_id);
+        auto recipes = s_.recipes->GetByProductAndVariantID(ctx, line.product_id, line.product_variant_id,
+                                                            order.organization_id);
+        if (!recipes) return fail(recipes.error().wrap("failed to get product recipes").wrap(recipe_failure));
+        const std::string product_name = line.product ? line.product->name : "";
+        for (const auto& recipe : *recipes) {
+            auto ingredient = s_.ingredients->GetByID(ctx, recipe.ingredient_id, order.organization_id);
+            if (!ingredient) {
+                return fail(ingredient.error()
+                                .wrap("failed to get ingredient")
+                                .wrap("failed to prepare ingredient recipe item")
+                                .wrap(recipe_failure));
+            }
+            auto im = movement(line);
+            im.item_id = recipe.ingredient_id;
+            im.item_type = entities::ItemTypeIngredient;
+            im.movement_type = entities::MovementTypeIngredient;
+            im.quantity = -(qty * recipe.quantity);
+            im.previous_quantity = 0.0;
+            im.new_quantity = 0.0;
+            im.unit_cost = ingredient->cost;
+            im.total_cost = qty * recipe.quantity * ingredient->cost;
+            im.reason = "Ingredient consumption from order payment";
+            im.notes = notes_prefix + ", Product: " + product_name;
+            util::JsonMap md = util::JsonMap::object();
+            md["order_item_id"] = util::to_string(line.id);
+            md["product_id"] = util::to_string(line.product_id);
+            md["ingredient_id"] = util::to_string(recipe.ingredient_id);
+            md["recipe_quantity"] = recipe.quantity;
+            md["order_quantity"] = line.quantity;
+            im.metadata = std::move(md);
+            ingredient_moves.push_back(std::move(im));
+        }
+    }
+    for (auto& m : ingredient_moves) product_moves.push_back(std::move(m));
+    if (!product_moves.empty()) {
+        if (auto st = s_.movements->CreateInBatches(ctx, product_moves, kMovementBatchSize); !st) {
+            return failed(st, "failed to bulk create inventory movements");
+        }
+    }
+    return ok();
+}
+
+Status OrderProcessorImpl::RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id,
+                                         double refund_amount, const std::string& reason,
+                                         const util::Uuid& refunded_by, const util::Uuid& organization_id) {
+    auto payment = s_.payments->GetByID(ctx, payment_id, organization_id);
+    if (!payment) return failed(payment, "payment not found");
+    if (!payment->CanBeRefunded()) return fail(Error::invalid("payment is not completed, cannot refund"));
+    if (util::ToCents(refund_amount) > util::ToCents(payment->amount)) {
+        return fail(Error::invalid("refund amount cannot exceed payment amount"));
+    }
+    return s_.txManager->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        // Locked until the refund commits: a second refund of the payment waits
+        // and then finds it refunded.
+        auto locked = s_.payments->GetByIDForUpdate(tx, payment_id, organization_id);
+        if (!locked) return failed(locked, "payment not found");
+        if (!locked->CanBeRefunded()) return fail(Error::invalid("payment is not completed, cannot refund"));
+        if (auto st = s_.payments->RefundPayment(tx, payment_id, refund_amount, reason, refunded_by); !st) {
+            return fail(st.error().wrap("failed to refund payment").wrap("failed to process refund"));
+        }
+        auto order = s_.orders->GetByID(tx, locked->order_id, organization_id);
+        if (!order) return fail(order.error().wrap("failed to get order").wrap("failed to update order refund amount"));
+        if (auto st = s_.orders->AddRefundAmount(tx, order->id, refund_amount); !st) {
+            return fail(st.error()
+                            .wrap("failed to update order refund amount")
+                            .wrap("failed to update order refund amount"));
+        }
+        return ok();
+    });
+}
+
+}  // namespace pos::processor

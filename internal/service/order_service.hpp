@@ -1,0 +1,120 @@
+#pragma once
+// The order service: checks each order and payment request by hand, runs the
+// creation of an order and the addition of lines as one unit of work with
+// their ingredient-use records (and, for a new order, the occupation of its
+// table), releases a table once its order is paid, and wraps each failure in
+// a short text. Every operation works within the caller's organization, taken
+// from the request context.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "internal/appcontext/appcontext.hpp"
+#include "internal/db/tx_manager.hpp"
+#include "internal/models/order_model.hpp"
+#include "internal/processor/order_processor.hpp"
+#include "internal/repository/product_recipe_repository.hpp"
+#include "internal/repository/unit_repository.hpp"
+#include "internal/service/order_ingredient_transaction_service.hpp"
+#include "internal/util/error.hpp"
+#include "internal/util/time.hpp"
+#include "internal/util/uuid.hpp"
+
+namespace pos::service {
+
+// What the order service needs of the table store.
+class OrderTableStore {
+public:
+    struct TableInfo {
+        util::Uuid id{};
+        util::Uuid outlet_id{};
+        std::string status;
+    };
+    virtual ~OrderTableStore() = default;
+    virtual Result<TableInfo> GetByID(const appcontext::Context& ctx, const util::Uuid& table_id) = 0;
+    // The table that holds the order; "record not found" when none does.
+    virtual Result<TableInfo> GetByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
+    virtual Status OccupyTable(const appcontext::Context& ctx, const util::Uuid& table_id, const util::Uuid& order_id,
+                               const std::optional<util::Timestamp>& start_time) = 0;
+    virtual Status ReleaseTable(const appcontext::Context& ctx, const util::Uuid& table_id, double payment_amount) = 0;
+};
+
+class OrderService {
+public:
+    virtual ~OrderService() = default;
+
+    virtual Result<models::AddToOrderResponse> AddToOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                                                          const models::AddToOrderRequest& req) = 0;
+    virtual Result<models::OrderResponse> CreateOrder(const appcontext::Context& ctx,
+                                                      const models::CreateOrderRequest& req,
+                                                      const util::Uuid& organization_id) = 0;
+    virtual Result<models::PaymentResponse> CreatePayment(const appcontext::Context& ctx,
+                                                          const models::CreatePaymentRequest& req) = 0;
+    virtual Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
+    virtual Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
+                                                          const models::ListOrdersRequest& req) = 0;
+    virtual Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
+                                 const std::string& reason, const util::Uuid& refunded_by) = 0;
+    virtual Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                                                      const models::UpdateOrderRequest& req) = 0;
+};
+
+class OrderServiceImpl : public OrderService {
+public:
+    OrderServiceImpl(std::shared_ptr<processor::OrderProcessor> orderProcessor,
+                     std::shared_ptr<OrderTableStore> tableRepo,
+                     std::shared_ptr<OrderIngredientTransactionService> ingredientTransactionService,
+                     std::shared_ptr<repository::ProductRecipeRepository> recipeRepo,
+                     std::shared_ptr<repository::UnitRepository> unitRepo, std::shared_ptr<db::TxManager> txManager)
+        : orderProcessor_(std::move(orderProcessor)),
+          tableRepo_(std::move(tableRepo)),
+          ingredientTransactionService_(std::move(ingredientTransactionService)),
+          recipeRepo_(std::move(recipeRepo)),
+          unitRepo_(std::move(unitRepo)),
+          txManager_(std::move(txManager)) {}
+
+    Result<models::AddToOrderResponse> AddToOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                                                  const models::AddToOrderRequest& req) override;
+    Result<models::OrderResponse> CreateOrder(const appcontext::Context& ctx, const models::CreateOrderRequest& req,
+                                              const util::Uuid& organization_id) override;
+    Result<models::PaymentResponse> CreatePayment(const appcontext::Context& ctx,
+                                                  const models::CreatePaymentRequest& req) override;
+    Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id) override;
+    Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
+                                                  const models::ListOrdersRequest& req) override;
+    Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
+                         const std::string& reason, const util::Uuid& refunded_by) override;
+    Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                                              const models::UpdateOrderRequest& req) override;
+
+    // The ingredient-use records of new lines: one per recipe of the line's own
+    // variant (or, without one, of the product without a variant).
+    Result<std::vector<models::CreateOrderIngredientTransactionRequest>> createIngredientTransactions(
+        const appcontext::Context& ctx, const std::vector<models::OrderItemResponse>& lines,
+        const util::Uuid& order_id);
+
+private:
+    Status recordIngredientUse(const appcontext::Context& ctx, const std::vector<models::OrderItemResponse>& lines,
+                               const util::Uuid& order_id);
+    void releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id);
+
+    std::shared_ptr<processor::OrderProcessor> orderProcessor_;
+    std::shared_ptr<OrderTableStore> tableRepo_;
+    std::shared_ptr<OrderIngredientTransactionService> ingredientTransactionService_;
+    std::shared_ptr<repository::ProductRecipeRepository> recipeRepo_;
+    std::shared_ptr<repository::UnitRepository> unitRepo_;
+    std::shared_ptr<db::TxManager> txManager_;
+};
+
+// An ingredient-use record's quantities for a recipe of quantity per unit and
+// waste percentage, sold quantity times: net and gross rounded to 3 decimals,
+// waste the difference of the two rounded values, rounded again.
+struct IngredientUse {
+    double net = 0;
+    double gross = 0;
+    double waste = 0;
+};
+IngredientUse CalculateIngredientUse(double recipe_quantity, double waste_percentage, std::int64_t quantity);
+
+}  // namespace pos::service
