@@ -420,3 +420,60 @@ CREATE TABLE IF NOT EXISTS payment_order_items (
 );
 CREATE INDEX IF NOT EXISTS idx_payment_order_items_payment_id ON payment_order_items (payment_id);
 CREATE INDEX IF NOT EXISTS idx_payment_order_items_order_item_id ON payment_order_items (order_item_id);
+-- Payment methods: the ways an organization takes money. Names are kept unique
+-- per organization by the code (a count before the write).
+CREATE TABLE IF NOT EXISTS payment_methods (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    name            varchar(100) NOT NULL,
+    type            varchar(50) NOT NULL,
+    processor       varchar(100),
+    configuration   jsonb DEFAULT '{}',
+    is_active       boolean DEFAULT true,
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_payment_methods_organization_id ON payment_methods (organization_id);
+
+-- Customers: the people an organization sells to. An e-mail address names one
+-- customer within an organization (NULLs do not collide); at most one customer of
+-- an organization is the default, moved by the code in one transaction.
+CREATE TABLE IF NOT EXISTS customers (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    name            varchar(255) NOT NULL,
+    email           varchar(255),
+    phone           varchar(20),
+    address         varchar(500),
+    is_default      boolean DEFAULT false,
+    is_active       boolean DEFAULT true,
+    metadata        jsonb DEFAULT '{}',
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_customers_organization_id ON customers (organization_id);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_customers_organization_email ON customers (organization_id, email);
+CREATE UNIQUE INDEX IF NOT EXISTS idx_customers_one_default ON customers (organization_id) WHERE is_default;
+
+-- Tables: the dining tables of an outlet on its floor plan. An occupied table
+-- names the order occupying it.
+CREATE TABLE IF NOT EXISTS tables (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    outlet_id       uuid NOT NULL,
+    table_name      varchar(100) NOT NULL,
+    start_time      timestamptz,
+    status          varchar(50) DEFAULT 'available',
+    order_id        uuid,
+    payment_amount  numeric(10,2) DEFAULT 0.00,
+    position_x      numeric(10,2) DEFAULT 0.00,
+    position_y      numeric(10,2) DEFAULT 0.00,
+    capacity        bigint DEFAULT 4,
+    is_active       boolean DEFAULT true,
+    metadata        jsonb DEFAULT '{}',
+    created_at      timestamptz,
+    updated_at      timestamptz
+);
+CREATE INDEX IF NOT EXISTS idx_tables_organization_id ON tables (organization_id);
+CREATE INDEX IF NOT EXISTS idx_tables_outlet_id ON tables (outlet_id);
+CREATE INDEX IF NOT EXISTS idx_tables_order_id ON tables (order_id);

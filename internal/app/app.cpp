@@ -91,6 +91,23 @@
 #include "internal/repository/analytics_repository.hpp"
 #include "internal/service/analytics_service.hpp"
 #include "internal/service/report_service.hpp"
+// Sales: payment methods, customers, tables.
+#include "internal/handler/customer_handler.hpp"
+#include "internal/handler/payment_method_handler.hpp"
+#include "internal/handler/table_handler.hpp"
+#include "internal/processor/customer_processor.hpp"
+#include "internal/processor/payment_method_processor.hpp"
+#include "internal/processor/table_processor.hpp"
+#include "internal/repository/customer_repository.hpp"
+#include "internal/repository/payment_method_repository.hpp"
+#include "internal/repository/table_order_repository.hpp"
+#include "internal/repository/table_repository.hpp"
+#include "internal/service/customer_service.hpp"
+#include "internal/service/payment_method_service.hpp"
+#include "internal/service/table_service.hpp"
+#include "internal/validator/customer_validator.hpp"
+#include "internal/validator/payment_method_validator.hpp"
+#include "internal/validator/table_validator.hpp"
 
 namespace pos::app {
 
@@ -114,6 +131,10 @@ struct Components {
     std::shared_ptr<repository::ProductRecipeRepositoryImpl> productRecipeRepo;
     std::shared_ptr<repository::IngredientUnitConverterRepositoryImpl> unitConverterRepo;
     std::shared_ptr<repository::OrderIngredientTransactionRepositoryImpl> orderIngredientTransactionRepo;
+    std::shared_ptr<repository::PaymentMethodRepositoryImpl> paymentMethodRepo;
+    std::shared_ptr<repository::CustomerRepositoryImpl> customerRepo;
+    std::shared_ptr<repository::TableRepository> tableRepo;
+    std::shared_ptr<repository::TableOrderRepositoryImpl> tableOrderRepo;
     std::shared_ptr<db::TxManager> txManager;
     // Sales: orders and payments.
     std::shared_ptr<repository::OrderRepositoryImpl> orderRepo;
@@ -139,6 +160,9 @@ struct Components {
     std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
     std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
     std::shared_ptr<processor::OrderProcessorImpl> orderProcessor;
+    std::shared_ptr<processor::PaymentMethodProcessorImpl> paymentMethodProcessor;
+    std::shared_ptr<processor::CustomerProcessor> customerProcessor;
+    std::shared_ptr<processor::TableProcessorImpl> tableProcessor;
 
     // Stage 3: services.
     std::shared_ptr<service::AuthService> authService;
@@ -157,6 +181,9 @@ struct Components {
     std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService;
     std::shared_ptr<service::OrderServiceImpl> orderService;
     std::shared_ptr<service::UserServiceImpl> userService;
+    std::shared_ptr<service::PaymentMethodServiceImpl> paymentMethodService;
+    std::shared_ptr<service::CustomerServiceImpl> customerService;
+    std::shared_ptr<service::TableServiceImpl> tableService;
 
     // Stage 4: validators.
     std::shared_ptr<validator::UserValidatorImpl> userValidator;
@@ -170,6 +197,9 @@ struct Components {
     std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
     std::shared_ptr<validator::OrderIngredientTransactionValidatorImpl> orderIngredientTransactionValidator;
     std::shared_ptr<validator::OrderValidatorImpl> orderValidator;
+    std::shared_ptr<validator::PaymentMethodValidatorImpl> paymentMethodValidator;
+    std::shared_ptr<validator::CustomerValidatorImpl> customerValidator;
+    std::shared_ptr<validator::TableValidatorImpl> tableValidator;
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
@@ -204,6 +234,10 @@ Status App::Initialize(const config::Config& cfg) {
     p->productRecipeRepo = std::make_shared<repository::ProductRecipeRepositoryImpl>(db);
     p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
     p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
+    p->paymentMethodRepo = std::make_shared<repository::PaymentMethodRepositoryImpl>(db);
+    p->customerRepo = std::make_shared<repository::CustomerRepositoryImpl>(db);
+    p->tableRepo = std::make_shared<repository::TableRepository>(db);
+    p->tableOrderRepo = std::make_shared<repository::TableOrderRepositoryImpl>(db);
     p->txManager = std::make_shared<db::TxManager>(db);
     p->orderRepo = std::make_shared<repository::OrderRepositoryImpl>(db);
     p->orderItemRepo = std::make_shared<repository::OrderItemRepositoryImpl>(db);
@@ -241,6 +275,9 @@ Status App::Initialize(const config::Config& cfg) {
         p->orderRepo, p->orderItemRepo, p->paymentRepo, p->productRepo, p->orderPaymentMethodRepo, p->inventoryRepo,
         p->inventoryMovementRepo, p->productVariantRepo, p->outletRepo, p->txManager, p->productRecipeRepo,
         p->ingredientRepo});
+    p->paymentMethodProcessor = std::make_shared<processor::PaymentMethodProcessorImpl>(p->paymentMethodRepo);
+    p->customerProcessor = std::make_shared<processor::CustomerProcessor>(p->customerRepo);
+    p->tableProcessor = std::make_shared<processor::TableProcessorImpl>(p->tableRepo, p->tableOrderRepo);
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -262,6 +299,9 @@ Status App::Initialize(const config::Config& cfg) {
         p->orderProcessor, nullptr, p->orderIngredientTransactionService, p->productRecipeRepo, p->unitRepo,
         p->txManager);
     p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
+    p->paymentMethodService = std::make_shared<service::PaymentMethodServiceImpl>(p->paymentMethodProcessor);
+    p->customerService = std::make_shared<service::CustomerServiceImpl>(p->customerProcessor);
+    p->tableService = std::make_shared<service::TableServiceImpl>(p->tableProcessor);
 
     // Analytics and the daily report: store, rules and services (stages 1 to 3).
     p->analyticsRepo = std::make_shared<repository::AnalyticsRepositoryImpl>(db);
@@ -282,6 +322,9 @@ Status App::Initialize(const config::Config& cfg) {
     p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
     p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
     p->orderValidator = std::make_shared<validator::OrderValidatorImpl>();
+    p->paymentMethodValidator = validator::NewPaymentMethodValidator();
+    p->customerValidator = validator::NewCustomerValidator();
+    p->tableValidator = validator::NewTableValidator();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -316,6 +359,11 @@ Status App::Initialize(const config::Config& cfg) {
     h.analyticsHandler =
         std::make_shared<handler::AnalyticsHandler>(p->analyticsService, std::make_shared<util::ResponseTransformer>());
     h.reportHandler = std::make_shared<handler::ReportHandler>(p->reportService, p->userService);
+
+    h.paymentMethodHandler =
+        std::make_shared<handler::PaymentMethodHandler>(p->paymentMethodService, p->paymentMethodValidator);
+    h.customerHandler = std::make_shared<handler::CustomerHandler>(p->customerService, p->customerValidator);
+    h.tableHandler = std::make_shared<handler::TableHandler>(p->tableService, p->tableValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

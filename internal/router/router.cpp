@@ -2,6 +2,7 @@
 
 #include "internal/handler/auth_handler.hpp"
 #include "internal/handler/category_handler.hpp"
+#include "internal/handler/customer_handler.hpp"
 #include "internal/handler/file_handler.hpp"
 #include "internal/handler/health_handler.hpp"
 #include "internal/handler/ingredient_handler.hpp"
@@ -12,8 +13,10 @@
 #include "internal/handler/organization_handler.hpp"
 #include "internal/handler/outlet_handler.hpp"
 #include "internal/handler/outlet_setting_handler.hpp"
+#include "internal/handler/payment_method_handler.hpp"
 #include "internal/handler/product_handler.hpp"
 #include "internal/handler/product_recipe_handler.hpp"
+#include "internal/handler/table_handler.hpp"
 #include "internal/handler/unit_handler.hpp"
 #include "internal/handler/user_handler.hpp"
 // Analytics and the daily report.
@@ -163,6 +166,19 @@ void Router::addAppRoutes(web::Engine& engine) const {
         }
     }
     {
+        auto g = guarded("/payment-methods");
+        if (h_.paymentMethodHandler) {
+            using H = handler::PaymentMethodHandler;
+            const auto& pm = h_.paymentMethodHandler;
+            g.POST("", bind(pm, &H::CreatePaymentMethod));
+            g.GET("", bind(pm, &H::ListPaymentMethods));
+            g.GET("/:id", bind(pm, &H::GetPaymentMethod));
+            g.PUT("/:id", bind(pm, &H::UpdatePaymentMethod));
+            g.DELETE("/:id", bind(pm, &H::DeletePaymentMethod));
+            g.GET("/organization/:organization_id/active", bind(pm, &H::GetActivePaymentMethodsByOrganization));
+        }
+    }
+    {
         auto g = guarded("/files");
         if (h_.fileHandler) {
             g.GET("/organization", bind(h_.fileHandler, &handler::FileHandler::GetFilesByOrganization));
@@ -185,6 +201,35 @@ void Router::addAppRoutes(web::Engine& engine) const {
             g.GET("/categories", bind(ah, &H::GetProductAnalyticsPerCategory));
             g.GET("/dashboard", bind(ah, &H::GetDashboardAnalytics));
             g.GET("/profit-loss", bind(ah, &H::GetProfitLossAnalytics));
+        }
+    }
+    {
+        auto g = guarded("/customers");
+        if (h_.customerHandler) {
+            using H = handler::CustomerHandler;
+            const auto& ch = h_.customerHandler;
+            g.POST("", bind(ch, &H::CreateCustomer));
+            g.GET("", bind(ch, &H::ListCustomers));
+            g.GET("/:id", bind(ch, &H::GetCustomer));
+            g.PUT("/:id", bind(ch, &H::UpdateCustomer));
+            g.DELETE("/:id", bind(ch, &H::DeleteCustomer));
+            g.POST("/set-default", bind(ch, &H::SetDefaultCustomer));
+            // The fixed segment wins over ":id".
+            g.GET("/default", bind(ch, &H::GetDefaultCustomer));
+        }
+    }
+    {
+        auto g = guarded("/tables");
+        if (h_.tableHandler) {
+            using H = handler::TableHandler;
+            const auto& th = h_.tableHandler;
+            g.POST("", bind(th, &H::Create));
+            g.GET("", bind(th, &H::List));
+            g.GET("/:id", bind(th, &H::GetByID));
+            g.PUT("/:id", bind(th, &H::Update));
+            g.DELETE("/:id", bind(th, &H::Delete));
+            g.POST("/:id/occupy", bind(th, &H::OccupyTable));
+            g.POST("/:id/release", bind(th, &H::ReleaseTable));
         }
     }
     {
@@ -255,6 +300,10 @@ void Router::addAppRoutes(web::Engine& engine) const {
                   bind(h_.outletSettingHandler, &handler::OutletSettingHandlerImpl::GetPrinterSettings));
             g.PUT("/printer-setting/:outlet_id",
                   bind(h_.outletSettingHandler, &handler::OutletSettingHandlerImpl::UpdatePrinterSettings));
+        }
+        if (h_.tableHandler) {
+            g.GET("/:outlet_id/tables/available", bind(h_.tableHandler, &handler::TableHandler::GetAvailableTables));
+            g.GET("/:outlet_id/tables/occupied", bind(h_.tableHandler, &handler::TableHandler::GetOccupiedTables));
         }
         // The daily report.
         if (h_.reportHandler) {

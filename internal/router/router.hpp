@@ -27,6 +27,9 @@ class ProductRecipeHandler;
 class IngredientUnitConverterHandler;
 class OrderIngredientTransactionHandler;
 class OrderHandler;
+class PaymentMethodHandler;
+class CustomerHandler;
+class TableHandler;
 // Analytics and the daily report.
 class AnalyticsHandler;
 class ReportHandler;
@@ -53,6 +56,9 @@ struct Handlers {
     std::shared_ptr<handler::IngredientUnitConverterHandler> unitConverterHandler;
     std::shared_ptr<handler::OrderIngredientTransactionHandler> orderIngredientTransactionHandler;
     std::shared_ptr<handler::OrderHandler> orderHandler;
+    std::shared_ptr<handler::PaymentMethodHandler> paymentMethodHandler;
+    std::shared_ptr<handler::CustomerHandler> customerHandler;
+    std::shared_ptr<handler::TableHandler> tableHandler;
     // Analytics and the daily report.
     std::shared_ptr<handler::AnalyticsHandler> analyticsHandler;
     std::shared_ptr<handler::ReportHandler> reportHandler;
