@@ -134,12 +134,6 @@ void ReplyData(web::Context& c, const Route& route, util::Json data) {
     util::WriteResponse(c, util::BuildSuccessResponse(std::move(data)), 200, route.method);
 }
 
-util::Json MessageData(std::string_view message) {
-    util::Json data = util::Json::object();
-    data["message"] = std::string(message);
-    return data;
-}
-
 void ReplyStatus(web::Context& c, const Route& route, const Status& st, util::Json data, std::string_view failure_log,
                  const OnError& on_error) {
     if (!st) return ReplyFailure(c, route, st.error(), failure_log, on_error);

@@ -152,7 +152,7 @@ void ReplyFailure(web::Context& c, const Route& route, const Error& err, std::st
 void ReplyData(web::Context& c, const Route& route, util::Json data);
 
 // {"message": message}: the data of the routes that answer a bare message.
-util::Json MessageData(std::string_view message);
+using util::MessageData;
 
 // A value's reply form: its to_json(), or the JSON value itself.
 template <class T>

@@ -50,10 +50,7 @@ entities::InventoryMovement restock_movement(const entities::Outlet& outlet, con
 Result<entities::Outlet> InventoryProcessorImpl::ownedOutlet(const appcontext::Context& ctx,
                                                              const util::Uuid& outlet_id,
                                                              const util::Uuid& organization_id) {
-    auto outlet = outletRepo_->GetByID(ctx, outlet_id);
-    if (!outlet) return outlet;
-    if (outlet->organization_id != organization_id) return fail(Error::not_found());
-    return outlet;
+    return outletRepo_->GetByID(ctx, outlet_id, organization_id);
 }
 
 Result<entities::Product> InventoryProcessorImpl::ownedProduct(const appcontext::Context& ctx,

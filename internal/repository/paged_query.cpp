@@ -25,9 +25,8 @@ PagedQuery& PagedQuery::order_by(std::string_view order) {
 
 std::string PagedQuery::count_sql() const { return "SELECT " + count_expr_ + " FROM " + from_ + where_; }
 
-std::string PagedQuery::page_sql(const PageRequest& page, db::Params& page_params) const {
-    return "SELECT " + columns_ + " FROM " + from_ + where_ + order_ +
-           AddLimitOffset(page_params, page.limit, page.offset());
+std::string PagedQuery::page_sql(std::int64_t limit, std::int64_t offset, db::Params& page_params) const {
+    return "SELECT " + columns_ + " FROM " + from_ + where_ + order_ + AddLimitOffset(page_params, limit, offset);
 }
 
 }  // namespace pos::repository

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "internal/util/error.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/util/json.hpp"
 
 namespace pos::web {
@@ -41,7 +42,28 @@ struct Response {
 };
 
 Response BuildErrorResponse(std::vector<ResponseError> errors);
+// The envelope of one error with a code of the table (internal/util/error_codes.hpp):
+//   BuildErrorResponse(kCodeInternal, "category_service", err.text())
+Response BuildErrorResponse(const ErrorCode& code, std::string entity, std::string cause);
 Response BuildSuccessResponse(Json data);
+// {"message": message}: the data of the replies that carry a bare message.
+Json MessageData(std::string_view message);
+
+// The envelope of the services that answer one: the value of a successful
+// operation through to_data as data, or its failure as code "900" with the
+// service's entity and the failure's text.
+//   return util::ServiceEnvelope(org, "organization_service",
+//                                [](const auto& o) { return mappers::OrganizationResponseToContract(o).to_json(); });
+template <class T, class ToData>
+Response ServiceEnvelope(const Result<T>& r, std::string_view entity, ToData&& to_data) {
+    if (!r) return BuildErrorResponse(kCodeInternal, std::string(entity), r.error().text());
+    return BuildSuccessResponse(to_data(*r));
+}
+// The same for an operation without a value: data on success.
+inline Response ServiceEnvelope(const Status& st, std::string_view entity, Json data) {
+    if (!st) return BuildErrorResponse(kCodeInternal, std::string(entity), st.error().text());
+    return BuildSuccessResponse(std::move(data));
+}
 
 // The status of a code from the table in internal/util/error_codes.hpp.
 int HttpStatusFor(std::string_view code);
