@@ -5,15 +5,16 @@
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/contract/analytics_contract.hpp"
 #include "internal/transformer/analytics_transformer.hpp"
+#include "internal/util/error_codes.hpp"
 
 namespace pos::handler {
 
 namespace {
 
-// Every failure is one error with the operation as entity; neither code is in
-// the error-code map, so the status is 500.
-void reply_error(web::Context& c, const char* entity, const char* code, std::string cause) {
-    util::HandleResponse(c, util::BuildErrorResponse({util::NewResponseError(code, entity, std::move(cause))}), entity);
+// Every failure is one error with the operation as entity and a textual code
+// (status 500); the envelope writer is the only one to log it.
+void reply_error(web::Context& c, const char* entity, const util::ErrorCode& code, std::string cause) {
+    util::HandleResponse(c, util::BuildErrorResponse(code, entity, std::move(cause)), entity);
 }
 
 // Binds the query, sets the caller's organization and (outlet_bound) the
@@ -23,7 +24,7 @@ std::optional<contract::AnalyticsQuery> bind(web::Context& c, const char* entity
     const auto info = appcontext::FromGinContext(c);
     auto q = contract::BindAnalyticsQuery(c, keys);
     if (!q) {
-        reply_error(c, entity, "invalid_request", q.error().text());
+        reply_error(c, entity, util::kCodeInvalidRequest, q.error().text());
         return std::nullopt;
     }
     q->OrganizationID = info.OrganizationID;
@@ -34,7 +35,7 @@ std::optional<contract::AnalyticsQuery> bind(web::Context& c, const char* entity
 
 template <class Resp>
 void reply(web::Context& c, const char* entity, const Result<Resp>& out, util::Json (*to_contract)(const Resp*)) {
-    if (!out) return reply_error(c, entity, "internal_error", out.error().text());
+    if (!out) return reply_error(c, entity, util::kCodeInternalError, out.error().text());
     util::HandleResponse(c, util::BuildSuccessResponse(to_contract(&*out)), entity);
 }
 
@@ -91,7 +92,7 @@ void AnalyticsHandler::GetProfitLossAnalytics(web::Context& c) {
     auto q = bind(c, kEntity, {.group_by = true}, false);
     if (!q) return;
     auto req = transformer::ProfitLossAnalyticsContractToModel(*q);
-    if (!req) return reply_error(c, kEntity, "invalid_request", req.error().text());
+    if (!req) return reply_error(c, kEntity, util::kCodeInvalidRequest, req.error().text());
     reply(c, kEntity, analyticsService_->GetProfitLossAnalytics(c.app_context(), &*req),
           transformer::ProfitLossAnalyticsModelToContract);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "internal/appcontext/appcontext.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/util/response.hpp"
 #include "internal/util/time.hpp"
 
@@ -39,8 +40,7 @@ void ReportHandler::GetDailyTransactionReportPDF(web::Context& c) {
                                                            outlet, day, generatedBy);
     if (!out) {
         util::HandleResponse(
-            c, util::BuildErrorResponse({util::NewResponseError("internal_error", kEntity, out.error().text())}),
-            kEntity);
+            c, util::BuildErrorResponse(util::kCodeInternalError, kEntity, out.error().text()), kEntity);
         return;
     }
     util::Json data = util::Json::object();

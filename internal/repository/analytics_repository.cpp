@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string>
 
+#include "internal/repository/scan.hpp"
+
 namespace pos::repository {
 
 namespace {
@@ -218,13 +220,13 @@ util::Timestamp in_local_zone(const util::Timestamp& t) {
 
 // A bucket start: a calendar date ("2025-01-15") reads as midnight UTC of that
 // date, an instant as that instant in the server's local zone.
-util::Timestamp read_bucket(const db::Row& r) {
-    const std::string text = db::get_text(r, "date");
+util::Timestamp read_bucket(const RowReader& r) {
+    const std::string text = r.text("date");
     if (text.size() == 10) {
         auto midnight = util::parse_pg_timestamptz(text + " 00:00:00+00");
         if (midnight) return *midnight;
     }
-    return in_local_zone(db::get_time(r, "date"));
+    return in_local_zone(r.time("date"));
 }
 
 // organization, then the window, then the outlet when given.
@@ -250,91 +252,160 @@ db::Params lines_params(const util::Uuid& org, const std::optional<util::Uuid>& 
 
 }  // namespace
 
+entities::DashboardOverview ScanDashboardOverviewRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::DashboardOverview d;
+    d.TotalSales = r.number("total_sales");
+    d.TotalOrders = r.integer("total_orders");
+    d.AverageOrderValue = r.number("average_order_value");
+    d.TotalCustomers = r.integer("total_customers");
+    d.VoidedOrders = r.integer("voided_orders");
+    d.RefundedOrders = r.integer("refunded_orders");
+    return d;
+}
+
+entities::PaymentMethodAnalytics ScanPaymentMethodAnalyticsRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::PaymentMethodAnalytics a;
+    a.PaymentMethodID = r.uuid("payment_method_id");
+    a.PaymentMethodName = r.text("payment_method_name");
+    a.PaymentMethodType = r.text("payment_method_type");
+    a.TotalAmount = r.number("total_amount");
+    a.OrderCount = r.integer("order_count");
+    a.PaymentCount = r.integer("payment_count");
+    return a;
+}
+
+entities::SalesAnalytics ScanSalesAnalyticsRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::SalesAnalytics a;
+    a.Date = read_bucket(r);
+    a.Sales = r.number("sales");
+    a.Orders = r.integer("orders");
+    a.Items = r.integer("items");
+    a.Tax = r.number("tax");
+    a.Discount = r.number("discount");
+    a.NetSales = r.number("net_sales");
+    return a;
+}
+
+entities::ProductAnalytics ScanProductAnalyticsRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::ProductAnalytics a;
+    a.ProductID = r.uuid("product_id");
+    a.ProductName = r.text("product_name");
+    a.CategoryID = r.uuid("category_id");
+    a.CategoryName = r.text("category_name");
+    a.QuantitySold = r.integer("quantity_sold");
+    a.Revenue = r.number("revenue");
+    a.AveragePrice = r.number("average_price");
+    a.OrderCount = r.integer("order_count");
+    return a;
+}
+
+entities::ProductAnalyticsPerCategory ScanProductAnalyticsPerCategoryRow(const db::Row& row,
+                                                                          std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::ProductAnalyticsPerCategory a;
+    a.CategoryID = r.uuid("category_id");
+    a.CategoryName = r.text("category_name");
+    a.TotalRevenue = r.number("total_revenue");
+    a.TotalQuantity = r.integer("total_quantity");
+    a.ProductCount = r.integer("product_count");
+    a.OrderCount = r.integer("order_count");
+    return a;
+}
+
+entities::ProfitLossSummary ScanProfitLossSummaryRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::ProfitLossSummary m;
+    m.TotalRevenue = r.number("total_revenue");
+    m.TotalCost = r.number("total_cost");
+    m.GrossProfit = r.number("gross_profit");
+    m.GrossProfitMargin = r.number("gross_profit_margin");
+    m.TotalTax = r.number("total_tax");
+    m.TotalDiscount = r.number("total_discount");
+    m.NetProfit = r.number("net_profit");
+    m.NetProfitMargin = r.number("net_profit_margin");
+    m.TotalOrders = r.integer("total_orders");
+    m.AverageProfit = r.number("average_profit");
+    m.ProfitabilityRatio = r.number("profitability_ratio");
+    return m;
+}
+
+entities::ProfitLossData ScanProfitLossDataRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::ProfitLossData d;
+    d.Date = read_bucket(r);
+    d.Revenue = r.number("revenue");
+    d.Cost = r.number("cost");
+    d.GrossProfit = r.number("gross_profit");
+    d.GrossProfitMargin = r.number("gross_profit_margin");
+    d.Tax = r.number("tax");
+    d.Discount = r.number("discount");
+    d.NetProfit = r.number("net_profit");
+    d.NetProfitMargin = r.number("net_profit_margin");
+    d.Orders = r.integer("orders");
+    return d;
+}
+
+entities::ProductProfitData ScanProductProfitDataRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::ProductProfitData d;
+    d.ProductID = r.uuid("product_id");
+    d.ProductName = r.text("product_name");
+    d.CategoryID = r.uuid("category_id");
+    d.CategoryName = r.text("category_name");
+    d.QuantitySold = r.integer("quantity_sold");
+    d.Revenue = r.number("revenue");
+    d.Cost = r.number("cost");
+    d.GrossProfit = r.number("gross_profit");
+    d.GrossProfitMargin = r.number("gross_profit_margin");
+    d.AveragePrice = r.number("average_price");
+    d.AverageCost = r.number("average_cost");
+    d.ProfitPerUnit = r.number("profit_per_unit");
+    return d;
+}
+
 Result<entities::DashboardOverview> AnalyticsRepositoryImpl::GetDashboardOverview(
     const appcontext::Context& ctx, const util::Uuid& organizationID, const std::optional<util::Uuid>& outletID,
     const util::Timestamp& dateFrom, const util::Timestamp& dateTo) {
-    return db_->run<entities::DashboardOverview>(ctx, [&](db::Session& s) -> Result<entities::DashboardOverview> {
-        auto params = window_params(organizationID, dateFrom, dateTo);
-        if (outletID) params.add(*outletID);
-        auto rows = s.exec(outletID ? kDashboardOutlet : kDashboard, params);
-        entities::DashboardOverview d;
-        if (rows.empty()) return d;
-        const auto& r = rows[0];
-        d.TotalSales = db::get_double(r, "total_sales");
-        d.TotalOrders = db::get_int(r, "total_orders");
-        d.AverageOrderValue = db::get_double(r, "average_order_value");
-        d.TotalCustomers = db::get_int(r, "total_customers");
-        d.VoidedOrders = db::get_int(r, "voided_orders");
-        d.RefundedOrders = db::get_int(r, "refunded_orders");
-        return d;
+    auto params = window_params(organizationID, dateFrom, dateTo);
+    if (outletID) params.add(*outletID);
+    return db_->run<entities::DashboardOverview>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(outletID ? kDashboardOutlet : kDashboard, params), ScanDashboardOverviewRow);
     });
 }
 
 Result<std::vector<entities::PaymentMethodAnalytics>> AnalyticsRepositoryImpl::GetPaymentMethodAnalytics(
     const appcontext::Context& ctx, const util::Uuid& organizationID, const std::optional<util::Uuid>& outletID,
     const util::Timestamp& dateFrom, const util::Timestamp& dateTo) {
-    using Out = std::vector<entities::PaymentMethodAnalytics>;
-    return db_->run<Out>(ctx, [&](db::Session& s) -> Result<Out> {
-        db::Params params;
-        params.add(organizationID).add("completed").add(dateFrom).add(dateTo);
-        if (outletID) params.add(*outletID);
-        Out out;
-        for (const auto& r : s.exec(outletID ? kPaymentMethodsOutlet : kPaymentMethods, params)) {
-            entities::PaymentMethodAnalytics a;
-            a.PaymentMethodID = db::get_uuid(r, "payment_method_id");
-            a.PaymentMethodName = db::get_text(r, "payment_method_name");
-            a.PaymentMethodType = db::get_text(r, "payment_method_type");
-            a.TotalAmount = db::get_double(r, "total_amount");
-            a.OrderCount = db::get_int(r, "order_count");
-            a.PaymentCount = db::get_int(r, "payment_count");
-            out.push_back(std::move(a));
-        }
-        return out;
+    db::Params params;
+    params.add(organizationID).add("completed").add(dateFrom).add(dateTo);
+    if (outletID) params.add(*outletID);
+    return db_->run<std::vector<entities::PaymentMethodAnalytics>>(ctx, [&](db::Session& s) {
+        return ScanRows(s.exec(outletID ? kPaymentMethodsOutlet : kPaymentMethods, params),
+                        ScanPaymentMethodAnalyticsRow);
     });
 }
 
 Result<std::vector<entities::ProductAnalytics>> AnalyticsRepositoryImpl::GetProductAnalytics(
     const appcontext::Context& ctx, const util::Uuid& organizationID, const std::optional<util::Uuid>& outletID,
     const util::Timestamp& dateFrom, const util::Timestamp& dateTo, std::int64_t limit) {
-    using Out = std::vector<entities::ProductAnalytics>;
-    return db_->run<Out>(ctx, [&](db::Session& s) -> Result<Out> {
-        auto params = lines_params(organizationID, outletID, dateFrom, dateTo);
-        params.add(limit);
-        Out out;
-        for (const auto& r : s.exec(outletID ? kProductsOutlet : kProducts, params)) {
-            entities::ProductAnalytics a;
-            a.ProductID = db::get_uuid(r, "product_id");
-            a.ProductName = db::get_text(r, "product_name");
-            a.CategoryID = db::get_uuid(r, "category_id");
-            a.CategoryName = db::get_text(r, "category_name");
-            a.QuantitySold = db::get_int(r, "quantity_sold");
-            a.Revenue = db::get_double(r, "revenue");
-            a.AveragePrice = db::get_double(r, "average_price");
-            a.OrderCount = db::get_int(r, "order_count");
-            out.push_back(std::move(a));
-        }
-        return out;
+    auto params = lines_params(organizationID, outletID, dateFrom, dateTo);
+    params.add(limit);
+    return db_->run<std::vector<entities::ProductAnalytics>>(ctx, [&](db::Session& s) {
+        return ScanRows(s.exec(outletID ? kProductsOutlet : kProducts, params), ScanProductAnalyticsRow);
     });
 }
 
 Result<std::vector<entities::ProductAnalyticsPerCategory>> AnalyticsRepositoryImpl::GetProductAnalyticsPerCategory(
     const appcontext::Context& ctx, const util::Uuid& organizationID, const std::optional<util::Uuid>& outletID,
     const util::Timestamp& dateFrom, const util::Timestamp& dateTo) {
-    using Out = std::vector<entities::ProductAnalyticsPerCategory>;
-    return db_->run<Out>(ctx, [&](db::Session& s) -> Result<Out> {
-        Out out;
-        for (const auto& r : s.exec(outletID ? kCategoriesOutlet : kCategories,
-                                    lines_params(organizationID, outletID, dateFrom, dateTo))) {
-            entities::ProductAnalyticsPerCategory a;
-            a.CategoryID = db::get_uuid(r, "category_id");
-            a.CategoryName = db::get_text(r, "category_name");
-            a.TotalRevenue = db::get_double(r, "total_revenue");
-            a.TotalQuantity = db::get_int(r, "total_quantity");
-            a.ProductCount = db::get_int(r, "product_count");
-            a.OrderCount = db::get_int(r, "order_count");
-            out.push_back(std::move(a));
-        }
-        return out;
+    const auto params = lines_params(organizationID, outletID, dateFrom, dateTo);
+    return db_->run<std::vector<entities::ProductAnalyticsPerCategory>>(ctx, [&](db::Session& s) {
+        return ScanRows(s.exec(outletID ? kCategoriesOutlet : kCategories, params),
+                        ScanProductAnalyticsPerCategoryRow);
     });
 }
 
@@ -345,72 +416,22 @@ Result<entities::ProfitLossAnalytics> AnalyticsRepositoryImpl::GetProfitLossAnal
     const bool outlet = outletID.has_value();
 
     // Three statements one after the other, no transaction; the first failure ends it.
-    entities::ProfitLossAnalytics out;
-    auto summary = db_->run<entities::ProfitLossSummary>(ctx, [&](db::Session& s) -> Result<entities::ProfitLossSummary> {
-        entities::ProfitLossSummary m;
-        auto rows = s.exec(outlet ? kProfitSummaryOutlet : kProfitSummary, params);
-        if (rows.empty()) return m;
-        const auto& r = rows[0];
-        m.TotalRevenue = db::get_double(r, "total_revenue");
-        m.TotalCost = db::get_double(r, "total_cost");
-        m.GrossProfit = db::get_double(r, "gross_profit");
-        m.GrossProfitMargin = db::get_double(r, "gross_profit_margin");
-        m.TotalTax = db::get_double(r, "total_tax");
-        m.TotalDiscount = db::get_double(r, "total_discount");
-        m.NetProfit = db::get_double(r, "net_profit");
-        m.NetProfitMargin = db::get_double(r, "net_profit_margin");
-        m.TotalOrders = db::get_int(r, "total_orders");
-        m.AverageProfit = db::get_double(r, "average_profit");
-        m.ProfitabilityRatio = db::get_double(r, "profitability_ratio");
-        return m;
+    auto summary = db_->run<entities::ProfitLossSummary>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(outlet ? kProfitSummaryOutlet : kProfitSummary, params), ScanProfitLossSummaryRow);
     });
     if (!summary) return fail(summary.error());
-    out.Summary = *summary;
-
-    using Series = std::vector<entities::ProfitLossData>;
-    auto series = db_->run<Series>(ctx, [&](db::Session& s) -> Result<Series> {
-        Series rows_out;
-        for (const auto& r : s.exec(profit_statement(bucket_of(groupBy), outlet), params)) {
-            entities::ProfitLossData d;
-            d.Date = read_bucket(r);
-            d.Revenue = db::get_double(r, "revenue");
-            d.Cost = db::get_double(r, "cost");
-            d.GrossProfit = db::get_double(r, "gross_profit");
-            d.GrossProfitMargin = db::get_double(r, "gross_profit_margin");
-            d.Tax = db::get_double(r, "tax");
-            d.Discount = db::get_double(r, "discount");
-            d.NetProfit = db::get_double(r, "net_profit");
-            d.NetProfitMargin = db::get_double(r, "net_profit_margin");
-            d.Orders = db::get_int(r, "orders");
-            rows_out.push_back(std::move(d));
-        }
-        return rows_out;
+    auto series = db_->run<std::vector<entities::ProfitLossData>>(ctx, [&](db::Session& s) {
+        return ScanRows(s.exec(profit_statement(bucket_of(groupBy), outlet), params), ScanProfitLossDataRow);
     });
     if (!series) return fail(series.error());
-    out.Data = std::move(*series);
-
-    using Products = std::vector<entities::ProductProfitData>;
-    auto products = db_->run<Products>(ctx, [&](db::Session& s) -> Result<Products> {
-        Products rows_out;
-        for (const auto& r : s.exec(outlet ? kProfitProductsOutlet : kProfitProducts, params)) {
-            entities::ProductProfitData d;
-            d.ProductID = db::get_uuid(r, "product_id");
-            d.ProductName = db::get_text(r, "product_name");
-            d.CategoryID = db::get_uuid(r, "category_id");
-            d.CategoryName = db::get_text(r, "category_name");
-            d.QuantitySold = db::get_int(r, "quantity_sold");
-            d.Revenue = db::get_double(r, "revenue");
-            d.Cost = db::get_double(r, "cost");
-            d.GrossProfit = db::get_double(r, "gross_profit");
-            d.GrossProfitMargin = db::get_double(r, "gross_profit_margin");
-            d.AveragePrice = db::get_double(r, "average_price");
-            d.AverageCost = db::get_double(r, "average_cost");
-            d.ProfitPerUnit = db::get_double(r, "profit_per_unit");
-            rows_out.push_back(std::move(d));
-        }
-        return rows_out;
+    auto products = db_->run<std::vector<entities::ProductProfitData>>(ctx, [&](db::Session& s) {
+        return ScanRows(s.exec(outlet ? kProfitProductsOutlet : kProfitProducts, params), ScanProductProfitDataRow);
     });
     if (!products) return fail(products.error());
+
+    entities::ProfitLossAnalytics out;
+    out.Summary = *summary;
+    out.Data = std::move(*series);
     out.ProductData = std::move(*products);
     return out;
 }
@@ -418,22 +439,10 @@ Result<entities::ProfitLossAnalytics> AnalyticsRepositoryImpl::GetProfitLossAnal
 Result<std::vector<entities::SalesAnalytics>> AnalyticsRepositoryImpl::GetSalesAnalytics(
     const appcontext::Context& ctx, const util::Uuid& organizationID, const std::optional<util::Uuid>& outletID,
     const util::Timestamp& dateFrom, const util::Timestamp& dateTo, const std::string& groupBy) {
-    using Out = std::vector<entities::SalesAnalytics>;
-    return db_->run<Out>(ctx, [&](db::Session& s) -> Result<Out> {
-        Out out;
-        for (const auto& r : s.exec(sales_statement(bucket_of(groupBy), outletID.has_value()),
-                                    lines_params(organizationID, outletID, dateFrom, dateTo))) {
-            entities::SalesAnalytics a;
-            a.Date = read_bucket(r);
-            a.Sales = db::get_double(r, "sales");
-            a.Orders = db::get_int(r, "orders");
-            a.Items = db::get_int(r, "items");
-            a.Tax = db::get_double(r, "tax");
-            a.Discount = db::get_double(r, "discount");
-            a.NetSales = db::get_double(r, "net_sales");
-            out.push_back(std::move(a));
-        }
-        return out;
+    const auto params = lines_params(organizationID, outletID, dateFrom, dateTo);
+    return db_->run<std::vector<entities::SalesAnalytics>>(ctx, [&](db::Session& s) {
+        return ScanRows(s.exec(sales_statement(bucket_of(groupBy), outletID.has_value()), params),
+                        ScanSalesAnalyticsRow);
     });
 }
 

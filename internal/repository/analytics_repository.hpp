@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
@@ -47,6 +48,17 @@ public:
         const appcontext::Context& ctx, const util::Uuid& organizationID, const std::optional<util::Uuid>& outletID,
         const util::Timestamp& dateFrom, const util::Timestamp& dateTo, const std::string& groupBy) = 0;
 };
+
+// Rows of the statements, read by their column aliases.
+entities::DashboardOverview ScanDashboardOverviewRow(const db::Row& row, std::string_view prefix = "");
+entities::PaymentMethodAnalytics ScanPaymentMethodAnalyticsRow(const db::Row& row, std::string_view prefix = "");
+entities::SalesAnalytics ScanSalesAnalyticsRow(const db::Row& row, std::string_view prefix = "");
+entities::ProductAnalytics ScanProductAnalyticsRow(const db::Row& row, std::string_view prefix = "");
+entities::ProductAnalyticsPerCategory ScanProductAnalyticsPerCategoryRow(const db::Row& row,
+                                                                          std::string_view prefix = "");
+entities::ProfitLossSummary ScanProfitLossSummaryRow(const db::Row& row, std::string_view prefix = "");
+entities::ProfitLossData ScanProfitLossDataRow(const db::Row& row, std::string_view prefix = "");
+entities::ProductProfitData ScanProductProfitDataRow(const db::Row& row, std::string_view prefix = "");
 
 class AnalyticsRepositoryImpl : public AnalyticsRepository {
 public:

@@ -290,11 +290,9 @@ Result<std::pair<std::string, std::string>> ReportServiceImpl::GenerateDailyTran
     if (!org) return fail(org.error().wrap("organization not found"));
     // The outlet is looked up within the organization, so another tenant's
     // outlet is not found, exactly as a missing one.
-    auto outlets = outletRepo_->List(
-        ctx, {{"id", util::to_string(*outID)}, {"organization_id", util::to_string(org->id)}}, 1, 0);
-    if (!outlets) return fail(outlets.error().wrap("outlet not found"));
-    if (outlets->rows.empty()) return fail(Error::not_found().wrap("outlet not found"));
-    const auto& outlet = outlets->rows.front();
+    auto found = outletRepo_->GetByID(ctx, *outID, org->id);
+    if (!found) return fail(found.error().wrap("outlet not found"));
+    const auto& outlet = *found;
 
     const auto zone = load_zone(outlet.timezone && !outlet.timezone->empty() ? *outlet.timezone : "Asia/Jakarta");
 

@@ -25,6 +25,10 @@ inline constexpr ErrorCode kCodeRule{"304", 400};       // a rule of the request
 inline constexpr ErrorCode kCodeRefused{"305", 400};    // the request is refused as it stands
 inline constexpr ErrorCode kCodeInvalid{"310", 400};    // a value (path id, query value, field) is invalid
 inline constexpr ErrorCode kCodeNotFound{"404", 404};   // the row does not exist (in the caller's organization)
+// Textual codes of the routes that answer them (analytics, the daily report);
+// they are not in the map, so they answer 500.
+inline constexpr ErrorCode kCodeInvalidRequest{"invalid_request", 500};  // the query string does not bind
+inline constexpr ErrorCode kCodeInternalError{"internal_error", 500};    // a check or the operation failed
 
 // The code an error of this kind answers with by default:
 // NotFound -> "404", InvalidInput -> "310", every other kind -> "900".

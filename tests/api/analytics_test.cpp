@@ -336,19 +336,14 @@ TEST_F(AnalyticsApi, RequestChecks) {
     EXPECT_EQ(empty["data"].size(), 2u);
 }
 
-TEST_F(AnalyticsApi, OnlyAdministratorsAndManagersReachTheRoutes) {
-    for (const char* role : {"cashier", "waiter"}) {
-        auto u = make_user(t_.organization_id, role, t_.outlet_id);
-        for (const std::string& path : std::vector<std::string>{
-                 "/api/v1/analytics/payment-methods", "/api/v1/analytics/sales", "/api/v1/analytics/products",
-              "/api/v1/analytics/categories", "/api/v1/analytics/dashboard", "/api/v1/analytics/profit-loss",
-              "/api/v1/outlets/" + o1_ + "/reports/daily-transaction.pdf"}) {
-            EXPECT_EQ(get(path, u.token).status, 403) << role << " " << path;
-        }
-    }
-    EXPECT_EQ(get(std::string("/api/v1/analytics/sales?") + kWindow).status, 401);
+// A manager of the organization reads the figures too (the other roles are in
+// the role-guard table); without a token the route answers 401.
+TEST_F(AnalyticsApi, ManagersReadTheFiguresAndATokenIsNeeded) {
     auto manager = make_user(t_.organization_id, "manager", t_.outlet_id);
-    EXPECT_EQ(get(std::string("/api/v1/analytics/sales?") + kWindow, manager.token).status, 200);
+    auto r = get(std::string("/api/v1/analytics/sales?") + kWindow, manager.token);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(json::parse(r.body)["data"]["summary"]["total_sales"], 226);
+    EXPECT_EQ(get(std::string("/api/v1/analytics/sales?") + kWindow).status, 401);
 }
 
 }  // namespace

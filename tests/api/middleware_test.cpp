@@ -104,7 +104,12 @@ TEST_F(MiddlewareApi, RoleGuards) {
             std::string path;
         } guarded[] = {{"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
                        {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
-                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"}};
+                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
+                       // Analytics and the daily report.
+                       {"GET", "/api/v1/analytics/payment-methods"}, {"GET", "/api/v1/analytics/sales"},
+                       {"GET", "/api/v1/analytics/products"}, {"GET", "/api/v1/analytics/categories"},
+                       {"GET", "/api/v1/analytics/dashboard"}, {"GET", "/api/v1/analytics/profit-loss"},
+                       {"GET", "/api/v1/outlets/" + util::to_string(t.outlet_id) + "/reports/daily-transaction.pdf"}};
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});
             EXPECT_EQ(r.status, 403) << role << " " << g.method << " " << g.path;

@@ -603,4 +603,51 @@ struct OrderIngredientTransaction {
     }
 };
 
+// ---- analytics and the daily report: the payment rows they read ----
+
+struct PaymentMethod {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    std::string name = "Cash";
+    std::string type = "cash";
+    std::optional<std::string> processor;
+    std::optional<std::string> configuration;   // JSON text
+    std::optional<bool> is_active;
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("payment_methods")
+            .set("id", id)
+            .set("organization_id", organization_id)
+            .set("name", name)
+            .set("type", type)
+            .set_opt("processor", processor)
+            .set_json("configuration", configuration)
+            .set_opt("is_active", is_active)
+            .times({"created_at", "updated_at"}, age_s)
+            .run(exec);
+    }
+};
+
+struct Payment {
+    util::Uuid id = util::new_uuid();
+    util::Uuid order_id{};
+    util::Uuid payment_method_id{};
+    double amount = 0;
+    std::optional<std::string> status;
+    std::optional<std::string> created_at;   // timestamptz text; else now() less age_s
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("payments")
+            .set("id", id)
+            .set("order_id", order_id)
+            .set("payment_method_id", payment_method_id)
+            .set("amount", amount)
+            .set_opt("status", status)
+            .times({"created_at", "updated_at"}, age_s, created_at)
+            .run(exec);
+    }
+};
+
 }  // namespace pos::apitest::seed
