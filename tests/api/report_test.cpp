@@ -176,6 +176,20 @@ TEST_F(ReportApi, RendersTheDayStoresThePdfAndAnswersItsLink) {
     EXPECT_TRUE(leftovers().empty());
 }
 
+// The day is the outlet's own: in Asia/Makassar (+08:00) the 15th begins at
+// 23:00 of the 14th Jakarta time, so the 990.000 order of 23:30 belongs to it.
+TEST_F(ReportApi, TheDayFollowsTheOutletsZone) {
+    sql("UPDATE outlets SET timezone = 'Asia/Makassar' WHERE id = $1", db::Params().add(outlet_));
+    auto r = get(report_path(outlet_), t_.admin.token);
+    ASSERT_EQ(r.status, 200) << r.body;
+    auto [status, pdf] = fetch(json::parse(r.body)["data"]["url"].get<std::string>());
+    ASSERT_EQ(status, 200);
+    const std::string text = pdf_text(pdf);
+    EXPECT_NE(text.find("Rp 1.045.000"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total Transaksi\s+2\b)"))) << text;
+    EXPECT_NE(text.find("15/01/2025 00:00"), std::string::npos) << text;
+}
+
 TEST_F(ReportApi, WithoutAnyConverterItFailsAndLeavesNothingBehind) {
     const auto empty_bin = tmp_root_ / "empty-bin";
     fs::create_directories(empty_bin);
