@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
-#include "internal/contract/binding.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/contract/file_contract.hpp"
 #include "internal/mappers/file_mapper.hpp"
 #include "internal/util/shapes.hpp"
@@ -111,7 +111,7 @@ void FileHandler::UpdateFile(web::Context& c) {
     auto id = file_id(c, *transformer_);
     if (!id) return;
 
-    auto body = contract::DecodeBody(c);
+    auto body = ReadJsonBody(c);
     if (!body) {
         transformer_->Error(c, 400, "Invalid request body", body.error().text());
         return;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "internal/contract/binding.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/contract/outlet_setting_contract.hpp"
 #include "internal/util/error_response.hpp"
 #include "internal/util/response.hpp"
@@ -42,7 +42,7 @@ void OutletSettingHandlerImpl::GetPrinterSettings(web::Context& c) {
 
 void OutletSettingHandlerImpl::UpdatePrinterSettings(web::Context& c) {
     // The body is decoded before the path is looked at.
-    auto body = contract::DecodeBody(c);
+    auto body = ReadJsonBody(c);
     if (!body) {
         write_error(c, 400, "Invalid request body", body.error().text());
         return;

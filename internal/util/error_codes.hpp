@@ -25,6 +25,7 @@ inline constexpr ErrorCode kCodeRule{"304", 400};       // a rule of the request
 inline constexpr ErrorCode kCodeRefused{"305", 400};    // the request is refused as it stands
 inline constexpr ErrorCode kCodeInvalid{"310", 400};    // a value (path id, query value, field) is invalid
 inline constexpr ErrorCode kCodeNotFound{"404", 404};   // the row does not exist (in the caller's organization)
+inline constexpr ErrorCode kCodeNone{"", 500};          // an error without a code (routes that name none)
 // Textual codes of the routes that answer them (analytics, the daily report);
 // they are not in the map, so they answer 500.
 inline constexpr ErrorCode kCodeInvalidRequest{"invalid_request", 500};  // the query string does not bind

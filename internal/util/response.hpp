@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "internal/util/error.hpp"
@@ -54,10 +56,12 @@ Json MessageData(std::string_view message);
 // service's entity and the failure's text.
 //   return util::ServiceEnvelope(org, "organization_service",
 //                                [](const auto& o) { return mappers::OrganizationResponseToContract(o).to_json(); });
-template <class T, class ToData>
-Response ServiceEnvelope(const Result<T>& r, std::string_view entity, ToData&& to_data) {
+// A result passed as an rvalue hands its value to to_data as an rvalue (large lists move).
+template <class R, class ToData>
+    requires(!std::is_same_v<std::decay_t<R>, Status>)
+Response ServiceEnvelope(R&& r, std::string_view entity, ToData&& to_data) {
     if (!r) return BuildErrorResponse(kCodeInternal, std::string(entity), r.error().text());
-    return BuildSuccessResponse(to_data(*r));
+    return BuildSuccessResponse(to_data(*std::forward<R>(r)));
 }
 // The same for an operation without a value: data on success.
 inline Response ServiceEnvelope(const Status& st, std::string_view entity, Json data) {
