@@ -43,7 +43,6 @@
 #include "internal/repository/inventory_repository.hpp"
 #include "internal/repository/order_ingredient_transaction_repository.hpp"
 #include "internal/repository/order_item_repository.hpp"
-#include "internal/repository/order_payment_method_repository.hpp"
 #include "internal/repository/order_repository.hpp"
 #include "internal/repository/payment_repository.hpp"
 #include "internal/repository/organization_repository.hpp"
@@ -140,7 +139,7 @@ struct Components {
     std::shared_ptr<repository::OrderRepositoryImpl> orderRepo;
     std::shared_ptr<repository::OrderItemRepositoryImpl> orderItemRepo;
     std::shared_ptr<repository::PaymentRepositoryImpl> paymentRepo;
-    std::shared_ptr<repository::OrderPaymentMethodRepositoryImpl> orderPaymentMethodRepo;
+    std::shared_ptr<repository::PaymentOrderItemRepositoryImpl> paymentOrderItemRepo;
 
     // Stage 2: processors, with the object-store client and the movement service they hold.
     std::shared_ptr<client::FileClient> fileClient;
@@ -159,6 +158,7 @@ struct Components {
     std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
     std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
     std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
+    std::shared_ptr<processor::SplitBillProcessorImpl> splitBillProcessor;
     std::shared_ptr<processor::OrderProcessorImpl> orderProcessor;
     std::shared_ptr<processor::PaymentMethodProcessorImpl> paymentMethodProcessor;
     std::shared_ptr<processor::CustomerProcessor> customerProcessor;
@@ -242,7 +242,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderRepo = std::make_shared<repository::OrderRepositoryImpl>(db);
     p->orderItemRepo = std::make_shared<repository::OrderItemRepositoryImpl>(db);
     p->paymentRepo = std::make_shared<repository::PaymentRepositoryImpl>(db);
-    p->orderPaymentMethodRepo = std::make_shared<repository::OrderPaymentMethodRepositoryImpl>(db);
+    p->paymentOrderItemRepo = std::make_shared<repository::PaymentOrderItemRepositoryImpl>(db);
 
     // Stage 2: processors.
     // A store that cannot be set up is reported and leaves every upload failing; start-up goes on.
@@ -271,10 +271,12 @@ Status App::Initialize(const config::Config& cfg) {
         p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
         p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
+    p->splitBillProcessor = std::make_shared<processor::SplitBillProcessorImpl>(
+        p->orderRepo, p->orderItemRepo, p->paymentRepo, p->paymentOrderItemRepo, p->outletRepo);
     p->orderProcessor = std::make_shared<processor::OrderProcessorImpl>(processor::OrderProcessorStores{
-        p->orderRepo, p->orderItemRepo, p->paymentRepo, p->productRepo, p->orderPaymentMethodRepo, p->inventoryRepo,
+        p->orderRepo, p->orderItemRepo, p->paymentRepo, p->productRepo, p->paymentMethodRepo, p->inventoryRepo,
         p->inventoryMovementRepo, p->productVariantRepo, p->outletRepo, p->txManager, p->productRecipeRepo,
-        p->ingredientRepo});
+        p->ingredientRepo, p->customerRepo, p->splitBillProcessor});
     p->paymentMethodProcessor = std::make_shared<processor::PaymentMethodProcessorImpl>(p->paymentMethodRepo);
     p->customerProcessor = std::make_shared<processor::CustomerProcessor>(p->customerRepo);
     p->tableProcessor = std::make_shared<processor::TableProcessorImpl>(p->tableRepo, p->tableOrderRepo);
@@ -296,7 +298,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
         p->orderIngredientTransactionProcessor, p->txManager);
     p->orderService = std::make_shared<service::OrderServiceImpl>(
-        p->orderProcessor, nullptr, p->orderIngredientTransactionService, p->productRecipeRepo, p->unitRepo,
+        p->orderProcessor, p->tableRepo, p->orderIngredientTransactionService, p->productRecipeRepo, p->unitRepo,
         p->txManager);
     p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
     p->paymentMethodService = std::make_shared<service::PaymentMethodServiceImpl>(p->paymentMethodProcessor);

@@ -61,16 +61,5 @@ std::string CustomerResponse::ToLogText() const {
            " CreatedAt:" + util::format_rfc3339(created_at) + " UpdatedAt:" + util::format_rfc3339(updated_at) + "}";
 }
 
-util::Json PaginatedCustomerResponse::to_json() const {
-    util::Json list = util::Json::array();
-    for (const auto& c : data) list.push_back(c.to_json());
-    util::Json j = util::Json::object();
-    j["data"] = std::move(list);
-    j["total_count"] = total_count;
-    j["page"] = page;
-    j["limit"] = limit;
-    j["total_pages"] = total_pages;
-    return j;
-}
 
 }  // namespace pos::contract

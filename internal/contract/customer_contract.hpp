@@ -70,14 +70,5 @@ struct CustomerResponse {
     std::string ToLogText() const;
 };
 
-struct PaginatedCustomerResponse {
-    std::vector<CustomerResponse> data;
-    std::int64_t total_count = 0;
-    std::int64_t page = 1;
-    std::int64_t limit = 10;
-    std::int64_t total_pages = 0;
-
-    util::Json to_json() const;
-};
 
 }  // namespace pos::contract

@@ -68,6 +68,47 @@ Result<PaymentOrderItemRequest> payment_item(const nlohmann::json& e) {
     return r;
 }
 
+// The list under key when the key is present and not null; absent stays absent.
+template <class T>
+Status read_opt_list(const nlohmann::json& body, std::string_view key, const std::string& shape,
+                     std::string_view go_type, std::optional<std::vector<T>>& out,
+                     const std::function<Result<T>(const nlohmann::json&)>& element) {
+    const auto* v = fields::Find(body, key);
+    if (!v || v->is_null()) return ok();
+    std::vector<T> list;
+    if (auto st = read_list<T>(body, key, shape, go_type, list, element); !st) return st;
+    out = std::move(list);
+    return ok();
+}
+
+Result<VoidItemRequest> void_item(const nlohmann::json& e) {
+    auto f = RequestFields::Of(e, "contract", "VoidItemRequest");
+    if (!f) return fail(f.error());
+    VoidItemRequest r;
+    auto st = first_failure({f->Uuid("order_item_id", r.order_item_id), f->Int("quantity", r.quantity)});
+    if (!st) return fail(st.error());
+    return r;
+}
+
+Result<RefundOrderItemRequest> refund_item(const nlohmann::json& e) {
+    auto f = RequestFields::Of(e, "contract", "RefundOrderItemRequest");
+    if (!f) return fail(f.error());
+    RefundOrderItemRequest r;
+    auto st = first_failure({f->Uuid("order_item_id", r.order_item_id), f->Int("refund_quantity", r.refund_quantity),
+                             f->OptNumber("refund_amount", r.refund_amount), f->OptText("reason", r.reason)});
+    if (!st) return fail(st.error());
+    return r;
+}
+
+Result<SplitBillItemRequest> split_item(const nlohmann::json& e) {
+    auto f = RequestFields::Of(e, "contract", "SplitBillItemRequest");
+    if (!f) return fail(f.error());
+    SplitBillItemRequest r;
+    auto st = first_failure({f->Uuid("order_item_id", r.order_item_id), f->Int("quantity", r.quantity)});
+    if (!st) return fail(st.error());
+    return r;
+}
+
 // The query value under key, or "" when absent.
 std::string query_text(const web::Context& c, std::string_view key) { return c.query(key).value_or(""); }
 
@@ -150,6 +191,81 @@ Result<RefundPaymentRequest> RefundPaymentRequest::FromJson(const nlohmann::json
     auto st = first_failure({f->Number("refund_amount", r.refund_amount), f->Text("reason", r.reason)});
     if (!st) return fail(st.error());
     return r;
+}
+
+Result<VoidOrderRequest> VoidOrderRequest::FromJson(const nlohmann::json& body) {
+    auto f = RequestFields::Of(body, "contract", "VoidOrderRequest");
+    if (!f) return fail(f.error());
+    VoidOrderRequest r;
+    auto st = first_failure({f->Uuid("order_id", r.order_id), f->Text("reason", r.reason), f->Text("type", r.type),
+                             read_opt_list<VoidItemRequest>(body, "items", "VoidOrderRequest",
+                                                            "[]contract.VoidItemRequest", r.items, void_item)});
+    if (!st) return fail(st.error());
+    return r;
+}
+
+Result<RefundOrderRequest> RefundOrderRequest::FromJson(const nlohmann::json& body) {
+    auto f = RequestFields::Of(body, "contract", "RefundOrderRequest");
+    if (!f) return fail(f.error());
+    RefundOrderRequest r;
+    auto st = first_failure({f->OptText("reason", r.reason), f->OptNumber("refund_amount", r.refund_amount),
+                             read_list<RefundOrderItemRequest>(body, "order_items", "RefundOrderRequest",
+                                                               "[]contract.RefundOrderItemRequest", r.order_items,
+                                                               refund_item)});
+    if (!st) return fail(st.error());
+    return r;
+}
+
+Result<SetOrderCustomerRequest> SetOrderCustomerRequest::FromJson(const nlohmann::json& body) {
+    auto f = RequestFields::Of(body, "contract", "SetOrderCustomerRequest");
+    if (!f) return fail(f.error());
+    SetOrderCustomerRequest r;
+    if (auto st = f->Uuid("customer_id", r.customer_id); !st) return fail(st.error());
+    return r;
+}
+
+Result<SplitBillRequest> SplitBillRequest::FromJson(const nlohmann::json& body) {
+    auto f = RequestFields::Of(body, "contract", "SplitBillRequest");
+    if (!f) return fail(f.error());
+    SplitBillRequest r;
+    auto st = first_failure({f->Uuid("order_id", r.order_id), f->Uuid("organization_id", r.organization_id),
+                             f->Uuid("payment_method_id", r.payment_method_id), f->Uuid("customer_id", r.customer_id),
+                             f->Text("type", r.type),
+                             read_opt_list<SplitBillItemRequest>(body, "items", "SplitBillRequest",
+                                                                 "[]contract.SplitBillItemRequest", r.items,
+                                                                 split_item),
+                             f->Number("amount", r.amount)});
+    if (!st) return fail(st.error());
+    return r;
+}
+
+util::Json SetOrderCustomerResponse::to_json() const {
+    util::Json j = util::Json::object();
+    j["order_id"] = util::json_uuid(order_id);
+    j["customer_id"] = util::json_uuid(customer_id);
+    j["message"] = message;
+    return j;
+}
+
+util::Json SplitBillResponse::to_json() const {
+    util::Json j = util::Json::object();
+    j["payment_id"] = util::json_uuid(payment_id);
+    j["order_id"] = util::json_uuid(order_id);
+    j["customer_id"] = util::json_uuid(customer_id);
+    j["type"] = type;
+    j["amount"] = amount;
+    if (!items.empty()) {
+        util::Json list = util::Json::array();
+        for (const auto& i : items) {
+            util::Json e = util::Json::object();
+            e["order_item_id"] = util::json_uuid(i.order_item_id);
+            e["amount"] = i.amount;
+            list.push_back(std::move(e));
+        }
+        j["items"] = std::move(list);
+    }
+    j["message"] = message;
+    return j;
 }
 
 Result<ListOrdersQuery> ListOrdersQuery::FromQuery(const web::Context& c) {

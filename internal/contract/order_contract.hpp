@@ -94,6 +94,84 @@ struct RefundPaymentRequest {
     static Result<RefundPaymentRequest> FromJson(const nlohmann::json& body);
 };
 
+struct VoidItemRequest {
+    util::Uuid order_item_id{};
+    std::int64_t quantity = 0;
+};
+
+struct VoidOrderRequest {
+    util::Uuid order_id{};
+    std::string reason;
+    std::string type;
+    std::optional<std::vector<VoidItemRequest>> items;   // absent: not sent
+
+    static Result<VoidOrderRequest> FromJson(const nlohmann::json& body);
+};
+
+struct RefundOrderItemRequest {
+    util::Uuid order_item_id{};
+    std::int64_t refund_quantity = 0;
+    std::optional<double> refund_amount;
+    std::optional<std::string> reason;
+};
+
+struct RefundOrderRequest {
+    std::optional<std::string> reason;
+    std::optional<double> refund_amount;
+    std::vector<RefundOrderItemRequest> order_items;
+
+    static Result<RefundOrderRequest> FromJson(const nlohmann::json& body);
+};
+
+struct SetOrderCustomerRequest {
+    util::Uuid customer_id{};
+
+    static Result<SetOrderCustomerRequest> FromJson(const nlohmann::json& body);
+};
+
+struct SplitBillItemRequest {
+    util::Uuid order_item_id{};
+    std::int64_t quantity = 0;
+};
+
+struct SplitBillRequest {
+    util::Uuid order_id{};
+    util::Uuid organization_id{};
+    util::Uuid payment_method_id{};
+    util::Uuid customer_id{};
+    std::string type;
+    std::optional<std::vector<SplitBillItemRequest>> items;   // absent: not sent
+    double amount = 0;
+
+    static Result<SplitBillRequest> FromJson(const nlohmann::json& body);
+};
+
+// {"order_id","customer_id","message"}
+struct SetOrderCustomerResponse {
+    util::Uuid order_id{};
+    util::Uuid customer_id{};
+    std::string message;
+
+    util::Json to_json() const;
+};
+
+// {"payment_id","order_id","customer_id","type","amount","items" (omitted when empty),"message"}
+struct SplitBillResponse {
+    struct Item {
+        util::Uuid order_item_id{};
+        double amount = 0;
+    };
+    util::Uuid payment_id{};
+    util::Uuid order_id{};
+    util::Uuid customer_id{};
+    std::string type;
+    double amount = 0;
+    std::vector<Item> items;
+    std::string message;
+
+    util::Json to_json() const;
+};
+
 // The query of the order list, every value as text (absent: not given).
 struct ListOrdersQuery {
     std::string organization_id;

@@ -50,14 +50,5 @@ util::Json PaymentMethodsToJson(const std::vector<PaymentMethodResponse>& method
     return list;
 }
 
-util::Json ListPaymentMethodsResponse::to_json() const {
-    util::Json j = util::Json::object();
-    j["payment_methods"] = PaymentMethodsToJson(payment_methods);
-    j["total_count"] = total_count;
-    j["page"] = page;
-    j["limit"] = limit;
-    j["total_pages"] = total_pages;
-    return j;
-}
 
 }  // namespace pos::contract

@@ -64,15 +64,6 @@ struct PaymentMethodResponse {
     util::Json to_json() const;
 };
 
-struct ListPaymentMethodsResponse {
-    std::vector<PaymentMethodResponse> payment_methods;
-    std::int64_t total_count = 0;
-    std::int64_t page = 1;
-    std::int64_t limit = 10;
-    std::int64_t total_pages = 0;
-
-    util::Json to_json() const;
-};
 
 // A list of payment methods as the active list answers it ([] when none).
 util::Json PaymentMethodsToJson(const std::vector<PaymentMethodResponse>& methods);

@@ -120,14 +120,5 @@ util::Json TablesToJson(const std::vector<TableResponse>& tables) {
     return list;
 }
 
-util::Json ListTablesResponse::to_json() const {
-    util::Json j = util::Json::object();
-    j["tables"] = TablesToJson(tables);
-    j["total_count"] = total_count;
-    j["page"] = page;
-    j["limit"] = limit;
-    j["total_pages"] = total_pages;
-    return j;
-}
 
 }  // namespace pos::contract

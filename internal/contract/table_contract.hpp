@@ -105,15 +105,6 @@ struct TableResponse {
     util::Json to_json() const;
 };
 
-struct ListTablesResponse {
-    std::vector<TableResponse> tables;
-    std::int64_t total_count = 0;
-    std::int64_t page = 1;
-    std::int64_t limit = 100;
-    std::int64_t total_pages = 0;
-
-    util::Json to_json() const;
-};
 
 // A list of tables as the outlet routes answer it ([] when none).
 util::Json TablesToJson(const std::vector<TableResponse>& tables);

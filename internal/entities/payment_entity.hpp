@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/entities/payment_method_entity.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
@@ -23,13 +24,6 @@ inline constexpr const char* PaymentTransactionStatusRefunded = "refunded";
 using SplitType = std::string;
 inline constexpr const char* SplitTypeItem = "ITEM";
 inline constexpr const char* SplitTypeAmount = "AMOUNT";
-
-// What a payment view shows of its payment method.
-struct PaymentMethodRef {
-    util::Uuid id{};
-    std::string name;
-    std::string type;
-};
 
 struct PaymentOrderItem {
     util::Uuid id{};
@@ -66,7 +60,7 @@ struct Payment {
     util::Timestamp updated_at{};
 
     // Relations, filled only by the reads that say so.
-    std::optional<PaymentMethodRef> payment_method;
+    std::optional<PaymentMethod> payment_method;   // id, name and type only
     std::optional<std::vector<PaymentOrderItem>> payment_order_items;
 
     static constexpr const char* TableName() { return "payments"; }

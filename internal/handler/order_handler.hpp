@@ -24,6 +24,10 @@ public:
     void CreateOrder(web::Context& c);     // POST /orders
     void AddToOrder(web::Context& c);      // POST /orders/:id/add-items
     void UpdateOrder(web::Context& c);     // PUT /orders/:id
+    void SetOrderCustomer(web::Context& c);   // PUT /orders/:id/customer
+    void VoidOrder(web::Context& c);       // POST /orders/void
+    void RefundOrder(web::Context& c);     // POST /orders/:id/refund
+    void SplitBill(web::Context& c);       // POST /orders/split-bill
     void CreatePayment(web::Context& c);   // POST /payments
     void RefundPayment(web::Context& c);   // POST /payments/:id/refund
 

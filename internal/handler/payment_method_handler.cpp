@@ -1,119 +1,97 @@
 #include "internal/handler/payment_method_handler.hpp"
 
-#include <optional>
-#include <string>
+#include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
-#include "internal/contract/binding.hpp"
-#include "internal/handler/request_reply.hpp"
-#include "internal/util/response.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::handler {
 
 namespace {
 
-constexpr const char* kCreate = "PaymentMethodHandler::CreatePaymentMethod";
-constexpr const char* kList = "PaymentMethodHandler::ListPaymentMethods";
-constexpr const char* kGet = "PaymentMethodHandler::GetPaymentMethod";
-constexpr const char* kUpdate = "PaymentMethodHandler::UpdatePaymentMethod";
-constexpr const char* kDelete = "PaymentMethodHandler::DeletePaymentMethod";
-constexpr const char* kActive = "PaymentMethodHandler::GetActivePaymentMethodsByOrganization";
+constexpr Route kCreate{"PaymentMethodHandler::CreatePaymentMethod"};
+constexpr Route kList{"PaymentMethodHandler::ListPaymentMethods"};
+constexpr Route kGet{"PaymentMethodHandler::GetPaymentMethod"};
+constexpr Route kUpdate{"PaymentMethodHandler::UpdatePaymentMethod"};
+constexpr Route kDelete{"PaymentMethodHandler::DeletePaymentMethod"};
+constexpr Route kActive{"PaymentMethodHandler::GetActivePaymentMethodsByOrganization"};
 
-std::string step(const char* method, const char* what) { return std::string(method) + " -> " + what; }
+constexpr const char* kInvalidID = "Invalid payment method ID";
 
-std::optional<util::Uuid> path_id(web::Context& c, const char* key, const char* method, const char* cause) {
-    auto id = util::parse_uuid(c.param(key));
-    if (!id) {
-        LogHandlerError(c, Error::invalid(util::uuid_parse_error(c.param(key))), step(method, cause));
-        ReplyRequestError(c, "310", cause, method);
-    }
-    return id;
-}
+// Each operation answers every failure of the rules with its one code (status 500).
+constexpr util::ErrorCode kCreateError{"PAYMENT_METHOD_CREATE_ERROR", 500};
+constexpr util::ErrorCode kNotFound{"PAYMENT_METHOD_NOT_FOUND", 500};
+constexpr util::ErrorCode kListError{"PAYMENT_METHOD_LIST_ERROR", 500};
+constexpr util::ErrorCode kUpdateError{"PAYMENT_METHOD_UPDATE_ERROR", 500};
+constexpr util::ErrorCode kDeleteError{"PAYMENT_METHOD_DELETE_ERROR", 500};
 
-std::optional<util::Uuid> method_id(web::Context& c, const char* method) {
-    return path_id(c, "id", method, "Invalid payment method ID");
-}
+constexpr OnError failure(const util::ErrorCode& code) { return {.code = code, .entity = "payment_method"}; }
 
-void reply(web::Context& c, const util::Response& resp, const char* method, const char* failure_log) {
-    LogEnvelopeError(c, resp, step(method, failure_log));
-    util::HandleResponse(c, resp, method);
+Result<util::Json> as_list(const Result<std::vector<contract::PaymentMethodResponse>>& methods) {
+    if (!methods) return fail(methods.error());
+    return contract::PaymentMethodsToJson(*methods);
 }
 
 }  // namespace
 
 void PaymentMethodHandler::CreatePaymentMethod(web::Context& c) {
     const auto info = appcontext::FromGinContext(c);
-    auto body = contract::DecodeBody(c);
-    auto req = body ? contract::CreatePaymentMethodRequest::FromJson(*body)
-                    : Result<contract::CreatePaymentMethodRequest>(fail(body.error()));
-    if (!req) {
-        LogHandlerError(c, req.error(), step(kCreate, "request binding failed"));
-        return ReplyRequestError(c, "303", req.error().text(), kCreate);
-    }
+    auto req = BindBody<contract::CreatePaymentMethodRequest>(c, kCreate);
     // Failed checks are answered without a log line.
-    if (auto bad = paymentMethodValidator_->ValidateCreatePaymentMethodRequest(*req)) {
-        return ReplyRequestError(c, bad->code, bad->message, kCreate);
-    }
+    if (!req || Refused(c, kCreate, paymentMethodValidator_->ValidateCreatePaymentMethodRequest(*req))) return;
     req->organization_id = info.OrganizationID;
     req->outlet_id = info.OutletID;
-    reply(c, paymentMethodService_->CreatePaymentMethod(c.app_context(), info, *req), kCreate,
-          "Failed to create payment method from service");
+    ReplyResult(c, kCreate, paymentMethodService_->CreatePaymentMethod(c.app_context(), info, *req),
+                "Failed to create payment method from service", failure(kCreateError));
 }
 
 void PaymentMethodHandler::ListPaymentMethods(web::Context& c) {
     const auto info = appcontext::FromGinContext(c);
     contract::ListPaymentMethodsRequest req;
-    req.page = QueryInt(c, "page", 1);
-    req.limit = QueryInt(c, "limit", 10);
-    req.search = c.query_or("search", "");
-    if (auto type = c.query_or("type", ""); !type.empty()) req.type = type;
+    const auto paging = ReadPaging(c);
+    req.page = paging.page;
+    req.limit = paging.limit;
+    req.search = QueryText(c, "search").value_or("");
+    req.type = QueryText(c, "type");
     req.organization_id = info.OrganizationID;
-    if (auto active = c.query("is_active")) req.is_active = util::parse_bool(*active);
-    if (auto bad = paymentMethodValidator_->ValidateListPaymentMethodsRequest(req)) {
-        LogHandlerError(c, Error::invalid(bad->message), step(kList, "request validation failed"));
-        return ReplyRequestError(c, bad->code, bad->message, kList);
+    if (auto active = QueryText(c, "is_active")) req.is_active = util::parse_bool(*active);
+    if (Refused(c, kList, paymentMethodValidator_->ValidateListPaymentMethodsRequest(req), "request validation failed")) {
+        return;
     }
-    reply(c, paymentMethodService_->ListPaymentMethods(c.app_context(), req), kList,
-          "Failed to list payment methods from service");
+    ReplyPage(c, kList, paymentMethodService_->ListPaymentMethods(c.app_context(), req), "payment_methods",
+              "Failed to list payment methods from service", failure(kListError));
 }
 
 void PaymentMethodHandler::GetPaymentMethod(web::Context& c) {
-    auto id = method_id(c, kGet);
+    auto id = ReadPathID(c, kGet, kInvalidID);
     if (!id) return;
-    reply(c, paymentMethodService_->GetPaymentMethodByID(c.app_context(), *id), kGet,
-          "Failed to get payment method from service");
+    ReplyResult(c, kGet, paymentMethodService_->GetPaymentMethodByID(c.app_context(), *id),
+                "Failed to get payment method from service", failure(kNotFound));
 }
 
 void PaymentMethodHandler::UpdatePaymentMethod(web::Context& c) {
-    auto id = method_id(c, kUpdate);
+    auto id = ReadPathID(c, kUpdate, kInvalidID);
     if (!id) return;
-    auto body = contract::DecodeBody(c);
-    auto req = body ? contract::UpdatePaymentMethodRequest::FromJson(*body)
-                    : Result<contract::UpdatePaymentMethodRequest>(fail(body.error()));
-    if (!req) {
-        LogHandlerError(c, req.error(), step(kUpdate, "request binding failed"));
-        return ReplyRequestError(c, "303", "Invalid request body", kUpdate);
-    }
-    if (auto bad = paymentMethodValidator_->ValidateUpdatePaymentMethodRequest(*req)) {
-        return ReplyRequestError(c, bad->code, bad->message, kUpdate);
-    }
-    reply(c, paymentMethodService_->UpdatePaymentMethod(c.app_context(), *id, *req), kUpdate,
-          "Failed to update payment method from service");
+    auto req = BindBody<contract::UpdatePaymentMethodRequest>(c, kUpdate, "Invalid request body");
+    if (!req || Refused(c, kUpdate, paymentMethodValidator_->ValidateUpdatePaymentMethodRequest(*req))) return;
+    ReplyResult(c, kUpdate, paymentMethodService_->UpdatePaymentMethod(c.app_context(), *id, *req),
+                "Failed to update payment method from service", failure(kUpdateError));
 }
 
 void PaymentMethodHandler::DeletePaymentMethod(web::Context& c) {
-    auto id = method_id(c, kDelete);
+    auto id = ReadPathID(c, kDelete, kInvalidID);
     if (!id) return;
-    reply(c, paymentMethodService_->DeletePaymentMethod(c.app_context(), *id), kDelete,
-          "Failed to delete payment method from service");
+    ReplyStatus(c, kDelete, paymentMethodService_->DeletePaymentMethod(c.app_context(), *id),
+                MessageData("Payment method deleted successfully"), "Failed to delete payment method from service",
+                failure(kDeleteError));
 }
 
 void PaymentMethodHandler::GetActivePaymentMethodsByOrganization(web::Context& c) {
-    auto org = path_id(c, "organization_id", kActive, "Invalid organization ID");
+    auto org = ReadPathID(c, kActive, "Invalid organization ID", "organization_id");
     if (!org) return;
-    reply(c, paymentMethodService_->GetActivePaymentMethodsByOrganization(c.app_context(), *org), kActive,
-          "Failed to get active payment methods from service");
+    ReplyResult(c, kActive, as_list(paymentMethodService_->GetActivePaymentMethodsByOrganization(c.app_context(), *org)),
+                "Failed to get active payment methods from service", failure(kListError));
 }
 
 }  // namespace pos::handler

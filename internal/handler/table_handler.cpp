@@ -1,138 +1,111 @@
 #include "internal/handler/table_handler.hpp"
 
-#include <optional>
-#include <string>
+#include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
-#include "internal/contract/binding.hpp"
-#include "internal/handler/request_reply.hpp"
-#include "internal/util/response.hpp"
+#include "internal/handler/handler_helpers.hpp"
 
 namespace pos::handler {
 
 namespace {
 
-constexpr const char* kCreate = "TableHandler::Create";
-constexpr const char* kGetByID = "TableHandler::GetByID";
-constexpr const char* kUpdate = "TableHandler::Update";
-constexpr const char* kDelete = "TableHandler::Delete";
-constexpr const char* kList = "TableHandler::List";
-constexpr const char* kOccupy = "TableHandler::OccupyTable";
-constexpr const char* kRelease = "TableHandler::ReleaseTable";
-constexpr const char* kAvailable = "TableHandler::GetAvailableTables";
-constexpr const char* kOccupied = "TableHandler::GetOccupiedTables";
+constexpr Route kCreate{"TableHandler::Create"};
+constexpr Route kGetByID{"TableHandler::GetByID"};
+constexpr Route kUpdate{"TableHandler::Update"};
+constexpr Route kDelete{"TableHandler::Delete"};
+constexpr Route kList{"TableHandler::List"};
+constexpr Route kOccupy{"TableHandler::OccupyTable"};
+constexpr Route kRelease{"TableHandler::ReleaseTable"};
+constexpr Route kAvailable{"TableHandler::GetAvailableTables"};
+constexpr Route kOccupied{"TableHandler::GetOccupiedTables"};
 
-std::string step(const char* method, const char* what) { return std::string(method) + " -> " + what; }
+constexpr const char* kInvalidID = "Invalid table ID";
+constexpr const char* kInvalidOutletID = "Invalid outlet ID";
+constexpr const char* kRefusedLog = "validation failed";
+constexpr const char* kFailedLog = "service failed";
+// A failure of the table rules answers "900" with the error's text, whatever its kind.
+constexpr OnError kTableFailure{.code = util::kCodeInternal, .entity = "table"};
 
-// The path id under key, or a logged 400 with the cause and no value.
-std::optional<util::Uuid> path_id(web::Context& c, const char* key, const char* method, const char* cause) {
-    auto id = util::parse_uuid(c.param(key));
-    if (!id) {
-        LogHandlerError(c, Error::invalid(util::uuid_parse_error(c.param(key))), step(method, cause));
-        ReplyRequestError(c, "310", cause, method);
-    }
-    return id;
-}
-
-std::optional<util::Uuid> table_id(web::Context& c, const char* method) {
-    return path_id(c, "id", method, "Invalid table ID");
-}
-
-// Decodes the body into the shape, or logs and answers the decoder's failure ("303").
-template <class Shape>
-std::optional<Shape> bind(web::Context& c, const char* method) {
-    auto body = contract::DecodeBody(c);
-    auto req = body ? Shape::FromJson(*body) : Result<Shape>(fail(body.error()));
-    if (!req) {
-        LogHandlerError(c, req.error(), step(method, "request binding failed"));
-        ReplyRequestError(c, "303", req.error().text(), method);
-        return std::nullopt;
-    }
-    return std::move(*req);
-}
-
-// The check's failure, logged and answered ("304"); true when the request passed.
-bool passes(web::Context& c, const std::optional<validator::CheckFailure>& bad, const char* method) {
-    if (!bad) return true;
-    LogHandlerError(c, Error::invalid(bad->message), step(method, "validation failed"));
-    ReplyRequestError(c, bad->code, bad->message, method);
-    return false;
-}
-
-void reply(web::Context& c, const util::Response& resp, const char* method) {
-    LogEnvelopeError(c, resp, step(method, "service failed"));
-    util::HandleResponse(c, resp, method);
+Result<util::Json> as_list(const Result<std::vector<contract::TableResponse>>& tables) {
+    if (!tables) return fail(tables.error());
+    return contract::TablesToJson(*tables);
 }
 
 }  // namespace
 
 void TableHandler::Create(web::Context& c) {
     const auto info = appcontext::FromGinContext(c);
-    auto req = bind<contract::CreateTableRequest>(c, kCreate);
-    if (!req || !passes(c, tableValidator_->ValidateCreateTableRequest(*req), kCreate)) return;
-    reply(c, tableService_->CreateTable(c.app_context(), info, *req), kCreate);
+    auto req = BindBody<contract::CreateTableRequest>(c, kCreate);
+    if (!req || Refused(c, kCreate, tableValidator_->ValidateCreateTableRequest(*req), kRefusedLog)) return;
+    ReplyResult(c, kCreate, tableService_->CreateTable(c.app_context(), info, *req), kFailedLog, kTableFailure);
 }
 
 void TableHandler::List(web::Context& c) {
     const auto info = appcontext::FromGinContext(c);
     contract::ListTablesQuery q;
     q.organization_id = info.OrganizationID;
-    q.page = QueryInt(c, "page", 1);
-    q.limit = QueryInt(c, "limit", 100);
-    q.outlet_id = c.query_or("outlet_id", "");
-    q.status = c.query_or("status", "");
-    q.is_active = c.query_or("is_active", "");
-    q.search = c.query_or("search", "");
-    if (!passes(c, tableValidator_->ValidateListTablesQuery(q), kList)) return;
-    reply(c, tableService_->ListTables(c.app_context(), q), kList);
+    const auto paging = ReadPaging(c, {.page = 1, .limit = 100});
+    q.page = paging.page;
+    q.limit = paging.limit;
+    q.outlet_id = QueryText(c, "outlet_id").value_or("");
+    q.status = QueryText(c, "status").value_or("");
+    q.is_active = QueryText(c, "is_active").value_or("");
+    q.search = QueryText(c, "search").value_or("");
+    if (Refused(c, kList, tableValidator_->ValidateListTablesQuery(q), kRefusedLog)) return;
+    ReplyPage(c, kList, tableService_->ListTables(c.app_context(), q), "tables", kFailedLog, kTableFailure);
 }
 
 void TableHandler::GetByID(web::Context& c) {
-    auto id = table_id(c, kGetByID);
+    auto id = ReadPathID(c, kGetByID, kInvalidID);
     if (!id) return;
-    reply(c, tableService_->GetTableByID(c.app_context(), *id), kGetByID);
+    // Every failure of the read answers as a missing table.
+    ReplyResult(c, kGetByID, tableService_->GetTableByID(c.app_context(), *id), kFailedLog,
+                {.code = util::kCodeNotFound, .entity = "table", .cause = "Table not found"});
 }
 
 void TableHandler::Update(web::Context& c) {
-    auto id = table_id(c, kUpdate);
+    auto id = ReadPathID(c, kUpdate, kInvalidID);
     if (!id) return;
-    auto req = bind<contract::UpdateTableRequest>(c, kUpdate);
-    if (!req || !passes(c, tableValidator_->ValidateUpdateTableRequest(*req), kUpdate)) return;
-    reply(c, tableService_->UpdateTable(c.app_context(), *id, *req), kUpdate);
+    auto req = BindBody<contract::UpdateTableRequest>(c, kUpdate);
+    if (!req || Refused(c, kUpdate, tableValidator_->ValidateUpdateTableRequest(*req), kRefusedLog)) return;
+    ReplyResult(c, kUpdate, tableService_->UpdateTable(c.app_context(), *id, *req), kFailedLog, kTableFailure);
 }
 
 void TableHandler::Delete(web::Context& c) {
-    auto id = table_id(c, kDelete);
+    auto id = ReadPathID(c, kDelete, kInvalidID);
     if (!id) return;
-    reply(c, tableService_->DeleteTable(c.app_context(), *id), kDelete);
+    ReplyStatus(c, kDelete, tableService_->DeleteTable(c.app_context(), *id), MessageData("Table deleted successfully"),
+                kFailedLog, kTableFailure);
 }
 
 void TableHandler::OccupyTable(web::Context& c) {
-    auto id = table_id(c, kOccupy);
+    auto id = ReadPathID(c, kOccupy, kInvalidID);
     if (!id) return;
-    auto req = bind<contract::OccupyTableRequest>(c, kOccupy);
-    if (!req || !passes(c, tableValidator_->ValidateOccupyTableRequest(*req), kOccupy)) return;
-    reply(c, tableService_->OccupyTable(c.app_context(), *id, *req), kOccupy);
+    auto req = BindBody<contract::OccupyTableRequest>(c, kOccupy);
+    if (!req || Refused(c, kOccupy, tableValidator_->ValidateOccupyTableRequest(*req), kRefusedLog)) return;
+    ReplyResult(c, kOccupy, tableService_->OccupyTable(c.app_context(), *id, *req), kFailedLog, kTableFailure);
 }
 
 void TableHandler::ReleaseTable(web::Context& c) {
-    auto id = table_id(c, kRelease);
+    auto id = ReadPathID(c, kRelease, kInvalidID);
     if (!id) return;
-    auto req = bind<contract::ReleaseTableRequest>(c, kRelease);
-    if (!req || !passes(c, tableValidator_->ValidateReleaseTableRequest(*req), kRelease)) return;
-    reply(c, tableService_->ReleaseTable(c.app_context(), *id, *req), kRelease);
+    auto req = BindBody<contract::ReleaseTableRequest>(c, kRelease);
+    if (!req || Refused(c, kRelease, tableValidator_->ValidateReleaseTableRequest(*req), kRefusedLog)) return;
+    ReplyResult(c, kRelease, tableService_->ReleaseTable(c.app_context(), *id, *req), kFailedLog, kTableFailure);
 }
 
 void TableHandler::GetAvailableTables(web::Context& c) {
-    auto outlet = path_id(c, "outlet_id", kAvailable, "Invalid outlet ID");
+    auto outlet = ReadPathID(c, kAvailable, kInvalidOutletID, "outlet_id");
     if (!outlet) return;
-    reply(c, tableService_->GetAvailableTables(c.app_context(), *outlet), kAvailable);
+    ReplyResult(c, kAvailable, as_list(tableService_->GetAvailableTables(c.app_context(), *outlet)), kFailedLog,
+                kTableFailure);
 }
 
 void TableHandler::GetOccupiedTables(web::Context& c) {
-    auto outlet = path_id(c, "outlet_id", kOccupied, "Invalid outlet ID");
+    auto outlet = ReadPathID(c, kOccupied, kInvalidOutletID, "outlet_id");
     if (!outlet) return;
-    reply(c, tableService_->GetOccupiedTables(c.app_context(), *outlet), kOccupied);
+    ReplyResult(c, kOccupied, as_list(tableService_->GetOccupiedTables(c.app_context(), *outlet)), kFailedLog,
+                kTableFailure);
 }
 
 }  // namespace pos::handler

@@ -32,7 +32,7 @@ std::vector<contract::PaymentMethodResponse> PaymentMethodResponsesToContract(
     return out;
 }
 
-contract::ListPaymentMethodsResponse ListPaymentMethodsResponseToContract(const models::ListPaymentMethodsResponse& m) {
+contract::PagedList<contract::PaymentMethodResponse> ListPaymentMethodsResponseToContract(const models::ListPaymentMethodsResponse& m) {
     return {PaymentMethodResponsesToContract(m.payment_methods), m.total_count, m.page, m.limit, m.total_pages};
 }
 

@@ -2,6 +2,7 @@
 // Conversions of payment methods: the record to its domain reply, and the
 // field-for-field copies between the route shapes and the domain shapes.
 
+#include "internal/contract/paged_list.hpp"
 #include "internal/contract/payment_method_contract.hpp"
 #include "internal/entities/payment_method_entity.hpp"
 #include "internal/models/payment_method_model.hpp"
@@ -17,6 +18,6 @@ models::ListPaymentMethodsRequest ListPaymentMethodsRequestToModel(const contrac
 contract::PaymentMethodResponse PaymentMethodResponseToContract(const models::PaymentMethodResponse& resp);
 std::vector<contract::PaymentMethodResponse> PaymentMethodResponsesToContract(
     const std::vector<models::PaymentMethodResponse>& resps);
-contract::ListPaymentMethodsResponse ListPaymentMethodsResponseToContract(const models::ListPaymentMethodsResponse& resp);
+contract::PagedList<contract::PaymentMethodResponse> ListPaymentMethodsResponseToContract(const models::ListPaymentMethodsResponse& resp);
 
 }  // namespace pos::mappers

@@ -150,6 +150,74 @@ struct CreatePaymentRequest {
     util::JsonMap metadata = util::JsonMap::object();
 };
 
+struct VoidItemRequest {
+    util::Uuid order_item_id{};
+    std::int64_t quantity = 0;      // units to void
+};
+
+struct VoidOrderRequest {
+    util::Uuid order_id{};
+    std::string reason;
+    std::string type;               // "ALL" or "ITEM"
+    std::vector<VoidItemRequest> items;
+};
+
+struct RefundOrderItemRequest {
+    util::Uuid order_item_id{};
+    std::int64_t refund_quantity = 0;      // 0: the whole line
+    std::optional<double> refund_amount;
+    std::optional<std::string> reason;
+};
+
+struct RefundOrderRequest {
+    std::optional<std::string> reason;
+    std::optional<double> refund_amount;
+    std::vector<RefundOrderItemRequest> order_items;
+};
+
+struct SetOrderCustomerRequest {
+    util::Uuid customer_id{};
+};
+
+struct SetOrderCustomerResponse {
+    util::Uuid order_id{};
+    util::Uuid customer_id{};
+    std::string message;
+};
+
+struct SplitBillItemRequest {
+    util::Uuid order_item_id{};
+    std::int64_t quantity = 0;
+};
+
+struct SplitBillRequest {
+    util::Uuid order_id{};
+    util::Uuid payment_method_id{};
+    util::Uuid customer_id{};       // all zeros: none named
+    std::string type;               // "ITEM" or "AMOUNT"
+    std::vector<SplitBillItemRequest> items;
+    double amount = 0;
+    util::Uuid organization_id{};
+
+    bool IsItem() const { return type == "ITEM"; }
+    bool IsAmount() const { return type == "AMOUNT"; }
+};
+
+struct SplitBillItemResponse {
+    util::Uuid order_item_id{};
+    double amount = 0;
+};
+
+struct SplitBillResponse {
+    util::Uuid payment_id{};
+    util::Uuid order_id{};
+    util::Uuid customer_id{};
+    std::string type;
+    double amount = 0;
+    std::vector<SplitBillItemResponse> items;
+    std::string message;
+};
+
 // ---- views ----
 
 struct OrderItemResponse {

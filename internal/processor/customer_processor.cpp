@@ -62,7 +62,7 @@ Result<models::PaginatedCustomers> CustomerProcessor::ListCustomers(const appcon
                                                                     const models::ListCustomersQuery& query,
                                                                     const util::Uuid& organization_id) {
     const auto paging = models::ClampPageRequest(query.page, query.limit);
-    auto page = repo_->List(ctx, organization_id, paging.offset(), paging.limit, query.search, query.is_active,
+    auto page = repo_->List(ctx, organization_id, paging, query.search, query.is_active,
                             query.is_default, query.sort_by, query.sort_order);
     if (!page) return fail(page.error().wrap("failed to list customers"));
     models::PaginatedCustomers out;

@@ -24,9 +24,8 @@ std::unexpected<Error> failed(const Status& st, std::string_view prefix) { retur
 // The outlet of the order or request, when it belongs to the organization.
 Result<entities::Outlet> outlet_of(repository::OutletRepository& outlets, const appcontext::Context& ctx,
                                    const util::Uuid& outlet_id, const util::Uuid& organization_id) {
-    auto outlet = outlets.GetByID(ctx, outlet_id);
+    auto outlet = outlets.GetByID(ctx, outlet_id, organization_id);
     if (!outlet) return failed(outlet, "outlet not found");
-    if (outlet->organization_id != organization_id) return fail(Error::not_found().wrap("outlet not found"));
     return outlet;
 }
 
@@ -41,9 +40,8 @@ Result<OrderProcessorImpl::PricedLines> OrderProcessorImpl::priceLines(
     const util::Uuid& organization_id) {
     PricedLines out;
     for (const auto& line : req) {
-        auto product = s_.products->GetByID(ctx, line.product_id);
+        auto product = s_.products->GetByIDAndOrganization(ctx, line.product_id, organization_id);
         if (!product) return failed(product, "product not found");
-        if (product->organization_id != organization_id) return fail(Error::not_found().wrap("product not found"));
         double unit_price = product->price;
         double unit_cost = product->cost;
         if (line.product_variant_id) {
@@ -209,7 +207,7 @@ Result<models::ListOrdersResponse> OrderProcessorImpl::ListOrders(const appconte
     f.date_from = req.date_from;
     f.date_to = req.date_to;
     if (!req.search.empty()) f.search = req.search;
-    auto page = s_.orders->List(ctx, f, req.limit, util::page_offset(req.page, req.limit));
+    auto page = s_.orders->List(ctx, f, repository::PageRequest{req.page, req.limit});
     if (!page) return failed(page, "failed to list orders");
 
     models::ListOrdersResponse out;
@@ -410,6 +408,183 @@ Status OrderProcessorImpl::RefundPayment(const appcontext::Context& ctx, const u
         }
         return ok();
     });
+}
+
+Status OrderProcessorImpl::VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
+                                     const util::Uuid& voided_by, const util::Uuid& organization_id) {
+    // One unit of work with the order locked: a refused line leaves every line
+    // and the totals as they were, and two voids of one order run one after the other.
+    return s_.txManager->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        auto order = s_.orders->GetByIDForUpdate(tx, req.order_id, organization_id);
+        if (!order) return failed(order, "order not found");
+        if (order->is_void) return fail(Error::invalid("order is already voided"));
+        if (order->payment_status == entities::PaymentStatusCompleted) {
+            return fail(Error::invalid("cannot void fully paid order"));
+        }
+        auto void_all = [&]() -> Status {
+            return s_.orders->VoidOrderWithStatus(tx, order->id, entities::OrderStatusCancelled, req.reason, voided_by);
+        };
+        if (req.type == "ALL") {
+            if (auto st = void_all(); !st) return failed(st, "failed to void order");
+            return ok();
+        }
+        if (req.type != "ITEM") return fail(Error::invalid("invalid void type: must be 'ALL' or 'ITEM'"));
+        if (req.items.empty()) return fail(Error::invalid("items list is required when voiding specific items"));
+
+        double voided_amount = 0;
+        double voided_cost = 0;
+        for (const auto& item : req.items) {
+            const std::string line_text = util::to_string(item.order_item_id);
+            auto line = s_.orderItems->GetByIDInOrder(tx, item.order_item_id, order->id);
+            if (!line) return failed(line, "order item not found");
+            // A cancelled line has no units left to void.
+            const std::int64_t units = line->status == entities::OrderItemStatusCancelled ? 0 : line->quantity;
+            if (item.quantity > units) {
+                return fail(Error::invalid("void quantity cannot exceed original quantity for item " + line_text));
+            }
+            if (auto st = s_.orderItems->VoidOrderItem(tx, *line, item.quantity, req.reason, voided_by); !st) {
+                return fail(Error(st.error().kind(), "failed to void order item " + line_text + ": " + st.error().text()));
+            }
+            voided_amount += static_cast<double>(item.quantity) * line->unit_price;
+            voided_cost += static_cast<double>(item.quantity) * line->unit_cost;
+        }
+        auto outlet = outlet_of(*s_.outlets, tx, order->outlet_id, organization_id);
+        if (!outlet) return fail(outlet.error());
+        order->subtotal -= voided_amount;
+        order->total_cost -= voided_cost;
+        order->tax_amount = order->subtotal * outlet->tax_rate;
+        order->total_amount = order->subtotal + order->subtotal * outlet->tax_rate - order->discount_amount;
+        if (auto st = s_.orders->Update(tx, *order); !st) return failed(st, "failed to update order totals");
+
+        auto lines = s_.orderItems->GetByOrderID(tx, order->id);
+        if (!lines) return failed(lines, "failed to get remaining order items");
+        const bool all_cancelled = std::all_of(lines->begin(), lines->end(), [](const entities::OrderItem& l) {
+            return l.status == entities::OrderItemStatusCancelled;
+        });
+        if (all_cancelled) {
+            if (auto st = void_all(); !st) return failed(st, "failed to void order after all items voided");
+        }
+        return ok();
+    });
+}
+
+Status OrderProcessorImpl::RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                                       const models::RefundOrderRequest& req, const util::Uuid& refunded_by,
+                                       const util::Uuid& organization_id) {
+    return s_.txManager->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        auto order = s_.orders->GetByIDForUpdate(tx, order_id, organization_id);
+        if (!order) return failed(order, "order not found");
+        if (order->is_refund) return fail(Error::invalid("order is already refunded"));
+        if (order->payment_status != entities::PaymentStatusCompleted) {
+            return fail(Error::invalid("order is not paid, cannot refund"));
+        }
+        const std::string reason = req.reason.value_or("No reason provided");
+        auto mark = [&](double amount) -> Status {
+            order->refund_amount = amount;
+            if (auto st = s_.orders->Update(tx, *order); !st) return failed(st, "failed to update order refund amount");
+            if (auto st = s_.orders->RefundOrder(tx, order_id, reason, refunded_by); !st) {
+                return failed(st, "failed to mark order as refunded");
+            }
+            return ok();
+        };
+        if (req.refund_amount) {
+            if (util::ToCents(*req.refund_amount) > util::ToCents(order->total_amount)) {
+                return fail(Error::invalid("refund amount cannot exceed order total"));
+            }
+            return mark(*req.refund_amount);
+        }
+        if (req.order_items.empty()) return ok();
+        std::int64_t total_cents = 0;
+        for (const auto& item : req.order_items) {
+            auto line = s_.orderItems->GetByIDInOrder(tx, item.order_item_id, order_id);
+            if (!line) return failed(line, "order item not found");
+            const std::int64_t q = item.refund_quantity == 0 ? line->quantity : item.refund_quantity;
+            if (q > line->quantity) return fail(Error::invalid("refund quantity cannot exceed original quantity"));
+            const double amount = item.refund_amount.value_or(static_cast<double>(q) * line->unit_price);
+            if (auto st = s_.orderItems->RefundOrderItem(tx, line->id, q, amount, item.reason.value_or(reason),
+                                                         refunded_by);
+                !st) {
+                return failed(st, "failed to refund order item");
+            }
+            total_cents += util::ToCents(amount);
+        }
+        return mark(util::FromCents(total_cents));
+    });
+}
+
+Result<models::SetOrderCustomerResponse> OrderProcessorImpl::SetOrderCustomer(
+    const appcontext::Context& ctx, const util::Uuid& order_id, const models::SetOrderCustomerRequest& req,
+    const util::Uuid& organization_id) {
+    auto order = s_.orders->GetByID(ctx, order_id, organization_id);
+    if (!order) return failed(order, "order not found");
+    if (order->status != entities::OrderStatusPending) {
+        return fail(Error::invalid("customer can only be set for pending orders"));
+    }
+    auto customer = s_.customers->GetByIDAndOrganization(ctx, req.customer_id, organization_id);
+    if (!customer) return failed(customer, "customer not found or does not belong to the organization");
+    order->customer_id = req.customer_id;
+    if (auto st = s_.orders->Update(ctx, *order); !st) return failed(st, "failed to update order with customer");
+    return models::SetOrderCustomerResponse{order_id, req.customer_id,
+                                            "Customer '" + customer->name + "' successfully set for order"};
+}
+
+Result<models::SplitBillResponse> OrderProcessorImpl::SplitBill(const appcontext::Context& ctx,
+                                                                const models::SplitBillRequest& req) {
+    models::SplitBillResponse out;
+    auto st = s_.txManager->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
+        // Locked until the split commits: a second split of the order waits and
+        // then sees this one's payment, allocations and balance.
+        if (auto locked = s_.orders->GetByIDForUpdate(tx, req.order_id, req.organization_id); !locked) {
+            return failed(locked, "order not found");
+        }
+        auto order = s_.orders->GetWithRelations(tx, req.order_id, req.organization_id);
+        if (!order) return failed(order, "order not found");
+        if (order->is_void) return fail(Error::invalid("cannot split voided order"));
+        if (order->payment_status == entities::PaymentStatusCompleted) {
+            return fail(Error::invalid("cannot split fully paid order"));
+        }
+        auto payments = s_.payments->GetByOrderID(tx, order->id);
+        if (!payments) return failed(payments, "failed to get existing payments");
+        for (const auto& p : *payments) {
+            if (!p.split_type || p.split_total <= 1) continue;
+            const std::string requested = req.IsItem() ? "ITEM" : "AMOUNT";
+            if (requested != *p.split_type) {
+                return fail(Error::invalid("order already has " + *p.split_type +
+                                           " split payments. Subsequent payments must use the same split type"));
+            }
+            break;
+        }
+        auto method = s_.paymentMethods->GetByID(tx, req.payment_method_id, req.organization_id);
+        if (!method) return failed(method, "payment method not found");
+        entities::Customer customer;
+        if (!util::is_nil(req.customer_id)) {
+            auto found = s_.customers->GetByIDAndOrganization(tx, req.customer_id, order->organization_id);
+            if (found) {
+                customer = std::move(*found);
+            } else if (!found.error().is_not_found()) {
+                return failed(found, "customer not found or does not belong to the organization");
+            }
+        }
+        Result<models::SplitBillResponse> split = fail(Error::invalid("invalid split type: must be AMOUNT or ITEM"));
+        if (req.IsAmount()) {
+            split = s_.splitBill->SplitByAmount(tx, req, *order, *method, customer);
+        } else if (req.IsItem()) {
+            split = s_.splitBill->SplitByItem(tx, req, *order, *method, customer);
+        }
+        if (!split) return fail(split.error());
+        out = std::move(*split);
+        // The split that completes the order takes its stock, as a single payment does.
+        if (order->payment_status == entities::PaymentStatusCompleted) {
+            entities::Payment payment;
+            payment.id = out.payment_id;
+            if (auto adjusted = processInventoryAdjustments(tx, *order, payment); !adjusted) {
+                return failed(adjusted, "failed to process inventory adjustments");
+            }
+        }
+        return ok();
+    });
+    if (!st) return fail(st.error());
+    return out;
 }
 
 }  // namespace pos::processor

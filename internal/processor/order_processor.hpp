@@ -13,12 +13,15 @@
 #include "internal/entities/order_entity.hpp"
 #include "internal/entities/payment_entity.hpp"
 #include "internal/models/order_model.hpp"
+#include "internal/processor/split_bill_processor.hpp"
+#include "internal/repository/customer_repository.hpp"
 #include "internal/repository/ingredient_repository.hpp"
 #include "internal/repository/inventory_movement_repository.hpp"
 #include "internal/repository/inventory_repository.hpp"
 #include "internal/repository/order_item_repository.hpp"
 #include "internal/repository/order_repository.hpp"
 #include "internal/repository/outlet_repository.hpp"
+#include "internal/repository/payment_method_repository.hpp"
 #include "internal/repository/payment_repository.hpp"
 #include "internal/repository/product_recipe_repository.hpp"
 #include "internal/repository/product_repository.hpp"
@@ -27,15 +30,6 @@
 #include "internal/util/uuid.hpp"
 
 namespace pos::processor {
-
-// The payment method lookup of the payment rules: the method with this id in
-// the organization, or "record not found".
-class PaymentMethodRepository {
-public:
-    virtual ~PaymentMethodRepository() = default;
-    virtual Result<entities::PaymentMethodRef> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                       const util::Uuid& organization_id) = 0;
-};
 
 class OrderProcessor {
 public:
@@ -59,9 +53,20 @@ public:
                                                        const util::Uuid& organization_id) = 0;
     virtual Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
                                                           const models::ListOrdersRequest& req) = 0;
+    virtual Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                               const models::RefundOrderRequest& req, const util::Uuid& refunded_by,
+                               const util::Uuid& organization_id) = 0;
     virtual Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
                                  const std::string& reason, const util::Uuid& refunded_by,
                                  const util::Uuid& organization_id) = 0;
+    virtual Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
+                                                                      const util::Uuid& order_id,
+                                                                      const models::SetOrderCustomerRequest& req,
+                                                                      const util::Uuid& organization_id) = 0;
+    virtual Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
+                                                        const models::SplitBillRequest& req) = 0;
+    virtual Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
+                             const util::Uuid& voided_by, const util::Uuid& organization_id) = 0;
     virtual Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                       const models::UpdateOrderRequest& req,
                                                       const util::Uuid& organization_id) = 0;
@@ -72,7 +77,7 @@ struct OrderProcessorStores {
     std::shared_ptr<repository::OrderItemRepository> orderItems;
     std::shared_ptr<repository::PaymentRepository> payments;
     std::shared_ptr<repository::ProductRepository> products;
-    std::shared_ptr<PaymentMethodRepository> paymentMethods;
+    std::shared_ptr<repository::PaymentMethodRepository> paymentMethods;
     std::shared_ptr<repository::InventoryRepository> inventory;
     std::shared_ptr<repository::InventoryMovementRepository> movements;
     std::shared_ptr<repository::ProductVariantRepository> variants;
@@ -80,6 +85,8 @@ struct OrderProcessorStores {
     std::shared_ptr<db::TxManager> txManager;
     std::shared_ptr<repository::ProductRecipeRepository> recipes;
     std::shared_ptr<repository::IngredientRepository> ingredients;
+    std::shared_ptr<repository::CustomerRepository> customers;
+    std::shared_ptr<SplitBillProcessor> splitBill;
 };
 
 class OrderProcessorImpl : public OrderProcessor {
@@ -101,9 +108,19 @@ public:
                                                const util::Uuid& organization_id) override;
     Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
                                                   const models::ListOrdersRequest& req) override;
+    Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id, const models::RefundOrderRequest& req,
+                       const util::Uuid& refunded_by, const util::Uuid& organization_id) override;
     Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
                          const std::string& reason, const util::Uuid& refunded_by,
                          const util::Uuid& organization_id) override;
+    Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
+                                                              const util::Uuid& order_id,
+                                                              const models::SetOrderCustomerRequest& req,
+                                                              const util::Uuid& organization_id) override;
+    Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
+                                                const models::SplitBillRequest& req) override;
+    Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req, const util::Uuid& voided_by,
+                     const util::Uuid& organization_id) override;
     Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                               const models::UpdateOrderRequest& req,
                                               const util::Uuid& organization_id) override;

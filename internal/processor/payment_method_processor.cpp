@@ -65,7 +65,7 @@ Result<models::PaymentMethodResponse> PaymentMethodProcessorImpl::GetPaymentMeth
 Result<models::ListPaymentMethodsResponse> PaymentMethodProcessorImpl::ListPaymentMethods(
     const appcontext::Context& ctx, const models::ListPaymentMethodsRequest& req) {
     repository::PaymentMethodListFilter filter{req.organization_id, req.type, req.is_active, req.search};
-    auto page = repo_->List(ctx, filter, req.limit, util::page_offset(req.page, req.limit));
+    auto page = repo_->List(ctx, filter, models::PageRequest{req.page, req.limit});
     if (!page) return fail(page.error().wrap("failed to list payment methods"));
     models::ListPaymentMethodsResponse out;
     out.payment_methods.reserve(page->rows.size());

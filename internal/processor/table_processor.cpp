@@ -80,7 +80,7 @@ Status TableProcessorImpl::Delete(const appcontext::Context& ctx, const util::Uu
 Result<models::ListTablesResponse> TableProcessorImpl::List(const appcontext::Context& ctx,
                                                             const models::ListTablesRequest& req) {
     repository::TableListFilter filter{req.organization_id, req.outlet_id, req.status, req.is_active, req.search};
-    auto page = tableRepo_->List(ctx, filter, req.page, req.limit);
+    auto page = tableRepo_->List(ctx, filter, models::PageRequest{req.page, req.limit});
     if (!page) return fail(page.error());
     models::ListTablesResponse out;
     out.tables.reserve(page->rows.size());

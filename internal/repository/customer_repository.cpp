@@ -2,9 +2,28 @@
 
 #include <string>
 
-#include "internal/repository/columns.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
+
+Result<entities::Customer> ScanCustomerRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::Customer c;
+    c.id = r.uuid("id");
+    c.organization_id = r.uuid("organization_id");
+    c.name = r.text("name");
+    c.email = r.opt_text("email");
+    c.phone = r.opt_text("phone");
+    c.address = r.opt_text("address");
+    c.is_default = r.boolean("is_default");
+    c.is_active = r.boolean("is_active");
+    auto metadata = r.metadata("metadata");
+    if (!metadata) return fail(metadata.error());
+    c.metadata = std::move(*metadata);
+    c.created_at = r.time("created_at");
+    c.updated_at = r.time("updated_at");
+    return c;
+}
 
 namespace {
 
@@ -42,38 +61,12 @@ const db::Statement kUpdateCustomer{
                 "updated_at = now() WHERE id = $1 AND organization_id = $2 RETURNING ") +
         kCustomerColumns};
 
-constexpr const char* kCountCustomers = "SELECT count(*) FROM customers";
-constexpr const char* kCustomersSearch = " AND (name ILIKE {p} OR email ILIKE {p} OR phone ILIKE {p})";
-
 // The sort columns a list may name; the request text only selects among them.
 const char* sort_column(const std::string& sort_by) {
     for (const char* c : {"name", "email", "created_at", "updated_at"}) {
         if (sort_by == c) return c;
     }
     return nullptr;
-}
-
-Result<entities::Customer> scan(const db::Row& r) {
-    entities::Customer c;
-    c.id = db::get_uuid(r, "id");
-    c.organization_id = db::get_uuid(r, "organization_id");
-    c.name = db::get_text(r, "name");
-    c.email = db::get_opt_text(r, "email");
-    c.phone = db::get_opt_text(r, "phone");
-    c.address = db::get_opt_text(r, "address");
-    c.is_default = db::get_bool(r, "is_default");
-    c.is_active = db::get_bool(r, "is_active");
-    auto metadata = db::get_metadata(r, "metadata");
-    if (!metadata) return fail(metadata.error());
-    c.metadata = std::move(*metadata);
-    c.created_at = db::get_time(r, "created_at");
-    c.updated_at = db::get_time(r, "updated_at");
-    return c;
-}
-
-Result<entities::Customer> first(const db::Rows& rows) {
-    if (rows.empty()) return fail(Error::not_found());
-    return scan(rows[0]);
 }
 
 }  // namespace
@@ -91,7 +84,7 @@ Status CustomerRepositoryImpl::Create(const appcontext::Context& ctx, entities::
             .add(customer.is_default)
             .add(customer.is_active)
             .add_json(customer.metadata.is_null() ? util::JsonMap::object() : customer.metadata);
-        return first(s.exec(kInsertCustomer, p));
+        return ScanOne(s.exec(kInsertCustomer, p), ScanCustomerRow);
     });
     if (!stored) return fail(stored.error());
     customer = std::move(*stored);
@@ -109,7 +102,7 @@ Result<entities::Customer> CustomerRepositoryImpl::GetByEmail(const appcontext::
                                                                const std::string& email,
                                                                const util::Uuid& organization_id) {
     return db_->run<entities::Customer>(ctx, [&](db::Session& s) {
-        return first(s.exec(kSelectCustomerByEmail, db::Params().add(email).add(organization_id)));
+        return ScanOne(s.exec(kSelectCustomerByEmail, db::Params().add(email).add(organization_id)), ScanCustomerRow);
     });
 }
 
@@ -117,54 +110,31 @@ Result<entities::Customer> CustomerRepositoryImpl::GetByIDAndOrganization(const 
                                                                            const util::Uuid& id,
                                                                            const util::Uuid& organization_id) {
     return db_->run<entities::Customer>(ctx, [&](db::Session& s) {
-        return first(s.exec(kSelectCustomerById, db::Params().add(id).add(organization_id)));
+        return ScanOne(s.exec(kSelectCustomerById, db::Params().add(id).add(organization_id)), ScanCustomerRow);
     });
 }
 
 Result<entities::Customer> CustomerRepositoryImpl::GetDefaultCustomer(const appcontext::Context& ctx,
                                                                        const util::Uuid& organization_id) {
     return db_->run<entities::Customer>(
-        ctx, [&](db::Session& s) { return first(s.exec(kSelectDefaultCustomer, db::Params().add(organization_id))); });
+        ctx, [&](db::Session& s) { return ScanOne(s.exec(kSelectDefaultCustomer, db::Params().add(organization_id)), ScanCustomerRow); });
 }
 
 Result<PagedRows<entities::Customer>> CustomerRepositoryImpl::List(
-    const appcontext::Context& ctx, const util::Uuid& organization_id, std::int64_t offset, std::int64_t limit,
+    const appcontext::Context& ctx, const util::Uuid& organization_id, const PageRequest& page,
     const std::string& search, const std::optional<bool>& is_active, const std::optional<bool>& is_default,
     const std::string& sort_by, const std::string& sort_order) {
-    db::Params params;
-    params.add(organization_id);
-    std::string where = " WHERE organization_id = $1";
-    if (!search.empty()) {
-        where += FillPlaceholder(kCustomersSearch, params.next_placeholder());
-        params.add("%" + search + "%");
-    }
-    if (is_active) {
-        where += " AND is_active = " + params.next_placeholder();
-        params.add(*is_active);
-    }
-    if (is_default) {
-        where += " AND is_default = " + params.next_placeholder();
-        params.add(*is_default);
-    }
-    std::string order = " ORDER BY created_at DESC, id";
+    PagedQuery q("customers", kCustomerColumns);
+    q.where("organization_id = {p}", organization_id);
+    if (!search.empty()) q.where("(name ILIKE {p} OR email ILIKE {p} OR phone ILIKE {p})", "%" + search + "%");
+    if (is_active) q.where("is_active = {p}", *is_active);
+    if (is_default) q.where("is_default = {p}", *is_default);
     if (const char* column = sort_column(sort_by)) {
-        order = std::string(" ORDER BY ") + column + (sort_order == "desc" ? " DESC" : " ASC") + ", id";
+        q.order_by(std::string(column) + (sort_order == "desc" ? " DESC" : " ASC") + ", id");
+    } else {
+        q.order_by("created_at DESC, id");
     }
-    const std::string count_sql = kCountCustomers + where;
-    db::Params page_params = params;
-    const std::string page_sql = kSelectCustomers + where + order + AddLimitOffset(page_params, limit, offset);
-    return db_->run<PagedRows<entities::Customer>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Customer>> {
-        PagedRows<entities::Customer> out;
-        out.total = db::first_int(s.exec(count_sql, params));
-        auto rows = s.exec(page_sql, page_params);
-        out.rows.reserve(rows.size());
-        for (const auto& r : rows) {
-            auto c = scan(r);
-            if (!c) return fail(c.error());
-            out.rows.push_back(std::move(*c));
-        }
-        return out;
-    });
+    return db_->run<PagedRows<entities::Customer>>(ctx, [&](db::Session& s) { return q.run(s, page, ScanCustomerRow); });
 }
 
 Status CustomerRepositoryImpl::SetAsDefault(const appcontext::Context& ctx, const util::Uuid& id,
@@ -189,7 +159,7 @@ Status CustomerRepositoryImpl::Update(const appcontext::Context& ctx, entities::
             .add(customer.phone)
             .add(customer.address)
             .add(customer.is_active);
-        return first(s.exec(kUpdateCustomer, p));
+        return ScanOne(s.exec(kUpdateCustomer, p), ScanCustomerRow);
     });
     if (!stored) return fail(stored.error());
     customer = std::move(*stored);

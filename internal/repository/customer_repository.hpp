@@ -16,11 +16,14 @@
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
 #include "internal/entities/customer_entity.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/uuid.hpp"
 
 namespace pos::repository {
+
+// Reads a row selected with the customer columns.
+Result<entities::Customer> ScanCustomerRow(const db::Row& row, std::string_view prefix = "");
 
 class CustomerRepository {
 public:
@@ -44,8 +47,8 @@ public:
     // "email", "created_at" or "updated_at" (anything else sorts as ""), by
     // default newest first; sort_order "desc" sorts downwards, anything else upwards.
     virtual Result<PagedRows<entities::Customer>> List(const appcontext::Context& ctx,
-                                                       const util::Uuid& organization_id, std::int64_t offset,
-                                                       std::int64_t limit, const std::string& search,
+                                                       const util::Uuid& organization_id, const PageRequest& page,
+                                                       const std::string& search,
                                                        const std::optional<bool>& is_active,
                                                        const std::optional<bool>& is_default,
                                                        const std::string& sort_by, const std::string& sort_order) = 0;
@@ -73,7 +76,7 @@ public:
     Result<entities::Customer> GetDefaultCustomer(const appcontext::Context& ctx,
                                                   const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Customer>> List(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                               std::int64_t offset, std::int64_t limit, const std::string& search,
+                                               const PageRequest& page, const std::string& search,
                                                const std::optional<bool>& is_active,
                                                const std::optional<bool>& is_default, const std::string& sort_by,
                                                const std::string& sort_order) override;

@@ -5,6 +5,7 @@
 #include "internal/repository/columns.hpp"
 #include "internal/repository/product_repository.hpp"
 #include "internal/repository/product_variant_repository.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
 
@@ -26,6 +27,26 @@ const db::Statement kSelectItemsWithProducts{
         " FROM order_items oi LEFT JOIN products p ON p.id = oi.product_id"
         " LEFT JOIN product_variants v ON v.id = oi.product_variant_id"
         " WHERE oi.order_id = ANY($1::uuid[]) ORDER BY oi.order_id, oi.created_at, oi.id"};
+
+const db::Statement kSelectItemInOrder{
+    "order_item_get_in_order",
+    std::string("SELECT ") + kOrderItemColumns + " FROM order_items WHERE id = $1 AND order_id = $2 LIMIT 1"};
+const db::Statement kUpdateItemStatus{"order_item_update_status",
+                                      "UPDATE order_items SET status = $2, updated_at = now() WHERE id = $1"};
+const db::Statement kRefundItem{
+    "order_item_refund",
+    "UPDATE order_items SET refund_quantity = refund_quantity + $2, refund_amount = refund_amount + $3, "
+    "is_partially_refunded = (refund_quantity + $2 > 0 AND refund_quantity + $2 < quantity), "
+    "is_fully_refunded = (refund_quantity + $2 >= quantity), refund_reason = $4, refunded_at = now(), "
+    "refunded_by = $5, updated_at = now() WHERE id = $1"};
+const db::Statement kShrinkItem{
+    "order_item_shrink",
+    "UPDATE order_items SET quantity = $2, total_price = $3, total_cost = $4, updated_at = $5 WHERE id = $1"};
+const db::Statement kCancelItem{
+    "order_item_cancel",
+    "UPDATE order_items SET refund_quantity = $2, refund_amount = $3, is_partially_refunded = false, "
+    "is_fully_refunded = true, refund_reason = $4, refunded_at = $5, refunded_by = $6, status = 'cancelled', "
+    "updated_at = $5 WHERE id = $1"};
 
 db::Params item_params(const entities::OrderItem& i) {
     util::JsonMap modifiers = util::JsonMap::array();
@@ -55,39 +76,39 @@ db::Params item_params(const entities::OrderItem& i) {
 
 }  // namespace
 
-Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, std::string_view prefix) {
+    RowReader in(r, prefix);
     entities::OrderItem it;
-    it.id = db::get_uuid(r, col("id").c_str());
-    it.order_id = db::get_uuid(r, col("order_id").c_str());
-    it.product_id = db::get_uuid(r, col("product_id").c_str());
-    it.product_variant_id = db::get_opt_uuid(r, col("product_variant_id").c_str());
-    it.quantity = db::get_int(r, col("quantity").c_str());
-    it.unit_price = db::get_double(r, col("unit_price").c_str());
-    it.total_price = db::get_double(r, col("total_price").c_str());
-    it.unit_cost = db::get_double(r, col("unit_cost").c_str());
-    it.total_cost = db::get_double(r, col("total_cost").c_str());
-    it.refund_amount = db::get_double(r, col("refund_amount").c_str());
-    it.refund_quantity = db::get_int(r, col("refund_quantity").c_str());
-    it.is_partially_refunded = db::get_bool(r, col("is_partially_refunded").c_str());
-    it.is_fully_refunded = db::get_bool(r, col("is_fully_refunded").c_str());
-    it.refund_reason = db::get_opt_text(r, col("refund_reason").c_str());
-    it.refunded_at = db::get_opt_time(r, col("refunded_at").c_str());
-    it.refunded_by = db::get_opt_uuid(r, col("refunded_by").c_str());
-    if (auto text = db::get_opt_text(r, col("modifiers").c_str())) {
+    it.id = in.uuid("id");
+    it.order_id = in.uuid("order_id");
+    it.product_id = in.uuid("product_id");
+    it.product_variant_id = in.opt_uuid("product_variant_id");
+    it.quantity = in.integer("quantity");
+    it.unit_price = in.number("unit_price");
+    it.total_price = in.number("total_price");
+    it.unit_cost = in.number("unit_cost");
+    it.total_cost = in.number("total_cost");
+    it.refund_amount = in.number("refund_amount");
+    it.refund_quantity = in.integer("refund_quantity");
+    it.is_partially_refunded = in.boolean("is_partially_refunded");
+    it.is_fully_refunded = in.boolean("is_fully_refunded");
+    it.refund_reason = in.opt_text("refund_reason");
+    it.refunded_at = in.opt_time("refunded_at");
+    it.refunded_by = in.opt_uuid("refunded_by");
+    if (auto text = in.opt_text("modifiers")) {
         auto list = util::JsonMap::parse(*text, nullptr, false);
         if (list.is_discarded()) return fail(Error::internal("invalid modifiers of order item " + util::to_string(it.id)));
         if (list.is_array()) {
             for (auto& m : list) it.modifiers.push_back(std::move(m));
         }
     }
-    it.notes = db::get_opt_text(r, col("notes").c_str());
-    auto md = db::get_metadata(r, col("metadata").c_str());
+    it.notes = in.opt_text("notes");
+    auto md = in.metadata("metadata");
     if (!md) return fail(md.error());
     it.metadata = std::move(*md);
-    it.status = db::get_text(r, col("status").c_str());
-    it.created_at = db::get_time(r, col("created_at").c_str());
-    it.updated_at = db::get_time(r, col("updated_at").c_str());
+    it.status = in.text("status");
+    it.created_at = in.time("created_at");
+    it.updated_at = in.time("updated_at");
     return it;
 }
 
@@ -98,12 +119,12 @@ Result<std::vector<entities::OrderItem>> ReadOrderItemsWithProducts(db::Session&
     for (const auto& r : s.exec(kSelectItemsWithProducts, db::Params().add(UuidArrayParam(order_ids)))) {
         auto item = ScanOrderItemRow(r);
         if (!item) return fail(item.error());
-        if (!db::is_null(r, "p_id")) {
+        if (!RowReader(r).is_null("p_id")) {
             auto p = ScanProductRow(r, "p_");
             if (!p) return fail(p.error());
             item->product = std::make_shared<entities::Product>(std::move(*p));
         }
-        if (!db::is_null(r, "v_id")) {
+        if (!RowReader(r).is_null("v_id")) {
             auto v = ScanProductVariantRow(r, "v_");
             if (!v) return fail(v.error());
             item->product_variant = std::make_shared<entities::ProductVariant>(std::move(*v));
@@ -128,6 +149,72 @@ Result<std::vector<entities::OrderItem>> OrderItemRepositoryImpl::GetByOrderID(c
                                                                                const util::Uuid& order_id) {
     return db_->run<std::vector<entities::OrderItem>>(
         ctx, [&](db::Session& s) { return ReadOrderItemsWithProducts(s, {order_id}); });
+}
+
+Result<entities::OrderItem> OrderItemRepositoryImpl::GetByIDInOrder(const appcontext::Context& ctx,
+                                                                     const util::Uuid& id,
+                                                                     const util::Uuid& order_id) {
+    return db_->run<entities::OrderItem>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectItemInOrder, db::Params().add(id).add(order_id)), ScanOrderItemRow);
+    });
+}
+
+Status OrderItemRepositoryImpl::UpdateStatus(const appcontext::Context& ctx, const util::Uuid& id,
+                                             const std::string& status) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kUpdateItemStatus, db::Params().add(id).add(status));
+        return ok();
+    });
+}
+
+Status OrderItemRepositoryImpl::RefundOrderItem(const appcontext::Context& ctx, const util::Uuid& id,
+                                                std::int64_t quantity, double amount, const std::string& reason,
+                                                const util::Uuid& refunded_by) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kRefundItem, db::Params().add(id).add(quantity).add(amount).add(reason).add(refunded_by));
+        return ok();
+    });
+}
+
+Status OrderItemRepositoryImpl::VoidOrderItem(const appcontext::Context& ctx, const entities::OrderItem& line,
+                                              std::int64_t quantity, const std::string& reason,
+                                              const util::Uuid& voided_by) {
+    const auto now = util::now_local();
+    const double v = static_cast<double>(quantity);
+    return db_->run_in_transaction<void>(ctx, [&](db::Session& s) -> Status {
+        if (quantity < line.quantity) {
+            entities::OrderItem voided = line;
+            voided.id = util::new_uuid();
+            voided.quantity = quantity;
+            voided.total_price = line.unit_price * v;
+            voided.refund_amount = line.unit_price * v;
+            voided.total_cost = line.unit_cost * v;
+            voided.refund_quantity = quantity;
+            voided.is_partially_refunded = false;
+            voided.is_fully_refunded = true;
+            voided.refund_reason = reason;
+            voided.refunded_at = now;
+            voided.refunded_by = voided_by;
+            voided.status = entities::OrderItemStatusCancelled;
+            s.exec(kInsertOrderItem, item_params(voided));
+            const double left = static_cast<double>(line.quantity - quantity);
+            s.exec(kShrinkItem, db::Params()
+                                    .add(line.id)
+                                    .add(line.quantity - quantity)
+                                    .add(line.unit_price * left)
+                                    .add(line.unit_cost * left)
+                                    .add(now));
+            return ok();
+        }
+        s.exec(kCancelItem, db::Params()
+                                .add(line.id)
+                                .add(quantity)
+                                .add(line.unit_price * v)
+                                .add(reason)
+                                .add(now)
+                                .add(voided_by));
+        return ok();
+    });
 }
 
 }  // namespace pos::repository

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
@@ -24,7 +25,7 @@ inline constexpr const char* kOrderItemColumns =
     "refunded_by, modifiers, notes, metadata, status, created_at, updated_at";
 // Reads one line selected with kOrderItemColumns (prefix as for ScanProductRow);
 // NULL modifiers read as an empty list.
-Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, std::string_view prefix = "");
 
 // The lines of the orders, each with its product and variant, in order and
 // line creation order ("=ANY" over the ids: one statement for all of them).
@@ -40,6 +41,17 @@ public:
     // Every line of the order with its product and variant, oldest first.
     virtual Result<std::vector<entities::OrderItem>> GetByOrderID(const appcontext::Context& ctx,
                                                                   const util::Uuid& order_id) = 0;
+    // The line of the order (no relations); a line of another order is "record not found".
+    virtual Result<entities::OrderItem> GetByIDInOrder(const appcontext::Context& ctx, const util::Uuid& id,
+                                                       const util::Uuid& order_id) = 0;
+    virtual Status UpdateStatus(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status) = 0;
+    // Adds the quantity and amount to the line's refunded ones and stamps the refund.
+    virtual Status RefundOrderItem(const appcontext::Context& ctx, const util::Uuid& id, std::int64_t quantity,
+                                   double amount, const std::string& reason, const util::Uuid& refunded_by) = 0;
+    // Voids quantity units of the line: all of them cancel the line; fewer split
+    // off a cancelled copy of those units and shrink the line.
+    virtual Status VoidOrderItem(const appcontext::Context& ctx, const entities::OrderItem& line,
+                                 std::int64_t quantity, const std::string& reason, const util::Uuid& voided_by) = 0;
 };
 
 class OrderItemRepositoryImpl : public OrderItemRepository {
@@ -49,6 +61,13 @@ public:
     Status Create(const appcontext::Context& ctx, entities::OrderItem& item) override;
     Result<std::vector<entities::OrderItem>> GetByOrderID(const appcontext::Context& ctx,
                                                           const util::Uuid& order_id) override;
+    Result<entities::OrderItem> GetByIDInOrder(const appcontext::Context& ctx, const util::Uuid& id,
+                                               const util::Uuid& order_id) override;
+    Status UpdateStatus(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status) override;
+    Status RefundOrderItem(const appcontext::Context& ctx, const util::Uuid& id, std::int64_t quantity, double amount,
+                           const std::string& reason, const util::Uuid& refunded_by) override;
+    Status VoidOrderItem(const appcontext::Context& ctx, const entities::OrderItem& line, std::int64_t quantity,
+                         const std::string& reason, const util::Uuid& voided_by) override;
 
 private:
     std::shared_ptr<db::Database> db_;

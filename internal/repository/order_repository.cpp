@@ -7,7 +7,9 @@
 #include "internal/db/statement.hpp"
 #include "internal/repository/columns.hpp"
 #include "internal/repository/order_item_repository.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/repository/payment_repository.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
 
@@ -50,16 +52,20 @@ const db::Statement kUpdateStatusSuccess{
 const db::Statement kAddRefundAmount{
     "order_add_refund_amount",
     "UPDATE orders SET refund_amount = COALESCE(refund_amount, 0) + $2, updated_at = now() WHERE id = $1"};
+const db::Statement kRefundOrder{
+    "order_mark_refunded",
+    "UPDATE orders SET is_refund = true, refund_reason = $2, refunded_at = now(), refunded_by = $3, "
+    "updated_at = now() WHERE id = $1"};
+const db::Statement kVoidOrderWithStatus{
+    "order_void_with_status",
+    "UPDATE orders SET status = $2, is_void = true, void_reason = $3, voided_at = now(), voided_by = $4, "
+    "updated_at = now() WHERE id = $1"};
 const db::Statement kDrawOrderNumber{
     "order_sequence_draw",
     "INSERT INTO order_sequences (id, organization_id, outlet_id, year, month, sequence_number, created_at, "
     "updated_at) VALUES (gen_random_uuid(), $1, $2, $3, $4, 1, now(), now()) "
     "ON CONFLICT (organization_id, outlet_id, year, month) DO UPDATE SET "
     "sequence_number = order_sequences.sequence_number + 1, updated_at = now() RETURNING sequence_number"};
-
-// List: fixed fragments, each binding the next parameter.
-constexpr const char* kListCount = "SELECT count(*) FROM orders";
-constexpr const char* kListOrder = " ORDER BY created_at DESC, id";
 
 db::Params order_params(const entities::Order& o) {
     return db::Params()
@@ -91,45 +97,43 @@ db::Params order_params(const entities::Order& o) {
         .add_json(o.metadata);
 }
 
-Result<entities::Order> scan_order(const db::Row& r) {
+Result<entities::Order> ScanOrderRow(const db::Row& r, std::string_view prefix) {
+    RowReader in(r, prefix);
     entities::Order o;
-    o.id = db::get_uuid(r, "id");
-    o.organization_id = db::get_uuid(r, "organization_id");
-    o.outlet_id = db::get_uuid(r, "outlet_id");
-    o.user_id = db::get_uuid(r, "user_id");
-    o.customer_id = db::get_opt_uuid(r, "customer_id");
-    o.order_number = db::get_text(r, "order_number");
-    o.table_number = db::get_opt_text(r, "table_number");
-    o.order_type = db::get_text(r, "order_type");
-    o.status = db::get_text(r, "status");
-    o.subtotal = db::get_double(r, "subtotal");
-    o.tax_amount = db::get_double(r, "tax_amount");
-    o.discount_amount = db::get_double(r, "discount_amount");
-    o.total_amount = db::get_double(r, "total_amount");
-    o.total_cost = db::get_double(r, "total_cost");
-    o.remaining_amount = db::get_double(r, "remaining_amount");
-    o.payment_status = db::get_text(r, "payment_status");
-    o.refund_amount = db::get_double(r, "refund_amount");
-    o.is_void = db::get_bool(r, "is_void");
-    o.is_refund = db::get_bool(r, "is_refund");
-    o.void_reason = db::get_opt_text(r, "void_reason");
-    o.voided_at = db::get_opt_time(r, "voided_at");
-    o.voided_by = db::get_opt_uuid(r, "voided_by");
-    o.refund_reason = db::get_opt_text(r, "refund_reason");
-    o.refunded_at = db::get_opt_time(r, "refunded_at");
-    o.refunded_by = db::get_opt_uuid(r, "refunded_by");
-    auto md = db::get_metadata(r, "metadata");
+    o.id = in.uuid("id");
+    o.organization_id = in.uuid("organization_id");
+    o.outlet_id = in.uuid("outlet_id");
+    o.user_id = in.uuid("user_id");
+    o.customer_id = in.opt_uuid("customer_id");
+    o.order_number = in.text("order_number");
+    o.table_number = in.opt_text("table_number");
+    o.order_type = in.text("order_type");
+    o.status = in.text("status");
+    o.subtotal = in.number("subtotal");
+    o.tax_amount = in.number("tax_amount");
+    o.discount_amount = in.number("discount_amount");
+    o.total_amount = in.number("total_amount");
+    o.total_cost = in.number("total_cost");
+    o.remaining_amount = in.number("remaining_amount");
+    o.payment_status = in.text("payment_status");
+    o.refund_amount = in.number("refund_amount");
+    o.is_void = in.boolean("is_void");
+    o.is_refund = in.boolean("is_refund");
+    o.void_reason = in.opt_text("void_reason");
+    o.voided_at = in.opt_time("voided_at");
+    o.voided_by = in.opt_uuid("voided_by");
+    o.refund_reason = in.opt_text("refund_reason");
+    o.refunded_at = in.opt_time("refunded_at");
+    o.refunded_by = in.opt_uuid("refunded_by");
+    auto md = in.metadata("metadata");
     if (!md) return fail(md.error());
     o.metadata = std::move(*md);
-    o.created_at = db::get_time(r, "created_at");
-    o.updated_at = db::get_time(r, "updated_at");
+    o.created_at = in.time("created_at");
+    o.updated_at = in.time("updated_at");
     return o;
 }
 
-Result<entities::Order> one_order(const db::Rows& rows) {
-    if (rows.empty()) return fail(Error::not_found());
-    return scan_order(rows[0]);
-}
+Result<entities::Order> one_order(const db::Rows& rows) { return ScanOne(rows, ScanOrderRow); }
 
 // Loads the lines and payments of every order (four statements for all of them).
 Status attach_relations(db::Session& s, std::vector<entities::Order>& orders) {
@@ -198,7 +202,7 @@ Result<std::string> OrderRepositoryImpl::GetNextOrderNumber(const appcontext::Co
     const auto own = ctx.with_transaction(nullptr);
     return db_->run<std::string>(own, [&](db::Session& s) -> Result<std::string> {
         auto res = s.exec(kDrawOrderNumber, db::Params().add(organization_id).add(outlet_id).add(year).add(month));
-        return FormatOrderNumber(year, month, db::get_int(res[0], "sequence_number"));
+        return FormatOrderNumber(year, month, RowReader(res[0]).integer("sequence_number"));
     });
 }
 
@@ -214,41 +218,26 @@ Result<entities::Order> OrderRepositoryImpl::GetWithRelations(const appcontext::
 }
 
 Result<PagedRows<entities::Order>> OrderRepositoryImpl::List(const appcontext::Context& ctx,
-                                                             const OrderListFilter& f, std::int64_t limit,
-                                                             std::int64_t offset) {
-    db::Params params;
-    std::string where;
-    auto add = [&](const char* condition, auto value) {
-        where += where.empty() ? " WHERE " : " AND ";
-        where += condition + params.next_placeholder();
-        params.add(value);
-    };
-    if (f.organization_id) add("organization_id = ", *f.organization_id);
-    if (f.outlet_id) add("outlet_id = ", *f.outlet_id);
-    if (f.user_id) add("user_id = ", *f.user_id);
-    if (f.customer_id) add("customer_id = ", *f.customer_id);
-    if (f.order_type) add("order_type = ", *f.order_type);
-    if (f.status) add("status = ", *f.status);
-    if (f.payment_status) add("payment_status = ", *f.payment_status);
-    if (f.is_void) add("is_void = ", *f.is_void);
-    if (f.is_refund) add("is_refund = ", *f.is_refund);
-    if (f.date_from) add("created_at >= ", *f.date_from);
-    if (f.date_to) add("created_at <= ", *f.date_to);
-    if (f.search) add("order_number ILIKE ", "%" + *f.search + "%");
-
+                                                             const OrderListFilter& f, const PageRequest& page) {
+    PagedQuery q("orders", kOrderColumns);
+    if (f.organization_id) q.where("organization_id = {p}", *f.organization_id);
+    if (f.outlet_id) q.where("outlet_id = {p}", *f.outlet_id);
+    if (f.user_id) q.where("user_id = {p}", *f.user_id);
+    if (f.customer_id) q.where("customer_id = {p}", *f.customer_id);
+    if (f.order_type) q.where("order_type = {p}", *f.order_type);
+    if (f.status) q.where("status = {p}", *f.status);
+    if (f.payment_status) q.where("payment_status = {p}", *f.payment_status);
+    if (f.is_void) q.where("is_void = {p}", *f.is_void);
+    if (f.is_refund) q.where("is_refund = {p}", *f.is_refund);
+    if (f.date_from) q.where("created_at >= {p}", *f.date_from);
+    if (f.date_to) q.where("created_at <= {p}", *f.date_to);
+    if (f.search) q.where("order_number ILIKE {p}", "%" + *f.search + "%");
+    q.order_by("created_at DESC, id");
     return db_->run<PagedRows<entities::Order>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Order>> {
-        PagedRows<entities::Order> page;
-        page.total = db::first_int(s.exec(kListCount + where, params));
-        db::Params page_params = params;
-        const std::string sql = std::string("SELECT ") + kOrderColumns + " FROM orders" + where + kListOrder +
-                                AddLimitOffset(page_params, limit, offset);
-        for (const auto& r : s.exec(sql, page_params)) {
-            auto o = scan_order(r);
-            if (!o) return fail(o.error());
-            page.rows.push_back(std::move(*o));
-        }
-        if (auto st = attach_relations(s, page.rows); !st) return fail(st.error());
-        return page;
+        auto out = q.run(s, page, ScanOrderRow);
+        if (!out) return out;
+        if (auto st = attach_relations(s, out->rows); !st) return fail(st.error());
+        return out;
     });
 }
 
@@ -271,6 +260,23 @@ Status OrderRepositoryImpl::UpdateStatusSuccess(const appcontext::Context& ctx, 
 Status OrderRepositoryImpl::AddRefundAmount(const appcontext::Context& ctx, const util::Uuid& id, double amount) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
         s.exec(kAddRefundAmount, db::Params().add(id).add(amount));
+        return ok();
+    });
+}
+
+Status OrderRepositoryImpl::RefundOrder(const appcontext::Context& ctx, const util::Uuid& id, const std::string& reason,
+                                        const util::Uuid& refunded_by) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kRefundOrder, db::Params().add(id).add(reason).add(refunded_by));
+        return ok();
+    });
+}
+
+Status OrderRepositoryImpl::VoidOrderWithStatus(const appcontext::Context& ctx, const util::Uuid& id,
+                                                const std::string& status, const std::string& reason,
+                                                const util::Uuid& voided_by) {
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.exec(kVoidOrderWithStatus, db::Params().add(id).add(status).add(reason).add(voided_by));
         return ok();
     });
 }

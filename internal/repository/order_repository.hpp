@@ -16,7 +16,7 @@
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
 #include "internal/entities/order_entity.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
@@ -63,7 +63,7 @@ public:
                                                      const util::Uuid& organization_id) = 0;
     // The count of every match, then one page newest first, each with its relations.
     virtual Result<PagedRows<entities::Order>> List(const appcontext::Context& ctx, const OrderListFilter& filter,
-                                                    std::int64_t limit, std::int64_t offset) = 0;
+                                                    const PageRequest& page) = 0;
     // Writes every column of the row with the order's id; afterwards it holds the stored row.
     virtual Status Update(const appcontext::Context& ctx, entities::Order& order) = 0;
     // status and payment_status (and updated_at) in one statement.
@@ -71,6 +71,12 @@ public:
                                        const std::string& status, const std::string& payment_status) = 0;
     // refund_amount grows by amount in one statement.
     virtual Status AddRefundAmount(const appcontext::Context& ctx, const util::Uuid& id, double amount) = 0;
+    // is_refund true, refund_reason, refunded_at now and refunded_by in one statement.
+    virtual Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& id, const std::string& reason,
+                               const util::Uuid& refunded_by) = 0;
+    // status, is_void true, void_reason, voided_at now and voided_by in one statement.
+    virtual Status VoidOrderWithStatus(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status,
+                                       const std::string& reason, const util::Uuid& voided_by) = 0;
 };
 
 class OrderRepositoryImpl : public OrderRepository {
@@ -87,11 +93,15 @@ public:
     Result<entities::Order> GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id,
                                              const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Order>> List(const appcontext::Context& ctx, const OrderListFilter& filter,
-                                            std::int64_t limit, std::int64_t offset) override;
+                                            const PageRequest& page) override;
     Status Update(const appcontext::Context& ctx, entities::Order& order) override;
     Status UpdateStatusSuccess(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status,
                                const std::string& payment_status) override;
     Status AddRefundAmount(const appcontext::Context& ctx, const util::Uuid& id, double amount) override;
+    Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& id, const std::string& reason,
+                       const util::Uuid& refunded_by) override;
+    Status VoidOrderWithStatus(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status,
+                               const std::string& reason, const util::Uuid& voided_by) override;
 
 private:
     std::shared_ptr<db::Database> db_;

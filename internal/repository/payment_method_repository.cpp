@@ -2,9 +2,28 @@
 
 #include <string>
 
-#include "internal/repository/columns.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
+
+Result<entities::PaymentMethod> ScanPaymentMethodRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::PaymentMethod m;
+    m.id = r.uuid("id");
+    m.organization_id = r.uuid("organization_id");
+    m.name = r.text("name");
+    m.type = r.text("type");
+    m.processor = r.opt_text("processor");
+    if (!r.is_null("configuration")) {
+        auto config = r.metadata("configuration");
+        if (!config) return fail(config.error());
+        m.configuration = std::move(*config);
+    }
+    m.is_active = r.boolean("is_active");
+    m.created_at = r.time("created_at");
+    m.updated_at = r.time("updated_at");
+    return m;
+}
 
 namespace {
 
@@ -37,39 +56,6 @@ const db::Statement kUpdatePaymentMethod{
                 "is_active = $7, updated_at = now() WHERE id = $1 AND organization_id = $2 RETURNING ") +
         kPaymentMethodColumns};
 
-constexpr const char* kCountPaymentMethods = "SELECT count(*) FROM payment_methods";
-constexpr const char* kPaymentMethodsSearch = "(name ILIKE {p} OR processor ILIKE {p})";
-constexpr const char* kPaymentMethodsOrder = " ORDER BY created_at, id";
-
-Result<entities::PaymentMethod> scan(const db::Row& r) {
-    entities::PaymentMethod m;
-    m.id = db::get_uuid(r, "id");
-    m.organization_id = db::get_uuid(r, "organization_id");
-    m.name = db::get_text(r, "name");
-    m.type = db::get_text(r, "type");
-    m.processor = db::get_opt_text(r, "processor");
-    if (!db::is_null(r, "configuration")) {
-        auto config = db::get_metadata(r, "configuration");
-        if (!config) return fail(config.error());
-        m.configuration = std::move(*config);
-    }
-    m.is_active = db::get_bool(r, "is_active");
-    m.created_at = db::get_time(r, "created_at");
-    m.updated_at = db::get_time(r, "updated_at");
-    return m;
-}
-
-Result<std::vector<entities::PaymentMethod>> scan_all(const db::Rows& rows) {
-    std::vector<entities::PaymentMethod> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) {
-        auto m = scan(r);
-        if (!m) return fail(m.error());
-        out.push_back(std::move(*m));
-    }
-    return out;
-}
-
 void add_configuration(db::Params& p, const std::optional<util::JsonMap>& config) {
     if (config) {
         p.add_json(*config);
@@ -87,7 +73,7 @@ Status PaymentMethodRepositoryImpl::Create(const appcontext::Context& ctx, entit
         p.add(method.id).add(method.organization_id).add(method.name).add(method.type).add(method.processor);
         add_configuration(p, method.configuration);
         p.add(method.is_active);
-        return scan(s.exec(kInsertPaymentMethod, p)[0]);
+        return ScanOne(s.exec(kInsertPaymentMethod, p), ScanPaymentMethodRow);
     });
     if (!stored) return fail(stored.error());
     method = std::move(*stored);
@@ -107,17 +93,17 @@ Result<bool> PaymentMethodRepositoryImpl::ExistsByName(const appcontext::Context
                                                        const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
         if (exclude_id) {
-            return db::first_int(s.exec(kCountOtherPaymentMethodsByName,
+            return ScanCount(s.exec(kCountOtherPaymentMethodsByName,
                                         db::Params().add(organization_id).add(name).add(*exclude_id))) > 0;
         }
-        return db::first_int(s.exec(kCountPaymentMethodsByName, db::Params().add(organization_id).add(name))) > 0;
+        return ScanCount(s.exec(kCountPaymentMethodsByName, db::Params().add(organization_id).add(name))) > 0;
     });
 }
 
 Result<std::vector<entities::PaymentMethod>> PaymentMethodRepositoryImpl::GetActiveByOrganizationID(
     const appcontext::Context& ctx, const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::PaymentMethod>>(ctx, [&](db::Session& s) {
-        return scan_all(s.exec(kSelectActivePaymentMethods, db::Params().add(organization_id)));
+        return ScanRows(s.exec(kSelectActivePaymentMethods, db::Params().add(organization_id)), ScanPaymentMethodRow);
     });
 }
 
@@ -125,50 +111,22 @@ Result<entities::PaymentMethod> PaymentMethodRepositoryImpl::GetByID(const appco
                                                                      const util::Uuid& id,
                                                                      const util::Uuid& organization_id) {
     return db_->run<entities::PaymentMethod>(ctx, [&](db::Session& s) -> Result<entities::PaymentMethod> {
-        auto res = s.exec(kSelectPaymentMethodById, db::Params().add(id).add(organization_id));
-        if (res.empty()) return fail(Error::not_found());
-        return scan(res[0]);
+        return ScanOne(s.exec(kSelectPaymentMethodById, db::Params().add(id).add(organization_id)),
+                       ScanPaymentMethodRow);
     });
 }
 
 Result<PagedRows<entities::PaymentMethod>> PaymentMethodRepositoryImpl::List(const appcontext::Context& ctx,
                                                                              const PaymentMethodListFilter& filter,
-                                                                             std::int64_t limit, std::int64_t offset) {
-    db::Params params;
-    std::string where;
-    auto cond = [&](const std::string& condition) {
-        where += where.empty() ? " WHERE " : " AND ";
-        where += condition;
-    };
-    if (filter.organization_id) {
-        cond("organization_id = " + params.next_placeholder());
-        params.add(*filter.organization_id);
-    }
-    if (filter.type) {
-        cond("type = " + params.next_placeholder());
-        params.add(*filter.type);
-    }
-    if (filter.is_active) {
-        cond("is_active = " + params.next_placeholder());
-        params.add(*filter.is_active);
-    }
-    if (!filter.search.empty()) {
-        cond(FillPlaceholder(kPaymentMethodsSearch, params.next_placeholder()));
-        params.add("%" + filter.search + "%");
-    }
-    const std::string count_sql = kCountPaymentMethods + where;
-    db::Params page_params = params;
-    const std::string page_sql = std::string("SELECT ") + kPaymentMethodColumns + " FROM payment_methods" + where +
-                                 kPaymentMethodsOrder + AddLimitOffset(page_params, limit, offset);
+                                                                             const PageRequest& page) {
+    PagedQuery q("payment_methods", kPaymentMethodColumns);
+    if (filter.organization_id) q.where("organization_id = {p}", *filter.organization_id);
+    if (filter.type) q.where("type = {p}", *filter.type);
+    if (filter.is_active) q.where("is_active = {p}", *filter.is_active);
+    if (!filter.search.empty()) q.where("(name ILIKE {p} OR processor ILIKE {p})", "%" + filter.search + "%");
+    q.order_by("created_at, id");
     return db_->run<PagedRows<entities::PaymentMethod>>(
-        ctx, [&](db::Session& s) -> Result<PagedRows<entities::PaymentMethod>> {
-            PagedRows<entities::PaymentMethod> out;
-            out.total = db::first_int(s.exec(count_sql, params));
-            auto rows = scan_all(s.exec(page_sql, page_params));
-            if (!rows) return fail(rows.error());
-            out.rows = std::move(*rows);
-            return out;
-        });
+        ctx, [&](db::Session& s) { return q.run(s, page, ScanPaymentMethodRow); });
 }
 
 Status PaymentMethodRepositoryImpl::Update(const appcontext::Context& ctx, entities::PaymentMethod& method) {
@@ -177,9 +135,7 @@ Status PaymentMethodRepositoryImpl::Update(const appcontext::Context& ctx, entit
         p.add(method.id).add(method.organization_id).add(method.name).add(method.type).add(method.processor);
         add_configuration(p, method.configuration);
         p.add(method.is_active);
-        auto res = s.exec(kUpdatePaymentMethod, p);
-        if (res.empty()) return fail(Error::not_found());
-        return scan(res[0]);
+        return ScanOne(s.exec(kUpdatePaymentMethod, p), ScanPaymentMethodRow);
     });
     if (!stored) return fail(stored.error());
     method = std::move(*stored);

@@ -16,7 +16,7 @@
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
 #include "internal/entities/payment_method_entity.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/uuid.hpp"
 
@@ -29,6 +29,9 @@ struct PaymentMethodListFilter {
     std::optional<bool> is_active;
     std::string search;   // ILIKE on name or processor; "%" and "_" act as wildcards
 };
+
+// Reads a row selected with the payment method columns.
+Result<entities::PaymentMethod> ScanPaymentMethodRow(const db::Row& row, std::string_view prefix = "");
 
 class PaymentMethodRepository {
 public:
@@ -49,8 +52,8 @@ public:
                                                     const util::Uuid& organization_id) = 0;
     // One page (oldest first) with the count of every match.
     virtual Result<PagedRows<entities::PaymentMethod>> List(const appcontext::Context& ctx,
-                                                            const PaymentMethodListFilter& filter, std::int64_t limit,
-                                                            std::int64_t offset) = 0;
+                                                            const PaymentMethodListFilter& filter,
+                                                            const PageRequest& page) = 0;
     // Writes every column of the row with the record's id and organization
     // (updated_at becomes now); no such row fails with the not-found error.
     virtual Status Update(const appcontext::Context& ctx, entities::PaymentMethod& method) = 0;
@@ -69,8 +72,8 @@ public:
     Result<entities::PaymentMethod> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                             const util::Uuid& organization_id) override;
     Result<PagedRows<entities::PaymentMethod>> List(const appcontext::Context& ctx,
-                                                    const PaymentMethodListFilter& filter, std::int64_t limit,
-                                                    std::int64_t offset) override;
+                                                    const PaymentMethodListFilter& filter,
+                                                    const PageRequest& page) override;
     Status Update(const appcontext::Context& ctx, entities::PaymentMethod& method) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "internal/db/statement.hpp"
 #include "internal/repository/columns.hpp"
 #include "internal/repository/product_repository.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
 
@@ -42,6 +43,15 @@ const db::Statement kSelectAllocationsByPayments{
     "payment_order_items_by_payments",
     std::string("SELECT ") + kAllocationColumns +
         " FROM payment_order_items WHERE payment_id = ANY($1::uuid[]) ORDER BY created_at, id"};
+const db::Statement kInsertAllocation{
+    "payment_order_item_insert",
+    std::string("INSERT INTO payment_order_items (id, payment_id, order_item_id, quantity, amount, created_at, "
+                "updated_at) VALUES ($1, $2, $3, $4, $5, now(), now()) RETURNING ") +
+        kAllocationColumns};
+const db::Statement kPaidQuantities{
+    "payment_order_items_paid_quantities",
+    "SELECT poi.order_item_id, SUM(poi.quantity) AS total_quantity FROM payment_order_items poi "
+    "JOIN payments p ON poi.payment_id = p.id WHERE p.order_id = $1 GROUP BY poi.order_item_id"};
 const db::Statement kTotalPaid{
     "payments_total_paid",
     "SELECT COALESCE(SUM(amount), 0) AS total FROM payments WHERE order_id = $1 AND status = 'completed'"};
@@ -50,51 +60,63 @@ const db::Statement kRefundPayment{
     "UPDATE payments SET refund_amount = $2, refund_reason = $3, refunded_at = now(), refunded_by = $4, "
     "status = 'refunded', updated_at = now() WHERE id = $1"};
 
-Result<entities::Payment> scan_payment(const db::Row& r) {
+Result<entities::Payment> ScanPaymentRow(const db::Row& r, std::string_view prefix) {
+    RowReader in(r, prefix);
     entities::Payment p;
-    p.id = db::get_uuid(r, "id");
-    p.order_id = db::get_uuid(r, "order_id");
-    p.payment_method_id = db::get_uuid(r, "payment_method_id");
-    p.amount = db::get_double(r, "amount");
-    p.status = db::get_text(r, "status");
-    p.transaction_id = db::get_opt_text(r, "transaction_id");
-    p.split_number = db::get_int(r, "split_number");
-    p.split_total = db::get_int(r, "split_total");
-    p.split_type = db::get_opt_text(r, "split_type");
-    p.split_description = db::get_opt_text(r, "split_description");
-    p.refund_amount = db::get_double(r, "refund_amount");
-    p.refund_reason = db::get_opt_text(r, "refund_reason");
-    p.refunded_at = db::get_opt_time(r, "refunded_at");
-    p.refunded_by = db::get_opt_uuid(r, "refunded_by");
-    auto md = db::get_metadata(r, "metadata");
+    p.id = in.uuid("id");
+    p.order_id = in.uuid("order_id");
+    p.payment_method_id = in.uuid("payment_method_id");
+    p.amount = in.number("amount");
+    p.status = in.text("status");
+    p.transaction_id = in.opt_text("transaction_id");
+    p.split_number = in.integer("split_number");
+    p.split_total = in.integer("split_total");
+    p.split_type = in.opt_text("split_type");
+    p.split_description = in.opt_text("split_description");
+    p.refund_amount = in.number("refund_amount");
+    p.refund_reason = in.opt_text("refund_reason");
+    p.refunded_at = in.opt_time("refunded_at");
+    p.refunded_by = in.opt_uuid("refunded_by");
+    auto md = in.metadata("metadata");
     if (!md) return fail(md.error());
     p.metadata = std::move(*md);
-    p.created_at = db::get_time(r, "created_at");
-    p.updated_at = db::get_time(r, "updated_at");
+    p.created_at = in.time("created_at");
+    p.updated_at = in.time("updated_at");
     return p;
 }
 
 // A payment read with kPaymentWithMethod: the row, its method, no allocations yet.
-Result<entities::Payment> scan_payment_with_method(const db::Row& r) {
-    auto p = scan_payment(r);
+Result<entities::Payment> scan_payment_with_method(const db::Row& r, std::string_view prefix) {
+    RowReader in(r, prefix);
+    auto p = ScanPaymentRow(r, prefix);
     if (!p) return p;
-    if (!db::is_null(r, "pm_id")) {
-        p->payment_method = entities::PaymentMethodRef{db::get_uuid(r, "pm_id"), db::get_text(r, "pm_name"),
-                                                      db::get_text(r, "pm_type")};
+    if (!in.is_null("pm_id")) {
+        entities::PaymentMethod m;
+        m.id = in.uuid("pm_id");
+        m.name = in.text("pm_name");
+        m.type = in.text("pm_type");
+        p->payment_method = std::move(m);
     }
     return p;
 }
 
-entities::PaymentOrderItem scan_allocation(const db::Row& r) {
+entities::PaymentOrderItem ScanPaymentOrderItemRow(const db::Row& r, std::string_view prefix) {
+    RowReader in(r, prefix);
     entities::PaymentOrderItem a;
-    a.id = db::get_uuid(r, "id");
-    a.payment_id = db::get_uuid(r, "payment_id");
-    a.order_item_id = db::get_uuid(r, "order_item_id");
-    a.quantity = db::get_int(r, "quantity");
-    a.amount = db::get_double(r, "amount");
-    a.created_at = db::get_time(r, "created_at");
-    a.updated_at = db::get_time(r, "updated_at");
+    a.id = in.uuid("id");
+    a.payment_id = in.uuid("payment_id");
+    a.order_item_id = in.uuid("order_item_id");
+    a.quantity = in.integer("quantity");
+    a.amount = in.number("amount");
+    a.created_at = in.time("created_at");
+    a.updated_at = in.time("updated_at");
     return a;
+}
+
+// (line id, units paid) of one row of kPaidQuantities.
+std::pair<util::Uuid, std::int64_t> ScanPaidQuantityRow(const db::Row& r, std::string_view prefix) {
+    RowReader in(r, prefix);
+    return {in.uuid("order_item_id"), in.integer("total_quantity")};
 }
 
 // Fills the allocations of every payment (an empty list when it has none).
@@ -107,8 +129,9 @@ void attach_allocations(db::Session& s, std::vector<entities::Payment>& payments
         at.emplace(payments[i].id, i);
         payments[i].payment_order_items.emplace();
     }
-    for (const auto& r : s.exec(kSelectAllocationsByPayments, db::Params().add(UuidArrayParam(ids)))) {
-        auto a = scan_allocation(r);
+    auto allocations = ScanRows(s.exec(kSelectAllocationsByPayments, db::Params().add(UuidArrayParam(ids))),
+                                ScanPaymentOrderItemRow);
+    for (auto& a : *allocations) {
         if (auto it = at.find(a.payment_id); it != at.end()) payments[it->second].payment_order_items->push_back(a);
     }
 }
@@ -117,14 +140,10 @@ void attach_allocations(db::Session& s, std::vector<entities::Payment>& payments
 
 Result<std::vector<entities::Payment>> ReadPaymentsWithRelations(db::Session& s,
                                                                   const std::vector<util::Uuid>& order_ids) {
-    std::vector<entities::Payment> out;
-    if (order_ids.empty()) return out;
-    for (const auto& r : s.exec(kSelectPaymentsByOrders, db::Params().add(UuidArrayParam(order_ids)))) {
-        auto p = scan_payment_with_method(r);
-        if (!p) return fail(p.error());
-        out.push_back(std::move(*p));
-    }
-    attach_allocations(s, out);
+    if (order_ids.empty()) return std::vector<entities::Payment>{};
+    auto out = ScanRows(s.exec(kSelectPaymentsByOrders, db::Params().add(UuidArrayParam(order_ids))),
+                        scan_payment_with_method);
+    if (out) attach_allocations(s, *out);
     return out;
 }
 
@@ -147,7 +166,7 @@ Status PaymentRepositoryImpl::Create(const appcontext::Context& ctx, entities::P
                                               .add(payment.refunded_at)
                                               .add(payment.refunded_by)
                                               .add_json(payment.metadata));
-        return scan_payment(res[0]);
+        return ScanOne(res, ScanPaymentRow);
     });
     if (!stored) return fail(stored.error());
     payment = std::move(*stored);
@@ -157,9 +176,8 @@ Status PaymentRepositoryImpl::Create(const appcontext::Context& ctx, entities::P
 Result<entities::Payment> PaymentRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                          const util::Uuid& organization_id) {
     return db_->run<entities::Payment>(ctx, [&](db::Session& s) -> Result<entities::Payment> {
-        auto res = s.exec(kSelectPaymentById, db::Params().add(id).add(organization_id));
-        if (res.empty()) return fail(Error::not_found());
-        auto p = scan_payment_with_method(res[0]);
+        auto p = ScanOne(s.exec(kSelectPaymentById, db::Params().add(id).add(organization_id)),
+                         scan_payment_with_method);
         if (!p) return p;
         std::vector<entities::Payment> one{std::move(*p)};
         attach_allocations(s, one);
@@ -171,9 +189,7 @@ Result<entities::Payment> PaymentRepositoryImpl::GetByIDForUpdate(const appconte
                                                                   const util::Uuid& id,
                                                                   const util::Uuid& organization_id) {
     return db_->run<entities::Payment>(ctx, [&](db::Session& s) -> Result<entities::Payment> {
-        auto res = s.exec(kSelectPaymentForUpdate, db::Params().add(id).add(organization_id));
-        if (res.empty()) return fail(Error::not_found());
-        return scan_payment(res[0]);
+        return ScanOne(s.exec(kSelectPaymentForUpdate, db::Params().add(id).add(organization_id)), ScanPaymentRow);
     });
 }
 
@@ -181,7 +197,7 @@ Result<double> PaymentRepositoryImpl::GetTotalPaidByOrderID(const appcontext::Co
                                                             const util::Uuid& order_id) {
     return db_->run<double>(ctx, [&](db::Session& s) -> Result<double> {
         auto res = s.exec(kTotalPaid, db::Params().add(order_id));
-        return db::get_double(res[0], "total");
+        return RowReader(res[0]).number("total");
     });
 }
 
@@ -192,6 +208,38 @@ Status PaymentRepositoryImpl::RefundPayment(const appcontext::Context& ctx, cons
         s.exec(kRefundPayment, db::Params().add(id).add(refund_amount).add(reason).add(refunded_by));
         return ok();
     });
+}
+
+Result<std::vector<entities::Payment>> PaymentRepositoryImpl::GetByOrderID(const appcontext::Context& ctx,
+                                                                           const util::Uuid& order_id) {
+    return db_->run<std::vector<entities::Payment>>(
+        ctx, [&](db::Session& s) { return ReadPaymentsWithRelations(s, {order_id}); });
+}
+
+Status PaymentOrderItemRepositoryImpl::Create(const appcontext::Context& ctx, entities::PaymentOrderItem& a) {
+    a.BeforeCreate();
+    auto stored = db_->run<entities::PaymentOrderItem>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kInsertAllocation, db::Params()
+                                                     .add(a.id)
+                                                     .add(a.payment_id)
+                                                     .add(a.order_item_id)
+                                                     .add(a.quantity)
+                                                     .add(a.amount)),
+                       ScanPaymentOrderItemRow);
+    });
+    if (!stored) return fail(stored.error());
+    a = std::move(*stored);
+    return ok();
+}
+
+Result<std::map<util::Uuid, std::int64_t>> PaymentOrderItemRepositoryImpl::GetPaidQuantitiesByOrderID(
+    const appcontext::Context& ctx, const util::Uuid& order_id) {
+    return db_->run<std::map<util::Uuid, std::int64_t>>(
+        ctx, [&](db::Session& s) -> Result<std::map<util::Uuid, std::int64_t>> {
+            auto rows = ScanRows(s.exec(kPaidQuantities, db::Params().add(order_id)), ScanPaidQuantityRow);
+            if (!rows) return fail(rows.error());
+            return std::map<util::Uuid, std::int64_t>(rows->begin(), rows->end());
+        });
 }
 
 }  // namespace pos::repository

@@ -37,6 +37,9 @@ public:
     // As GetByID without relations; inside a unit of work the row stays locked until it ends.
     virtual Result<entities::Payment> GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,
                                                        const util::Uuid& organization_id) = 0;
+    // Every payment of the order, oldest first, with method and allocations.
+    virtual Result<std::vector<entities::Payment>> GetByOrderID(const appcontext::Context& ctx,
+                                                                const util::Uuid& order_id) = 0;
     // SUM(amount) of the order's "completed" payments; 0 when there are none.
     virtual Result<double> GetTotalPaidByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
     // Sets refund_amount (not added), refund_reason, refunded_at now, refunded_by
@@ -54,9 +57,35 @@ public:
                                       const util::Uuid& organization_id) override;
     Result<entities::Payment> GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,
                                                const util::Uuid& organization_id) override;
+    Result<std::vector<entities::Payment>> GetByOrderID(const appcontext::Context& ctx,
+                                                        const util::Uuid& order_id) override;
     Result<double> GetTotalPaidByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id) override;
     Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& id, double refund_amount,
                          const std::string& reason, const util::Uuid& refunded_by) override;
+
+private:
+    std::shared_ptr<db::Database> db_;
+};
+
+// The allocations of split payments to order lines.
+class PaymentOrderItemRepository {
+public:
+    virtual ~PaymentOrderItemRepository() = default;
+    // Inserts the allocation (a nil id gets a fresh one).
+    virtual Status Create(const appcontext::Context& ctx, entities::PaymentOrderItem& allocation) = 0;
+    // Units allocated per line over every payment of the order, whatever its
+    // status; a line without allocations is absent.
+    virtual Result<std::map<util::Uuid, std::int64_t>> GetPaidQuantitiesByOrderID(const appcontext::Context& ctx,
+                                                                                  const util::Uuid& order_id) = 0;
+};
+
+class PaymentOrderItemRepositoryImpl : public PaymentOrderItemRepository {
+public:
+    explicit PaymentOrderItemRepositoryImpl(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
+
+    Status Create(const appcontext::Context& ctx, entities::PaymentOrderItem& allocation) override;
+    Result<std::map<util::Uuid, std::int64_t>> GetPaidQuantitiesByOrderID(const appcontext::Context& ctx,
+                                                                          const util::Uuid& order_id) override;
 
 private:
     std::shared_ptr<db::Database> db_;

@@ -4,9 +4,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "internal/db/statement.hpp"
 #include "internal/repository/category_repository.hpp"
 #include "internal/repository/inventory_repository.hpp"
 #include "internal/repository/product_variant_repository.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
 
@@ -32,6 +34,9 @@ const std::string kSelectByCategory =
     std::string("SELECT ") + kProductColumns + " FROM products WHERE category_id = $1 ORDER BY created_at, id";
 const std::string kSelectProductById =
     std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 ORDER BY id LIMIT 1";
+const db::Statement kSelectProductInOrganization{
+    "product_get_by_id_in_org",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 AND organization_id = $2 LIMIT 1"};
 const std::string kSelectByName = std::string("SELECT ") + kProductColumns +
                                   " FROM products WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1";
 const std::string kSelectByOrganization =
@@ -311,6 +316,15 @@ Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Conte
         auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return ScanProductRow(res[0]);
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetByIDAndOrganization(const appcontext::Context& ctx,
+                                                                        const util::Uuid& id,
+                                                                        const util::Uuid& organization_id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        return ScanOne(s.exec(kSelectProductInOrganization, db::Params().add(id).add(organization_id)),
+                       [](const db::Row& r, std::string_view) { return ScanProductRow(r); });
     });
 }
 

@@ -59,6 +59,9 @@ public:
                                                                  const util::Uuid& category_id) = 0;
     // The product row (price, cost, organization), whatever its organization; no relations.
     virtual Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The product row of the organization; another organization's is "record not found".
+    virtual Result<entities::Product> GetByIDAndOrganization(const appcontext::Context& ctx, const util::Uuid& id,
+                                                             const util::Uuid& organization_id) = 0;
     virtual Result<entities::Product> GetByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                                 const std::string& name) = 0;
     virtual Result<std::vector<entities::Product>> GetByOrganization(const appcontext::Context& ctx,
@@ -100,6 +103,8 @@ public:
     Result<std::vector<entities::Product>> GetByCategory(const appcontext::Context& ctx,
                                                          const util::Uuid& category_id) override;
     Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::Product> GetByIDAndOrganization(const appcontext::Context& ctx, const util::Uuid& id,
+                                                     const util::Uuid& organization_id) override;
     Result<entities::Product> GetByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                         const std::string& name) override;
     Result<std::vector<entities::Product>> GetByOrganization(const appcontext::Context& ctx,

@@ -3,9 +3,32 @@
 #include <string>
 
 #include "internal/repository/columns.hpp"
-#include "internal/util/shapes.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
+
+Result<entities::Table> ScanTableRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::Table t;
+    t.id = r.uuid("id");
+    t.organization_id = r.uuid("organization_id");
+    t.outlet_id = r.uuid("outlet_id");
+    t.table_name = r.text("table_name");
+    t.start_time = r.opt_time("start_time");
+    t.status = r.text("status");
+    t.order_id = r.opt_uuid("order_id");
+    t.payment_amount = r.number("payment_amount");
+    t.position_x = r.number("position_x");
+    t.position_y = r.number("position_y");
+    t.capacity = r.integer("capacity");
+    t.is_active = r.boolean("is_active");
+    auto metadata = r.metadata("metadata");
+    if (!metadata) return fail(metadata.error());
+    t.metadata = std::move(*metadata);
+    t.created_at = r.time("created_at");
+    t.updated_at = r.time("updated_at");
+    return t;
+}
 
 namespace {
 
@@ -18,10 +41,9 @@ constexpr const char* kTableOrderColumns =
     "subtotal, tax_amount, discount_amount, total_amount, metadata, created_at, updated_at";
 
 // A table with its order: only an order of the table's own organization is joined.
-const std::string kSelectWithOrder = "SELECT " + QualifiedColumns("t", kTableColumns) + ", " +
-                                     QualifiedColumns("o", kTableOrderColumns, "o_") +
-                                     " FROM tables t LEFT JOIN orders o ON o.id = t.order_id AND "
-                                     "o.organization_id = t.organization_id";
+const std::string kSelectWithOrder =
+    "SELECT " + QualifiedColumns("t", kTableColumns) + ", " + QualifiedColumns("o", kTableOrderColumns, "o_") +
+    " FROM tables t LEFT JOIN orders o ON o.id = t.order_id AND o.organization_id = t.organization_id";
 const std::string kSelectWithoutOrder = "SELECT " + QualifiedColumns("t", kTableColumns) + " FROM tables t";
 
 const db::Statement kInsertTable{
@@ -69,68 +91,47 @@ const db::Statement kDeleteTable{"table_delete",
                                  "DELETE FROM tables WHERE id = $1 AND organization_id = $2 AND "
                                  "status IS DISTINCT FROM 'occupied'"};
 
-// List: the conditions, each added when its filter is given, in this order.
-constexpr const char* kCountTables = "SELECT count(*) FROM tables t";
-constexpr const char* kListOrder = " ORDER BY t.table_name, t.id";
+// List: the page reads the tables with their orders.
+const std::string kTablesWithOrders = "tables t LEFT JOIN orders o ON o.id = t.order_id AND "
+                                      "o.organization_id = t.organization_id";
+const std::string kTableWithOrderColumns =
+    QualifiedColumns("t", kTableColumns) + ", " + QualifiedColumns("o", kTableOrderColumns, "o_");
 
-Result<entities::Table> scan_table(const db::Row& r, const std::string& prefix, bool with_order) {
-    auto col = [&](const char* name) { return prefix + name; };
-    entities::Table t;
-    t.id = db::get_uuid(r, col("id").c_str());
-    t.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    t.outlet_id = db::get_uuid(r, col("outlet_id").c_str());
-    t.table_name = db::get_text(r, col("table_name").c_str());
-    t.start_time = db::get_opt_time(r, col("start_time").c_str());
-    t.status = db::get_text(r, col("status").c_str());
-    t.order_id = db::get_opt_uuid(r, col("order_id").c_str());
-    t.payment_amount = db::get_double(r, col("payment_amount").c_str());
-    t.position_x = db::get_double(r, col("position_x").c_str());
-    t.position_y = db::get_double(r, col("position_y").c_str());
-    t.capacity = db::get_int(r, col("capacity").c_str());
-    t.is_active = db::get_bool(r, col("is_active").c_str());
-    auto metadata = db::get_metadata(r, col("metadata").c_str());
+// The occupying order's own columns, as a joined row carries them under "o_".
+Result<entities::Order> ScanTableOrderRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::Order o;
+    o.id = r.uuid("id");
+    o.organization_id = r.uuid("organization_id");
+    o.outlet_id = r.uuid("outlet_id");
+    o.user_id = r.uuid("user_id");
+    o.customer_id = r.opt_uuid("customer_id");
+    o.order_number = r.text("order_number");
+    o.table_number = r.opt_text("table_number");
+    o.order_type = r.text("order_type");
+    o.status = r.text("status");
+    o.subtotal = r.number("subtotal");
+    o.tax_amount = r.number("tax_amount");
+    o.discount_amount = r.number("discount_amount");
+    o.total_amount = r.number("total_amount");
+    auto metadata = r.metadata("metadata");
     if (!metadata) return fail(metadata.error());
-    t.metadata = std::move(*metadata);
-    t.created_at = db::get_time(r, col("created_at").c_str());
-    t.updated_at = db::get_time(r, col("updated_at").c_str());
-    if (with_order && !db::is_null(r, "o_id")) {
-        entities::Order o;
-        o.id = db::get_uuid(r, "o_id");
-        o.organization_id = db::get_uuid(r, "o_organization_id");
-        o.outlet_id = db::get_uuid(r, "o_outlet_id");
-        o.user_id = db::get_uuid(r, "o_user_id");
-        o.customer_id = db::get_opt_uuid(r, "o_customer_id");
-        o.order_number = db::get_text(r, "o_order_number");
-        o.table_number = db::get_opt_text(r, "o_table_number");
-        o.order_type = db::get_text(r, "o_order_type");
-        o.status = db::get_text(r, "o_status");
-        o.subtotal = db::get_double(r, "o_subtotal");
-        o.tax_amount = db::get_double(r, "o_tax_amount");
-        o.discount_amount = db::get_double(r, "o_discount_amount");
-        o.total_amount = db::get_double(r, "o_total_amount");
-        auto order_metadata = db::get_metadata(r, "o_metadata");
-        if (!order_metadata) return fail(order_metadata.error());
-        o.metadata = std::move(*order_metadata);
-        o.created_at = db::get_time(r, "o_created_at");
-        o.updated_at = db::get_time(r, "o_updated_at");
-        t.order = std::move(o);
-    }
-    return t;
+    o.metadata = std::move(*metadata);
+    o.created_at = r.time("created_at");
+    o.updated_at = r.time("updated_at");
+    return o;
 }
 
-// A joined row ("t_"-less columns come out under their own names from "t.col").
-Result<entities::Table> scan_joined(const db::Row& r) { return scan_table(r, "", true); }
-Result<entities::Table> scan_plain(const db::Row& r) { return scan_table(r, "", false); }
-
-Result<std::vector<entities::Table>> scan_all(const db::Rows& rows, bool with_order) {
-    std::vector<entities::Table> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) {
-        auto t = scan_table(r, "", with_order);
-        if (!t) return fail(t.error());
-        out.push_back(std::move(*t));
+// A table with its occupying order, when the row joined one.
+Result<entities::Table> ScanTableWithOrderRow(const db::Row& row, std::string_view prefix) {
+    auto t = ScanTableRow(row, prefix);
+    if (!t) return t;
+    if (!RowReader(row).is_null("o_id")) {
+        auto order = ScanTableOrderRow(row, "o_");
+        if (!order) return fail(order.error());
+        t->order = std::move(*order);
     }
-    return out;
+    return t;
 }
 
 db::Params& add_metadata(db::Params& p, const util::JsonMap& metadata) {
@@ -156,8 +157,7 @@ Status TableRepository::Create(const appcontext::Context& ctx, entities::Table& 
             .add(table.capacity)
             .add(table.is_active);
         add_metadata(p, table.metadata);
-        auto res = s.exec(kInsertTable, p);
-        return scan_plain(res[0]);
+        return ScanOne(s.exec(kInsertTable, p), ScanTableRow);
     });
     if (!stored) return fail(stored.error());
     table = std::move(*stored);
@@ -175,32 +175,29 @@ Result<std::vector<entities::Table>> TableRepository::GetAvailableTables(const a
                                                                          const util::Uuid& outlet_id,
                                                                          const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::Table>>(ctx, [&](db::Session& s) {
-        return scan_all(s.exec(kSelectAvailableTables, db::Params().add(outlet_id).add(organization_id)), false);
+        return ScanRows(s.exec(kSelectAvailableTables, db::Params().add(outlet_id).add(organization_id)), ScanTableRow);
     });
 }
 
 Result<entities::Table> TableRepository::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                  const util::Uuid& organization_id) {
     return db_->run<entities::Table>(ctx, [&](db::Session& s) -> Result<entities::Table> {
-        auto res = s.exec(kSelectTableById, db::Params().add(id).add(organization_id));
-        if (res.empty()) return fail(Error::not_found());
-        return scan_joined(res[0]);
+        return ScanOne(s.exec(kSelectTableById, db::Params().add(id).add(organization_id)), ScanTableWithOrderRow);
     });
 }
 
 Result<entities::Table> TableRepository::GetByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                       const util::Uuid& organization_id) {
     return db_->run<entities::Table>(ctx, [&](db::Session& s) -> Result<entities::Table> {
-        auto res = s.exec(kSelectTableByOrderId, db::Params().add(order_id).add(organization_id));
-        if (res.empty()) return fail(Error::not_found());
-        return scan_joined(res[0]);
+        return ScanOne(s.exec(kSelectTableByOrderId, db::Params().add(order_id).add(organization_id)),
+                       ScanTableWithOrderRow);
     });
 }
 
 Result<std::vector<entities::Table>> TableRepository::GetByOrganizationID(const appcontext::Context& ctx,
                                                                           const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::Table>>(ctx, [&](db::Session& s) {
-        return scan_all(s.exec(kSelectTablesByOrganization, db::Params().add(organization_id)), true);
+        return ScanRows(s.exec(kSelectTablesByOrganization, db::Params().add(organization_id)), ScanTableWithOrderRow);
     });
 }
 
@@ -208,7 +205,7 @@ Result<std::vector<entities::Table>> TableRepository::GetByOutletID(const appcon
                                                                     const util::Uuid& outlet_id,
                                                                     const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::Table>>(ctx, [&](db::Session& s) {
-        return scan_all(s.exec(kSelectTablesByOutlet, db::Params().add(outlet_id).add(organization_id)), true);
+        return ScanRows(s.exec(kSelectTablesByOutlet, db::Params().add(outlet_id).add(organization_id)), ScanTableWithOrderRow);
     });
 }
 
@@ -216,52 +213,20 @@ Result<std::vector<entities::Table>> TableRepository::GetOccupiedTables(const ap
                                                                         const util::Uuid& outlet_id,
                                                                         const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::Table>>(ctx, [&](db::Session& s) {
-        return scan_all(s.exec(kSelectOccupiedTables, db::Params().add(outlet_id).add(organization_id)), true);
+        return ScanRows(s.exec(kSelectOccupiedTables, db::Params().add(outlet_id).add(organization_id)), ScanTableWithOrderRow);
     });
 }
 
 Result<PagedRows<entities::Table>> TableRepository::List(const appcontext::Context& ctx,
-                                                         const TableListFilter& filter, std::int64_t page,
-                                                         std::int64_t limit) {
-    db::Params params;
-    std::string where;
-    auto cond = [&](const char* fragment) {
-        where += where.empty() ? " WHERE " : " AND ";
-        where += fragment + params.next_placeholder();
-    };
-    if (filter.organization_id) {
-        cond("t.organization_id = ");
-        params.add(*filter.organization_id);
-    }
-    if (filter.outlet_id) {
-        cond("t.outlet_id = ");
-        params.add(*filter.outlet_id);
-    }
-    if (filter.status) {
-        cond("t.status = ");
-        params.add(*filter.status);
-    }
-    if (filter.is_active) {
-        cond("t.is_active = ");
-        params.add(*filter.is_active);
-    }
-    if (!filter.search.empty()) {
-        cond("t.table_name ILIKE ");
-        params.add("%" + filter.search + "%");
-    }
-    const std::string count_sql = kCountTables + where;
-    db::Params page_params = params;
-    const std::string page_sql =
-        kSelectWithOrder + where + kListOrder + AddLimitOffset(page_params, limit, util::page_offset(page, limit));
-
-    return db_->run<PagedRows<entities::Table>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Table>> {
-        PagedRows<entities::Table> out;
-        out.total = db::first_int(s.exec(count_sql, params));
-        auto rows = scan_all(s.exec(page_sql, page_params), true);
-        if (!rows) return fail(rows.error());
-        out.rows = std::move(*rows);
-        return out;
-    });
+                                                         const TableListFilter& filter, const PageRequest& page) {
+    PagedQuery q(kTablesWithOrders, kTableWithOrderColumns);
+    if (filter.organization_id) q.where("t.organization_id = {p}", *filter.organization_id);
+    if (filter.outlet_id) q.where("t.outlet_id = {p}", *filter.outlet_id);
+    if (filter.status) q.where("t.status = {p}", *filter.status);
+    if (filter.is_active) q.where("t.is_active = {p}", *filter.is_active);
+    if (!filter.search.empty()) q.where("t.table_name ILIKE {p}", "%" + filter.search + "%");
+    q.order_by("t.table_name, t.id");
+    return db_->run<PagedRows<entities::Table>>(ctx, [&](db::Session& s) { return q.run(s, page, ScanTableWithOrderRow); });
 }
 
 Status TableRepository::OccupyTable(const appcontext::Context& ctx, const util::Uuid& id,
@@ -295,9 +260,7 @@ Status TableRepository::Update(const appcontext::Context& ctx, entities::Table& 
             .add(table.capacity)
             .add(table.is_active);
         add_metadata(p, table.metadata);
-        auto res = s.exec(kUpdateTable, p);
-        if (res.empty()) return fail(Error::not_found());
-        return scan_plain(res[0]);
+        return ScanOne(s.exec(kUpdateTable, p), ScanTableRow);
     });
     if (!stored) return fail(stored.error());
     // The loaded order stays with the record.

@@ -19,7 +19,7 @@
 #include "internal/db/database.hpp"
 #include "internal/entities/order_entity.hpp"
 #include "internal/entities/table_entity.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
@@ -34,6 +34,9 @@ struct TableListFilter {
     std::optional<bool> is_active;
     std::string search;   // ILIKE on table_name; "%" and "_" act as wildcards
 };
+
+// Reads a row selected with the table columns (prefix: their alias prefix).
+Result<entities::Table> ScanTableRow(const db::Row& row, std::string_view prefix = "");
 
 // The text a refused occupation fails with.
 inline constexpr const char* kTableNotAvailable = "table is not available for occupation";
@@ -66,9 +69,9 @@ public:
     virtual Result<std::vector<entities::Table>> GetOccupiedTables(const appcontext::Context& ctx,
                                                                    const util::Uuid& outlet_id,
                                                                    const util::Uuid& organization_id) = 0;
-    // One page (offset limit * (page - 1)) by table name, with the count of every match.
+    // One page by table name, with the count of every match.
     virtual Result<PagedRows<entities::Table>> List(const appcontext::Context& ctx, const TableListFilter& filter,
-                                                    std::int64_t page, std::int64_t limit) = 0;
+                                                    const PageRequest& page) = 0;
     // Marks the table occupied by the order since start_time (NULL when none),
     // in one statement that only takes a table whose status is "available" or
     // "cleaning": of two occupations at the same moment exactly one wins. A
@@ -108,7 +111,7 @@ public:
                                                            const util::Uuid& outlet_id,
                                                            const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Table>> List(const appcontext::Context& ctx, const TableListFilter& filter,
-                                            std::int64_t page, std::int64_t limit) override;
+                                            const PageRequest& page) override;
     Status OccupyTable(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,
                        const util::Uuid& order_id, const std::optional<util::Timestamp>& start_time) override;
     Status ReleaseTable(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,

@@ -161,6 +161,10 @@ void Router::addAppRoutes(web::Engine& engine) const {
             orders.POST("", bind(oh, &H::CreateOrder));
             orders.POST("/:id/add-items", bind(oh, &H::AddToOrder));
             orders.PUT("/:id", bind(oh, &H::UpdateOrder));
+            orders.PUT("/:id/customer", bind(oh, &H::SetOrderCustomer));
+            orders.POST("/void", bind(oh, &H::VoidOrder));
+            orders.POST("/:id/refund", bind(oh, &H::RefundOrder));
+            orders.POST("/split-bill", bind(oh, &H::SplitBill));
             payments.POST("", bind(oh, &H::CreatePayment));
             payments.POST("/:id/refund", bind(oh, &H::RefundPayment));
         }

@@ -36,7 +36,7 @@ Result<contract::CustomerResponse> CustomerServiceImpl::GetDefaultCustomer(const
     return to_contract(customerProcessor_->GetDefaultCustomer(ctx, organization_id));
 }
 
-Result<contract::PaginatedCustomerResponse> CustomerServiceImpl::ListCustomers(
+Result<contract::PagedList<contract::CustomerResponse>> CustomerServiceImpl::ListCustomers(
     const appcontext::Context& ctx, const contract::ListCustomersRequest& req, const util::Uuid& organization_id) {
     auto page = customerProcessor_->ListCustomers(ctx, transformer::ListCustomersRequestToModel(req), organization_id);
     if (!page) return fail(page.error());

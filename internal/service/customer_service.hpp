@@ -7,6 +7,7 @@
 
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/contract/customer_contract.hpp"
+#include "internal/contract/paged_list.hpp"
 #include "internal/processor/customer_processor.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/uuid.hpp"
@@ -25,7 +26,7 @@ public:
                                                            const util::Uuid& organization_id) = 0;
     virtual Result<contract::CustomerResponse> GetDefaultCustomer(const appcontext::Context& ctx,
                                                                   const util::Uuid& organization_id) = 0;
-    virtual Result<contract::PaginatedCustomerResponse> ListCustomers(const appcontext::Context& ctx,
+    virtual Result<contract::PagedList<contract::CustomerResponse>> ListCustomers(const appcontext::Context& ctx,
                                                                       const contract::ListCustomersRequest& req,
                                                                       const util::Uuid& organization_id) = 0;
     virtual Result<contract::CustomerResponse> SetDefaultCustomer(const appcontext::Context& ctx,
@@ -50,7 +51,7 @@ public:
                                                    const util::Uuid& organization_id) override;
     Result<contract::CustomerResponse> GetDefaultCustomer(const appcontext::Context& ctx,
                                                           const util::Uuid& organization_id) override;
-    Result<contract::PaginatedCustomerResponse> ListCustomers(const appcontext::Context& ctx,
+    Result<contract::PagedList<contract::CustomerResponse>> ListCustomers(const appcontext::Context& ctx,
                                                               const contract::ListCustomersRequest& req,
                                                               const util::Uuid& organization_id) override;
     Result<contract::CustomerResponse> SetDefaultCustomer(const appcontext::Context& ctx, const util::Uuid& id,

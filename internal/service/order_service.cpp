@@ -124,11 +124,10 @@ Result<models::OrderResponse> OrderServiceImpl::CreateOrder(const appcontext::Co
     if (auto bad = check_create(req, organization_id)) return validation(*bad);
     if (req.table_id) {
         auto check = [&]() -> Status {
-            if (!tableRepo_) return fail(Error::not_found().wrap("table not found"));
-            auto table = tableRepo_->GetByID(ctx, *req.table_id);
+            auto table = tableRepo_->GetByID(ctx, *req.table_id, organization_id);
             if (!table) return fail(table.error().wrap("table not found"));
             if (table->outlet_id != req.outlet_id) return invalid("table does not belong to the specified outlet");
-            if (table->status != "available" && table->status != "cleaning") {
+            if (!table->CanBeOccupied()) {
                 return invalid("table is not available for occupation (current status: " + table->status + ")");
             }
             return ok();
@@ -147,10 +146,10 @@ Result<models::OrderResponse> OrderServiceImpl::CreateOrder(const appcontext::Co
         if (!order) return fail(order.error().wrap("failed to create order"));
         created = std::move(*order);
         if (auto used = recordIngredientUse(tx, created.order_items, created.id); !used) return used;
-        if (req.table_id && tableRepo_) {
+        if (req.table_id) {
             // In a savepoint of its own: a failed occupation leaves the creation intact.
             auto occupied = txManager_->WithTransaction(tx, [&](const appcontext::Context& sp) -> Status {
-                auto r = tableRepo_->OccupyTable(sp, *req.table_id, created.id, util::now_local());
+                auto r = tableRepo_->OccupyTable(sp, *req.table_id, organization_id, created.id, util::now_local());
                 if (!r) return fail(r.error().wrap("failed to occupy table"));
                 return ok();
             });
@@ -217,25 +216,26 @@ Result<models::PaymentResponse> OrderServiceImpl::CreatePayment(const appcontext
 
 // A table that holds the order is released with the order's total once the
 // order's payment is completed; failures are only warnings.
-void OrderServiceImpl::releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id) {
-    if (!tableRepo_) return;
-    auto table = tableRepo_->GetByOrderID(ctx, order_id);
+void OrderServiceImpl::releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                                               const std::string& warning_suffix) {
+    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    auto table = tableRepo_->GetByOrderID(ctx, order_id, organization_id);
     if (!table) {
         if (!table.error().is_not_found()) {
-            warn("Warning: failed to handle table release for order " + util::to_string(order_id) + ": " +
+            warn("Warning: failed to handle table release for order " + util::to_string(order_id) + warning_suffix + ": " +
                  table.error().text());
         }
         return;
     }
     auto order = GetOrderByID(ctx, order_id);
     if (!order) {
-        warn("Warning: failed to handle table release for order " + util::to_string(order_id) + ": " +
+        warn("Warning: failed to handle table release for order " + util::to_string(order_id) + warning_suffix + ": " +
              order.error().text());
         return;
     }
     if (order->payment_status != models::PaymentStatusCompleted) return;
-    if (auto st = tableRepo_->ReleaseTable(ctx, table->id, order->total_amount); !st) {
-        warn("Warning: failed to handle table release for order " + util::to_string(order_id) +
+    if (auto st = tableRepo_->ReleaseTable(ctx, table->id, organization_id, order->total_amount); !st) {
+        warn("Warning: failed to handle table release for order " + util::to_string(order_id) + warning_suffix +
              ": failed to release table: " + st.error().text());
     }
 }
@@ -252,6 +252,86 @@ Status OrderServiceImpl::RefundPayment(const appcontext::Context& ctx, const uti
         return fail(st.error().wrap("failed to refund payment"));
     }
     return ok();
+}
+
+Status OrderServiceImpl::VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
+                                   const util::Uuid& voided_by) {
+    if (util::is_nil(req.order_id)) return invalid("invalid order ID");
+    if (util::is_nil(voided_by)) return invalid("invalid user ID");
+    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    if (auto st = orderProcessor_->VoidOrder(ctx, req, voided_by, organization_id); !st) {
+        return fail(st.error().wrap("failed to void order"));
+    }
+    // Every void frees the order's table, with nothing paid.
+    auto table = tableRepo_->GetByOrderID(ctx, req.order_id, organization_id);
+    if (table) {
+        if (auto st = tableRepo_->ReleaseTable(ctx, table->id, organization_id, 0); !st) {
+            warn("Warning: failed to handle table release for voided order " + util::to_string(req.order_id) +
+                 ": failed to release table: " + st.error().text());
+        }
+    } else if (!table.error().is_not_found()) {
+        warn("Warning: failed to handle table release for voided order " + util::to_string(req.order_id) + ": " +
+             table.error().text());
+    }
+    return ok();
+}
+
+Status OrderServiceImpl::RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                                     const models::RefundOrderRequest& req, const util::Uuid& refunded_by) {
+    if (util::is_nil(order_id)) return invalid("invalid order ID");
+    if (util::is_nil(refunded_by)) return invalid("invalid user ID");
+    if (!req.refund_amount && req.order_items.empty()) {
+        return validation("must specify either refund amount or order items to refund");
+    }
+    if (req.refund_amount && !req.order_items.empty()) {
+        return validation("cannot specify both refund amount and order items");
+    }
+    if (req.refund_amount && *req.refund_amount <= 0) return validation("refund amount must be greater than zero");
+    for (std::size_t i = 0; i < req.order_items.size(); ++i) {
+        const auto n = std::to_string(i + 1);
+        const auto& item = req.order_items[i];
+        if (util::is_nil(item.order_item_id)) return validation("order item ID is required for item " + n);
+        if (item.refund_quantity < 0) return validation("refund quantity cannot be negative for item " + n);
+        if (item.refund_amount && *item.refund_amount < 0) {
+            return validation("refund amount cannot be negative for item " + n);
+        }
+    }
+    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    if (auto st = orderProcessor_->RefundOrder(ctx, order_id, req, refunded_by, organization_id); !st) {
+        return fail(st.error().wrap("failed to refund order"));
+    }
+    return ok();
+}
+
+Result<models::SetOrderCustomerResponse> OrderServiceImpl::SetOrderCustomer(const appcontext::Context& ctx,
+                                                                            const util::Uuid& order_id,
+                                                                            const models::SetOrderCustomerRequest& req,
+                                                                            const util::Uuid& organization_id) {
+    if (util::is_nil(order_id)) return invalid("invalid order ID");
+    if (util::is_nil(organization_id)) return invalid("invalid organization ID");
+    if (util::is_nil(req.customer_id)) return validation("customer ID is required");
+    return wrapped(orderProcessor_->SetOrderCustomer(ctx, order_id, req, organization_id),
+                   "failed to set customer for order");
+}
+
+Result<models::SplitBillResponse> OrderServiceImpl::SplitBill(const appcontext::Context& ctx,
+                                                              const models::SplitBillRequest& req) {
+    if (util::is_nil(req.order_id)) return validation("order ID is required");
+    if (util::is_nil(req.payment_method_id)) return validation("payment ID is required");
+    if (!req.IsItem() && !req.IsAmount()) return validation("split type must be either ITEM or AMOUNT");
+    if (req.IsItem()) {
+        if (req.items.empty()) return validation("items are required when splitting by ITEM");
+        for (std::size_t i = 0; i < req.items.size(); ++i) {
+            const auto n = std::to_string(i + 1);
+            if (util::is_nil(req.items[i].order_item_id)) return validation("order item ID is required for item " + n);
+            if (req.items[i].quantity <= 0) return validation("quantity must be greater than zero for item " + n);
+        }
+    }
+    if (req.IsAmount() && req.amount <= 0) return validation("amount must be greater than zero when splitting by AMOUNT");
+    auto split = wrapped(orderProcessor_->SplitBill(ctx, req), "failed to split bill");
+    if (!split) return split;
+    releaseTableOfPaidOrder(ctx, req.order_id, " after split bill");
+    return split;
 }
 
 }  // namespace pos::service

@@ -15,6 +15,7 @@
 #include "internal/models/order_model.hpp"
 #include "internal/processor/order_processor.hpp"
 #include "internal/repository/product_recipe_repository.hpp"
+#include "internal/repository/table_repository.hpp"
 #include "internal/repository/unit_repository.hpp"
 #include "internal/service/order_ingredient_transaction_service.hpp"
 #include "internal/util/error.hpp"
@@ -22,23 +23,6 @@
 #include "internal/util/uuid.hpp"
 
 namespace pos::service {
-
-// What the order service needs of the table store.
-class OrderTableStore {
-public:
-    struct TableInfo {
-        util::Uuid id{};
-        util::Uuid outlet_id{};
-        std::string status;
-    };
-    virtual ~OrderTableStore() = default;
-    virtual Result<TableInfo> GetByID(const appcontext::Context& ctx, const util::Uuid& table_id) = 0;
-    // The table that holds the order; "record not found" when none does.
-    virtual Result<TableInfo> GetByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
-    virtual Status OccupyTable(const appcontext::Context& ctx, const util::Uuid& table_id, const util::Uuid& order_id,
-                               const std::optional<util::Timestamp>& start_time) = 0;
-    virtual Status ReleaseTable(const appcontext::Context& ctx, const util::Uuid& table_id, double payment_amount) = 0;
-};
 
 class OrderService {
 public:
@@ -54,8 +38,18 @@ public:
     virtual Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
     virtual Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
                                                           const models::ListOrdersRequest& req) = 0;
+    virtual Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                               const models::RefundOrderRequest& req, const util::Uuid& refunded_by) = 0;
     virtual Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
                                  const std::string& reason, const util::Uuid& refunded_by) = 0;
+    virtual Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
+                                                                      const util::Uuid& order_id,
+                                                                      const models::SetOrderCustomerRequest& req,
+                                                                      const util::Uuid& organization_id) = 0;
+    virtual Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
+                                                        const models::SplitBillRequest& req) = 0;
+    virtual Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
+                             const util::Uuid& voided_by) = 0;
     virtual Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                       const models::UpdateOrderRequest& req) = 0;
 };
@@ -63,7 +57,7 @@ public:
 class OrderServiceImpl : public OrderService {
 public:
     OrderServiceImpl(std::shared_ptr<processor::OrderProcessor> orderProcessor,
-                     std::shared_ptr<OrderTableStore> tableRepo,
+                     std::shared_ptr<repository::TableRepositoryInterface> tableRepo,
                      std::shared_ptr<OrderIngredientTransactionService> ingredientTransactionService,
                      std::shared_ptr<repository::ProductRecipeRepository> recipeRepo,
                      std::shared_ptr<repository::UnitRepository> unitRepo, std::shared_ptr<db::TxManager> txManager)
@@ -83,8 +77,18 @@ public:
     Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id) override;
     Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
                                                   const models::ListOrdersRequest& req) override;
+    Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id, const models::RefundOrderRequest& req,
+                       const util::Uuid& refunded_by) override;
     Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
                          const std::string& reason, const util::Uuid& refunded_by) override;
+    Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
+                                                              const util::Uuid& order_id,
+                                                              const models::SetOrderCustomerRequest& req,
+                                                              const util::Uuid& organization_id) override;
+    Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
+                                                const models::SplitBillRequest& req) override;
+    Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
+                     const util::Uuid& voided_by) override;
     Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                               const models::UpdateOrderRequest& req) override;
 
@@ -97,10 +101,12 @@ public:
 private:
     Status recordIngredientUse(const appcontext::Context& ctx, const std::vector<models::OrderItemResponse>& lines,
                                const util::Uuid& order_id);
-    void releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id);
+    // warning_suffix follows the order id in the warning line (" after split bill" or "").
+    void releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
+                                 const std::string& warning_suffix = "");
 
     std::shared_ptr<processor::OrderProcessor> orderProcessor_;
-    std::shared_ptr<OrderTableStore> tableRepo_;
+    std::shared_ptr<repository::TableRepositoryInterface> tableRepo_;
     std::shared_ptr<OrderIngredientTransactionService> ingredientTransactionService_;
     std::shared_ptr<repository::ProductRecipeRepository> recipeRepo_;
     std::shared_ptr<repository::UnitRepository> unitRepo_;

@@ -6,13 +6,9 @@ namespace pos::service {
 
 namespace {
 
-util::Response failed(const char* code, const Error& err) {
-    return util::BuildErrorResponse({util::NewResponseError(code, "payment_method", err.text())});
-}
-
-util::Response method_reply(const char* code, const Result<models::PaymentMethodResponse>& m) {
-    if (!m) return failed(code, m.error());
-    return util::BuildSuccessResponse(mappers::PaymentMethodResponseToContract(*m).to_json());
+Result<contract::PaymentMethodResponse> to_contract(const Result<models::PaymentMethodResponse>& m) {
+    if (!m) return fail(m.error());
+    return mappers::PaymentMethodResponseToContract(*m);
 }
 
 util::Uuid caller_organization(const appcontext::Context& ctx) {
@@ -21,49 +17,42 @@ util::Uuid caller_organization(const appcontext::Context& ctx) {
 
 }  // namespace
 
-util::Response PaymentMethodServiceImpl::CreatePaymentMethod(const appcontext::Context& ctx,
-                                                             const appcontext::ContextInfo& info,
-                                                             const contract::CreatePaymentMethodRequest& req) {
+Result<contract::PaymentMethodResponse> PaymentMethodServiceImpl::CreatePaymentMethod(
+    const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    const contract::CreatePaymentMethodRequest& req) {
     auto m = mappers::CreatePaymentMethodRequestToModel(req);
     m.organization_id = info.OrganizationID;
-    return method_reply("PAYMENT_METHOD_CREATE_ERROR", paymentMethodProcessor_->CreatePaymentMethod(ctx, m));
+    return to_contract(paymentMethodProcessor_->CreatePaymentMethod(ctx, m));
 }
 
-util::Response PaymentMethodServiceImpl::DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id) {
-    if (auto st = paymentMethodProcessor_->DeletePaymentMethod(ctx, id, caller_organization(ctx)); !st) {
-        return failed("PAYMENT_METHOD_DELETE_ERROR", st.error());
-    }
-    util::Json data = util::Json::object();
-    data["message"] = "Payment method deleted successfully";
-    return util::BuildSuccessResponse(std::move(data));
+Status PaymentMethodServiceImpl::DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id) {
+    return paymentMethodProcessor_->DeletePaymentMethod(ctx, id, caller_organization(ctx));
 }
 
-util::Response PaymentMethodServiceImpl::GetActivePaymentMethodsByOrganization(const appcontext::Context& ctx,
-                                                                               const util::Uuid& organization_id) {
+Result<std::vector<contract::PaymentMethodResponse>> PaymentMethodServiceImpl::GetActivePaymentMethodsByOrganization(
+    const appcontext::Context& ctx, const util::Uuid& organization_id) {
     auto methods =
         paymentMethodProcessor_->GetActivePaymentMethodsByOrganization(ctx, organization_id, caller_organization(ctx));
-    if (!methods) return failed("PAYMENT_METHOD_LIST_ERROR", methods.error());
-    return util::BuildSuccessResponse(
-        contract::PaymentMethodsToJson(mappers::PaymentMethodResponsesToContract(*methods)));
+    if (!methods) return fail(methods.error());
+    return mappers::PaymentMethodResponsesToContract(*methods);
 }
 
-util::Response PaymentMethodServiceImpl::GetPaymentMethodByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return method_reply("PAYMENT_METHOD_NOT_FOUND",
-                        paymentMethodProcessor_->GetPaymentMethodByID(ctx, id, caller_organization(ctx)));
+Result<contract::PaymentMethodResponse> PaymentMethodServiceImpl::GetPaymentMethodByID(const appcontext::Context& ctx,
+                                                                                      const util::Uuid& id) {
+    return to_contract(paymentMethodProcessor_->GetPaymentMethodByID(ctx, id, caller_organization(ctx)));
 }
 
-util::Response PaymentMethodServiceImpl::ListPaymentMethods(const appcontext::Context& ctx,
-                                                            const contract::ListPaymentMethodsRequest& req) {
+Result<contract::PagedList<contract::PaymentMethodResponse>> PaymentMethodServiceImpl::ListPaymentMethods(
+    const appcontext::Context& ctx, const contract::ListPaymentMethodsRequest& req) {
     auto page = paymentMethodProcessor_->ListPaymentMethods(ctx, mappers::ListPaymentMethodsRequestToModel(req));
-    if (!page) return failed("PAYMENT_METHOD_LIST_ERROR", page.error());
-    return util::BuildSuccessResponse(mappers::ListPaymentMethodsResponseToContract(*page).to_json());
+    if (!page) return fail(page.error());
+    return mappers::ListPaymentMethodsResponseToContract(*page);
 }
 
-util::Response PaymentMethodServiceImpl::UpdatePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id,
-                                                             const contract::UpdatePaymentMethodRequest& req) {
-    return method_reply("PAYMENT_METHOD_UPDATE_ERROR",
-                        paymentMethodProcessor_->UpdatePaymentMethod(ctx, id, caller_organization(ctx),
-                                                                     mappers::UpdatePaymentMethodRequestToModel(req)));
+Result<contract::PaymentMethodResponse> PaymentMethodServiceImpl::UpdatePaymentMethod(
+    const appcontext::Context& ctx, const util::Uuid& id, const contract::UpdatePaymentMethodRequest& req) {
+    return to_contract(paymentMethodProcessor_->UpdatePaymentMethod(ctx, id, caller_organization(ctx),
+                                                                    mappers::UpdatePaymentMethodRequestToModel(req)));
 }
 
 }  // namespace pos::service

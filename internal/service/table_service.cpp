@@ -6,18 +6,16 @@ namespace pos::service {
 
 namespace {
 
-util::Response failed(const Error& err) {
-    return util::BuildErrorResponse({util::NewResponseError("900", "table", err.text())});
+using transformer::TableTransformer;
+
+Result<contract::TableResponse> to_contract(const Result<models::TableResponse>& t) {
+    if (!t) return fail(t.error());
+    return TableTransformer::ToContract(*t);
 }
 
-util::Response table_reply(const Result<models::TableResponse>& t) {
-    if (!t) return failed(t.error());
-    return util::BuildSuccessResponse(transformer::TableTransformer::ToContract(*t).to_json());
-}
-
-util::Response tables_reply(const Result<std::vector<models::TableResponse>>& tables) {
-    if (!tables) return failed(tables.error());
-    return util::BuildSuccessResponse(contract::TablesToJson(transformer::TableTransformer::ToContract(*tables)));
+Result<std::vector<contract::TableResponse>> to_contract(const Result<std::vector<models::TableResponse>>& tables) {
+    if (!tables) return fail(tables.error());
+    return TableTransformer::ToContract(*tables);
 }
 
 util::Uuid caller_organization(const appcontext::Context& ctx) {
@@ -26,54 +24,53 @@ util::Uuid caller_organization(const appcontext::Context& ctx) {
 
 }  // namespace
 
-util::Response TableServiceImpl::CreateTable(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                             const contract::CreateTableRequest& req) {
-    return table_reply(
+Result<contract::TableResponse> TableServiceImpl::CreateTable(const appcontext::Context& ctx,
+                                                              const appcontext::ContextInfo& info,
+                                                              const contract::CreateTableRequest& req) {
+    return to_contract(
         tableProcessor_->Create(ctx, transformer::CreateTableRequestToModel(req), info.OrganizationID));
 }
 
-util::Response TableServiceImpl::DeleteTable(const appcontext::Context& ctx, const util::Uuid& id) {
-    if (auto st = tableProcessor_->Delete(ctx, id, caller_organization(ctx)); !st) return failed(st.error());
-    util::Json data = util::Json::object();
-    data["message"] = "Table deleted successfully";
-    return util::BuildSuccessResponse(std::move(data));
+Status TableServiceImpl::DeleteTable(const appcontext::Context& ctx, const util::Uuid& id) {
+    return tableProcessor_->Delete(ctx, id, caller_organization(ctx));
 }
 
-util::Response TableServiceImpl::GetAvailableTables(const appcontext::Context& ctx, const util::Uuid& outlet_id) {
-    return tables_reply(tableProcessor_->GetAvailableTables(ctx, outlet_id, caller_organization(ctx)));
+Result<std::vector<contract::TableResponse>> TableServiceImpl::GetAvailableTables(const appcontext::Context& ctx,
+                                                                                 const util::Uuid& outlet_id) {
+    return to_contract(tableProcessor_->GetAvailableTables(ctx, outlet_id, caller_organization(ctx)));
 }
 
-util::Response TableServiceImpl::GetOccupiedTables(const appcontext::Context& ctx, const util::Uuid& outlet_id) {
-    return tables_reply(tableProcessor_->GetOccupiedTables(ctx, outlet_id, caller_organization(ctx)));
+Result<std::vector<contract::TableResponse>> TableServiceImpl::GetOccupiedTables(const appcontext::Context& ctx,
+                                                                                const util::Uuid& outlet_id) {
+    return to_contract(tableProcessor_->GetOccupiedTables(ctx, outlet_id, caller_organization(ctx)));
 }
 
-util::Response TableServiceImpl::GetTableByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto t = tableProcessor_->GetByID(ctx, id, caller_organization(ctx));
-    if (!t) return util::BuildErrorResponse({util::NewResponseError("404", "table", "Table not found")});
-    return table_reply(t);
+Result<contract::TableResponse> TableServiceImpl::GetTableByID(const appcontext::Context& ctx, const util::Uuid& id) {
+    return to_contract(tableProcessor_->GetByID(ctx, id, caller_organization(ctx)));
 }
 
-util::Response TableServiceImpl::ListTables(const appcontext::Context& ctx, const contract::ListTablesQuery& query) {
+Result<contract::PagedList<contract::TableResponse>> TableServiceImpl::ListTables(
+    const appcontext::Context& ctx, const contract::ListTablesQuery& query) {
     auto page = tableProcessor_->List(ctx, transformer::ListTablesQueryToModel(query));
-    if (!page) return failed(page.error());
-    return util::BuildSuccessResponse(transformer::TableTransformer::ToContract(*page).to_json());
+    if (!page) return fail(page.error());
+    return TableTransformer::ToContract(*page);
 }
 
-util::Response TableServiceImpl::OccupyTable(const appcontext::Context& ctx, const util::Uuid& id,
-                                             const contract::OccupyTableRequest& req) {
-    return table_reply(
+Result<contract::TableResponse> TableServiceImpl::OccupyTable(const appcontext::Context& ctx, const util::Uuid& id,
+                                                              const contract::OccupyTableRequest& req) {
+    return to_contract(
         tableProcessor_->OccupyTable(ctx, id, caller_organization(ctx), transformer::OccupyTableRequestToModel(req)));
 }
 
-util::Response TableServiceImpl::ReleaseTable(const appcontext::Context& ctx, const util::Uuid& id,
-                                              const contract::ReleaseTableRequest& req) {
-    return table_reply(tableProcessor_->ReleaseTable(ctx, id, caller_organization(ctx),
+Result<contract::TableResponse> TableServiceImpl::ReleaseTable(const appcontext::Context& ctx, const util::Uuid& id,
+                                                               const contract::ReleaseTableRequest& req) {
+    return to_contract(tableProcessor_->ReleaseTable(ctx, id, caller_organization(ctx),
                                                      transformer::ReleaseTableRequestToModel(req)));
 }
 
-util::Response TableServiceImpl::UpdateTable(const appcontext::Context& ctx, const util::Uuid& id,
-                                             const contract::UpdateTableRequest& req) {
-    return table_reply(
+Result<contract::TableResponse> TableServiceImpl::UpdateTable(const appcontext::Context& ctx, const util::Uuid& id,
+                                                              const contract::UpdateTableRequest& req) {
+    return to_contract(
         tableProcessor_->Update(ctx, id, caller_organization(ctx), transformer::UpdateTableRequestToModel(req)));
 }
 

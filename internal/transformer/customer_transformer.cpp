@@ -19,10 +19,11 @@ contract::CustomerResponse CustomerResponseToContract(const models::CustomerResp
             c.is_default, c.is_active,       c.metadata, c.created_at, c.updated_at};
 }
 
-contract::PaginatedCustomerResponse PaginatedCustomerResponseToContract(const models::PaginatedCustomers& page) {
-    contract::PaginatedCustomerResponse out;
-    out.data.reserve(page.data.size());
-    for (const auto& c : page.data) out.data.push_back(CustomerResponseToContract(c));
+contract::PagedList<contract::CustomerResponse> PaginatedCustomerResponseToContract(
+    const models::PaginatedCustomers& page) {
+    contract::PagedList<contract::CustomerResponse> out;
+    out.items.reserve(page.data.size());
+    for (const auto& c : page.data) out.items.push_back(CustomerResponseToContract(c));
     out.total_count = page.pagination.total_count;
     out.page = page.pagination.page;
     out.limit = page.pagination.limit;

@@ -3,6 +3,7 @@
 // shapes (models): field-for-field copies, and the paged list.
 
 #include "internal/contract/customer_contract.hpp"
+#include "internal/contract/paged_list.hpp"
 #include "internal/models/customer_model.hpp"
 
 namespace pos::transformer {
@@ -12,8 +13,8 @@ models::UpdateCustomerRequest UpdateCustomerRequestToModel(const contract::Updat
 models::ListCustomersQuery ListCustomersRequestToModel(const contract::ListCustomersRequest& req);
 
 contract::CustomerResponse CustomerResponseToContract(const models::CustomerResponse& resp);
-// data from the page's customers, total_count from its total, page, limit and
+// data (written under "data") from the page's customers, total_count from its total, page, limit and
 // total_pages from its paging.
-contract::PaginatedCustomerResponse PaginatedCustomerResponseToContract(const models::PaginatedCustomers& page);
+contract::PagedList<contract::CustomerResponse> PaginatedCustomerResponseToContract(const models::PaginatedCustomers& page);
 
 }  // namespace pos::transformer

@@ -109,6 +109,57 @@ models::ListOrdersRequest ListOrdersQueryToModel(const contract::ListOrdersQuery
     return m;
 }
 
+models::VoidOrderRequest VoidOrderRequestToModel(const contract::VoidOrderRequest& req) {
+    models::VoidOrderRequest m;
+    m.order_id = req.order_id;
+    m.reason = req.reason;
+    m.type = req.type;
+    if (req.items) {
+        for (const auto& i : *req.items) m.items.push_back({i.order_item_id, i.quantity});
+    }
+    return m;
+}
+
+models::RefundOrderRequest RefundOrderRequestToModel(const contract::RefundOrderRequest& req) {
+    models::RefundOrderRequest m;
+    m.reason = req.reason;
+    m.refund_amount = req.refund_amount;
+    for (const auto& i : req.order_items) {
+        m.order_items.push_back({i.order_item_id, i.refund_quantity, i.refund_amount, i.reason});
+    }
+    return m;
+}
+
+models::SplitBillRequest SplitBillRequestToModel(const contract::SplitBillRequest& req) {
+    models::SplitBillRequest m;
+    m.order_id = req.order_id;
+    m.payment_method_id = req.payment_method_id;
+    m.customer_id = req.customer_id;
+    m.type = req.type;
+    if (req.items) {
+        for (const auto& i : *req.items) m.items.push_back({i.order_item_id, i.quantity});
+    }
+    m.amount = req.amount;
+    m.organization_id = req.organization_id;
+    return m;
+}
+
+contract::SetOrderCustomerResponse SetOrderCustomerModelToContract(const models::SetOrderCustomerResponse& r) {
+    return {r.order_id, r.customer_id, r.message};
+}
+
+contract::SplitBillResponse SplitBillModelToContract(const models::SplitBillResponse& r) {
+    contract::SplitBillResponse c;
+    c.payment_id = r.payment_id;
+    c.order_id = r.order_id;
+    c.customer_id = r.customer_id;
+    c.type = r.type;
+    c.amount = r.amount;
+    for (const auto& i : r.items) c.items.push_back({i.order_item_id, i.amount});
+    c.message = r.message;
+    return c;
+}
+
 contract::OrderItemResponse OrderItemModelToContract(const models::OrderItemResponse& i) {
     contract::OrderItemResponse c;
     c.id = i.id;

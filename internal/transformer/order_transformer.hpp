@@ -19,6 +19,12 @@ models::CreatePaymentRequest CreatePaymentRequestToModel(const contract::CreateP
 // DD-MM-YYYY days in Asia/Jakarta, both dropped when either does not parse.
 models::ListOrdersRequest ListOrdersQueryToModel(const contract::ListOrdersQuery& q);
 
+models::VoidOrderRequest VoidOrderRequestToModel(const contract::VoidOrderRequest& req);
+models::RefundOrderRequest RefundOrderRequestToModel(const contract::RefundOrderRequest& req);
+models::SplitBillRequest SplitBillRequestToModel(const contract::SplitBillRequest& req);
+contract::SetOrderCustomerResponse SetOrderCustomerModelToContract(const models::SetOrderCustomerResponse& resp);
+contract::SplitBillResponse SplitBillModelToContract(const models::SplitBillResponse& resp);
+
 contract::OrderItemResponse OrderItemModelToContract(const models::OrderItemResponse& item);
 contract::PaymentResponse PaymentModelToContract(const models::PaymentResponse& payment);
 contract::OrderResponse OrderModelToContract(const models::OrderResponse& order);

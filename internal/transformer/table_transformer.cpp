@@ -68,7 +68,7 @@ std::vector<contract::TableResponse> TableTransformer::ToContract(const std::vec
     return out;
 }
 
-contract::ListTablesResponse TableTransformer::ToContract(const models::ListTablesResponse& page) {
+contract::PagedList<contract::TableResponse> TableTransformer::ToContract(const models::ListTablesResponse& page) {
     return {ToContract(page.tables), page.total_count, page.page, page.limit, page.total_pages};
 }
 

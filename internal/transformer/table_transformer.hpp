@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "internal/contract/paged_list.hpp"
 #include "internal/contract/table_contract.hpp"
 #include "internal/models/table_model.hpp"
 
@@ -22,7 +23,7 @@ class TableTransformer {
 public:
     static contract::TableResponse ToContract(const models::TableResponse& table);
     static std::vector<contract::TableResponse> ToContract(const std::vector<models::TableResponse>& tables);
-    static contract::ListTablesResponse ToContract(const models::ListTablesResponse& page);
+    static contract::PagedList<contract::TableResponse> ToContract(const models::ListTablesResponse& page);
 };
 
 }  // namespace pos::transformer

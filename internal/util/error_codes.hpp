@@ -31,6 +31,15 @@ inline constexpr ErrorCode kCodeNone{"", 500};          // an error without a co
 inline constexpr ErrorCode kCodeInvalidRequest{"invalid_request", 500};  // the query string does not bind
 inline constexpr ErrorCode kCodeInternalError{"internal_error", 500};    // a check or the operation failed
 
+// The textual codes of the order and payment routes; the envelope's code map has
+// no entry for them, so each answers with 500.
+inline constexpr ErrorCode kCodeOrderInvalidID{"invalid_id", 500};
+inline constexpr ErrorCode kCodeOrderInvalidRequest{"invalid_request", 500};
+inline constexpr ErrorCode kCodeOrderInvalidQuery{"invalid_query_parameters", 500};
+inline constexpr ErrorCode kCodeOrderValidationFailed{"validation_failed", 500};
+inline constexpr ErrorCode kCodeOrderUnauthorized{"unauthorized", 500};
+inline constexpr ErrorCode kCodeOrderInternalError{"internal_error", 500};
+
 // The code an error of this kind answers with by default:
 // NotFound -> "404", InvalidInput -> "310", every other kind -> "900".
 constexpr const ErrorCode& CodeFor(ErrorKind kind) {

@@ -47,7 +47,81 @@ private:
     std::string text_;
 };
 
+void min_zero(Rules& r, const std::string& path, const std::optional<double>& v) {
+    if (v && *v < 0) r.broken(path, "min");
+}
+
 }  // namespace
+
+Status OrderValidatorImpl::Validate(const contract::VoidOrderRequest& req) const {
+    Rules r("VoidOrderRequest");
+    r.required_id("OrderID", req.order_id);
+    if (req.reason.empty()) r.broken("Reason", "required");
+    if (req.type.empty()) {
+        r.broken("Type", "required");
+    } else if (req.type != "ALL" && req.type != "ITEM") {
+        r.broken("Type", "oneof");
+    }
+    if (req.type == "ITEM" && !req.items) r.broken("Items", "required_if");
+    if (req.items) {
+        for (std::size_t i = 0; i < req.items->size(); ++i) {
+            const std::string at = "Items[" + std::to_string(i) + "].";
+            r.required_id(at + "OrderItemID", (*req.items)[i].order_item_id);
+            const auto q = (*req.items)[i].quantity;
+            if (q == 0) {
+                r.broken(at + "Quantity", "required");
+            } else if (q < 1) {
+                r.broken(at + "Quantity", "min");
+            }
+        }
+    }
+    return r.result();
+}
+
+Status OrderValidatorImpl::Validate(const models::RefundOrderRequest& req) const {
+    Rules r("RefundOrderRequest");
+    r.max_chars("Reason", req.reason, 255);
+    min_zero(r, "RefundAmount", req.refund_amount);
+    for (std::size_t i = 0; i < req.order_items.size(); ++i) {
+        const std::string at = "OrderItems[" + std::to_string(i) + "].";
+        const auto& item = req.order_items[i];
+        r.required_id(at + "OrderItemID", item.order_item_id);
+        if (item.refund_quantity != 0 && item.refund_quantity < 1) r.broken(at + "RefundQuantity", "min");
+        min_zero(r, at + "RefundAmount", item.refund_amount);
+        r.max_chars(at + "Reason", item.reason, 255);
+    }
+    return r.result();
+}
+
+Status OrderValidatorImpl::Validate(const contract::SplitBillRequest& req) const {
+    Rules r("SplitBillRequest");
+    r.required_id("OrderID", req.order_id);
+    r.required_id("PaymentMethodID", req.payment_method_id);
+    if (req.type.empty()) {
+        r.broken("Type", "required");
+    } else if (req.type != "ITEM" && req.type != "AMOUNT") {
+        r.broken("Type", "oneof");
+    }
+    if (req.type == "ITEM" && !req.items) r.broken("Items", "required_if");
+    if (req.items) {
+        for (std::size_t i = 0; i < req.items->size(); ++i) {
+            const std::string at = "Items[" + std::to_string(i) + "].";
+            r.required_id(at + "OrderItemID", (*req.items)[i].order_item_id);
+            const auto q = (*req.items)[i].quantity;
+            if (q == 0) {
+                r.broken(at + "Quantity", "required");
+            } else if (q < 0) {
+                r.broken(at + "Quantity", "min");
+            }
+        }
+    }
+    if (req.type == "AMOUNT" && req.amount == 0) {
+        r.broken("Amount", "required_if");
+    } else if (req.amount < 0) {
+        r.broken("Amount", "min");
+    }
+    return r.result();
+}
 
 Status OrderValidatorImpl::Validate(const models::ListOrdersRequest& req) const {
     Rules r("ListOrdersRequest");

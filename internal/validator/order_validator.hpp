@@ -22,6 +22,17 @@ public:
     virtual Status Validate(const contract::CreatePaymentRequest& req) const = 0;
     // RefundAmount required, at least 0; Reason at most 255 characters.
     virtual Status Validate(const contract::RefundPaymentRequest& req) const = 0;
+    // OrderID, Reason required; Type required, one of ALL, ITEM; Items required when
+    // Type is ITEM; each item: OrderItemID required, Quantity required, at least 1.
+    virtual Status Validate(const contract::VoidOrderRequest& req) const = 0;
+    // Reason at most 255 characters; RefundAmount at least 0 when given; each line:
+    // OrderItemID required, RefundQuantity at least 1 unless 0, RefundAmount at least 0
+    // when given, Reason at most 255 characters.
+    virtual Status Validate(const models::RefundOrderRequest& req) const = 0;
+    // OrderID, PaymentMethodID required; Type required, one of ITEM, AMOUNT; Items
+    // required when Type is ITEM, each: OrderItemID required, Quantity required and at
+    // least 0; Amount required when Type is AMOUNT, at least 0.
+    virtual Status Validate(const contract::SplitBillRequest& req) const = 0;
 };
 
 class OrderValidatorImpl : public OrderValidator {
@@ -29,6 +40,9 @@ public:
     Status Validate(const models::ListOrdersRequest& req) const override;
     Status Validate(const contract::CreatePaymentRequest& req) const override;
     Status Validate(const contract::RefundPaymentRequest& req) const override;
+    Status Validate(const contract::VoidOrderRequest& req) const override;
+    Status Validate(const models::RefundOrderRequest& req) const override;
+    Status Validate(const contract::SplitBillRequest& req) const override;
 };
 
 }  // namespace pos::validator

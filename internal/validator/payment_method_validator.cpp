@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/constants/payment_method_type.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/util/text.hpp"
 #include "internal/validator/common.hpp"
 
@@ -10,12 +11,12 @@ namespace pos::validator {
 
 namespace {
 
-constexpr const char* kValidation = "304";
+constexpr std::string_view kValidation = util::kCodeRule.code;
 constexpr const char* kTypes = "cash card digital_wallet qr edc";
 
 std::optional<CheckFailure> rules_failure(const ValidationErrors& errs, const char* shape) {
     if (errs.empty()) return std::nullopt;
-    return CheckFailure{errs.text(shape), kValidation};
+    return CheckFailure{errs.text(shape), std::string(kValidation)};
 }
 
 void add(ValidationErrors& errs, const char* field, const char* tag, const char* param = "") {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/constants/table_status.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/util/text.hpp"
 #include "internal/util/uuid.hpp"
 #include "internal/validator/common.hpp"
@@ -11,10 +12,10 @@ namespace pos::validator {
 
 namespace {
 
-constexpr const char* kValidation = "304";
+constexpr std::string_view kValidation = util::kCodeRule.code;
 constexpr const char* kStatuses = "available occupied reserved cleaning maintenance";
 
-std::optional<CheckFailure> failure(std::string message) { return CheckFailure{std::move(message), kValidation}; }
+std::optional<CheckFailure> failure(std::string message) { return CheckFailure{std::move(message), std::string(kValidation)}; }
 
 std::optional<CheckFailure> rules_failure(const ValidationErrors& errs) {
     if (errs.empty()) return std::nullopt;

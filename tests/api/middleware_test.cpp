@@ -97,6 +97,8 @@ TEST_F(MiddlewareApi, RoleGuards) {
     auto manager = make_user(t.organization_id, "manager", t.outlet_id);
     auto super = make_user(t.organization_id, "superadmin");
     const std::string someone = "/api/v1/users/" + util::to_string(t.admin.id);
+    const std::string someone_order = "/api/v1/orders/" + util::to_string(util::new_uuid());
+    const std::string any_id = util::to_string(util::new_uuid());
     for (const char* role : {"cashier", "waiter"}) {
         auto u = make_user(t.organization_id, role, t.outlet_id);
         struct Route {
@@ -105,6 +107,27 @@ TEST_F(MiddlewareApi, RoleGuards) {
         } guarded[] = {{"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
                        {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
                        {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
+                       // Orders and payments.
+                       {"GET", "/api/v1/orders"}, {"POST", "/api/v1/orders"}, {"GET", someone_order},
+                       {"POST", someone_order + "/add-items"}, {"PUT", someone_order},
+                       {"PUT", someone_order + "/customer"}, {"POST", "/api/v1/orders/void"},
+                       {"POST", someone_order + "/refund"}, {"POST", "/api/v1/orders/split-bill"},
+                       {"POST", "/api/v1/payments"},
+                       {"POST", "/api/v1/payments/" + util::to_string(util::new_uuid()) + "/refund"},
+                       // Sales: payment methods, customers, tables.
+                       {"POST", "/api/v1/payment-methods"}, {"GET", "/api/v1/payment-methods"},
+                       {"GET", "/api/v1/payment-methods/" + any_id}, {"PUT", "/api/v1/payment-methods/" + any_id},
+                       {"DELETE", "/api/v1/payment-methods/" + any_id},
+                       {"GET", "/api/v1/payment-methods/organization/" + any_id + "/active"},
+                       {"POST", "/api/v1/customers"}, {"GET", "/api/v1/customers"},
+                       {"GET", "/api/v1/customers/" + any_id}, {"PUT", "/api/v1/customers/" + any_id},
+                       {"DELETE", "/api/v1/customers/" + any_id}, {"POST", "/api/v1/customers/set-default"},
+                       {"GET", "/api/v1/customers/default"},
+                       {"POST", "/api/v1/tables"}, {"GET", "/api/v1/tables"}, {"GET", "/api/v1/tables/" + any_id},
+                       {"PUT", "/api/v1/tables/" + any_id}, {"DELETE", "/api/v1/tables/" + any_id},
+                       {"POST", "/api/v1/tables/" + any_id + "/occupy"}, {"POST", "/api/v1/tables/" + any_id + "/release"},
+                       {"GET", "/api/v1/outlets/" + any_id + "/tables/available"},
+                       {"GET", "/api/v1/outlets/" + any_id + "/tables/occupied"},
                        // Analytics and the daily report.
                        {"GET", "/api/v1/analytics/payment-methods"}, {"GET", "/api/v1/analytics/sales"},
                        {"GET", "/api/v1/analytics/products"}, {"GET", "/api/v1/analytics/categories"},

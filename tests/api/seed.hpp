@@ -603,7 +603,7 @@ struct OrderIngredientTransaction {
     }
 };
 
-// ---- analytics and the daily report: the payment rows they read ----
+// Sales: payment methods, customers and dining tables.
 
 struct PaymentMethod {
     util::Uuid id = util::new_uuid();
@@ -629,6 +629,65 @@ struct PaymentMethod {
     }
 };
 
+struct Customer {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    std::string name = "Customer";
+    std::optional<std::string> email;
+    std::optional<std::string> phone;
+    std::optional<std::string> address;
+    std::optional<bool> is_default;
+    std::optional<bool> is_active;
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("customers")
+            .set("id", id)
+            .set("organization_id", organization_id)
+            .set("name", name)
+            .set_opt("email", email)
+            .set_opt("phone", phone)
+            .set_opt("address", address)
+            .set_opt("is_default", is_default)
+            .set_opt("is_active", is_active)
+            .times({"created_at", "updated_at"}, age_s)
+            .run(exec);
+    }
+};
+
+struct Table {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    util::Uuid outlet_id{};
+    std::string table_name = "T1";
+    std::optional<std::string> status;
+    std::optional<util::Uuid> order_id;
+    std::optional<std::string> start_time;   // timestamptz text
+    std::optional<double> payment_amount;
+    std::optional<std::int64_t> capacity;
+    std::optional<bool> is_active;
+    std::optional<std::string> metadata;     // JSON text
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("tables")
+            .set("id", id)
+            .set("organization_id", organization_id)
+            .set("outlet_id", outlet_id)
+            .set("table_name", table_name)
+            .set_opt("status", status)
+            .set_opt("order_id", order_id)
+            .set_opt("start_time", start_time, "::timestamptz")
+            .set_opt("payment_amount", payment_amount)
+            .set_opt("capacity", capacity)
+            .set_opt("is_active", is_active)
+            .set_json("metadata", metadata)
+            .times({"created_at", "updated_at"}, age_s)
+            .run(exec);
+    }
+};
+
+// Analytics and the daily report: the payments they read.
 struct Payment {
     util::Uuid id = util::new_uuid();
     util::Uuid order_id{};
