@@ -10,6 +10,9 @@ PKGS=(
   libhowardhinnant-date-dev tzdata libssl-dev libcrypt-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest
   postgresql-15 postgresql-client-15 wrk curl
+  # The daily report: its HTML template engine, the browser that prints it to
+  # PDF (with a font to print in) and pdftotext for the tests that read it back.
+  libkainjow-mustache-dev chromium fonts-dejavu-core poppler-utils
 )
 # Node.js and npm may come from outside Debian; take Debian's only when absent.
 if ! command -v node >/dev/null 2>&1; then PKGS+=(nodejs); fi

@@ -83,6 +83,13 @@
 #include "internal/validator/product_validator.hpp"
 #include "internal/validator/user_validator.hpp"
 #include "internal/web/server.hpp"
+// Analytics and the daily report.
+#include "internal/handler/analytics_handler.hpp"
+#include "internal/handler/report_handler.hpp"
+#include "internal/processor/analytics_processor.hpp"
+#include "internal/repository/analytics_repository.hpp"
+#include "internal/service/analytics_service.hpp"
+#include "internal/service/report_service.hpp"
 // Sales: payment methods, customers, tables.
 #include "internal/handler/customer_handler.hpp"
 #include "internal/handler/payment_method_handler.hpp"
@@ -246,6 +253,11 @@ struct Components {
     std::shared_ptr<service::PurchaseOrderServiceImpl> purchaseOrderService;
     std::shared_ptr<validator::VendorValidatorImpl> vendorValidator;
     std::shared_ptr<validator::PurchaseOrderValidatorImpl> purchaseOrderValidator;
+    // Analytics and the daily report (stages 1 to 3).
+    std::shared_ptr<repository::AnalyticsRepositoryImpl> analyticsRepo;
+    std::shared_ptr<processor::AnalyticsProcessorImpl> analyticsProcessor;
+    std::shared_ptr<service::AnalyticsServiceImpl> analyticsService;
+    std::shared_ptr<service::ReportServiceImpl> reportService;
 };
 
 App::App(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
@@ -364,6 +376,13 @@ Status App::Initialize(const config::Config& cfg) {
     p->vendorService = std::make_shared<service::VendorServiceImpl>(p->vendorProcessor);
     p->purchaseOrderService = std::make_shared<service::PurchaseOrderServiceImpl>(p->purchaseOrderProcessor);
 
+    // Analytics and the daily report: store, rules and services (stages 1 to 3).
+    p->analyticsRepo = std::make_shared<repository::AnalyticsRepositoryImpl>(db);
+    p->analyticsProcessor = std::make_shared<processor::AnalyticsProcessorImpl>(p->analyticsRepo);
+    p->analyticsService = std::make_shared<service::AnalyticsServiceImpl>(p->analyticsProcessor);
+    p->reportService = std::make_shared<service::ReportServiceImpl>(p->analyticsService, p->organizationRepo,
+                                                                    p->outletRepo, p->fileClient);
+
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
     p->organizationValidator = std::make_shared<validator::OrganizationValidatorImpl>();
@@ -412,6 +431,11 @@ Status App::Initialize(const config::Config& cfg) {
                                                                      p->txManager),
         p->orderIngredientTransactionValidator);
     h.orderHandler = std::make_shared<handler::OrderHandler>(p->orderService, p->orderValidator);
+
+    // Analytics and the daily report.
+    h.analyticsHandler =
+        std::make_shared<handler::AnalyticsHandler>(p->analyticsService, std::make_shared<util::ResponseTransformer>());
+    h.reportHandler = std::make_shared<handler::ReportHandler>(p->reportService, p->userService);
 
     h.paymentMethodHandler =
         std::make_shared<handler::PaymentMethodHandler>(p->paymentMethodService, p->paymentMethodValidator);

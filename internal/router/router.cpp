@@ -21,6 +21,9 @@
 #include "internal/handler/user_handler.hpp"
 #include "internal/handler/vendor_handler.hpp"
 #include "internal/handler/purchase_order_handler.hpp"
+// Analytics and the daily report.
+#include "internal/handler/analytics_handler.hpp"
+#include "internal/handler/report_handler.hpp"
 #include "internal/middleware/middleware.hpp"
 // Accounting.
 #include "internal/handler/account_handler.hpp"
@@ -196,6 +199,20 @@ void Router::addAppRoutes(web::Engine& engine) const {
             g.PUT("/:id", bind(h_.fileHandler, &handler::FileHandler::UpdateFile));
         }
     }
+    // Analytics.
+    {
+        auto g = guarded("/analytics");
+        if (h_.analyticsHandler) {
+            using H = handler::AnalyticsHandler;
+            const auto& ah = h_.analyticsHandler;
+            g.GET("/payment-methods", bind(ah, &H::GetPaymentMethodAnalytics));
+            g.GET("/sales", bind(ah, &H::GetSalesAnalytics));
+            g.GET("/products", bind(ah, &H::GetProductAnalytics));
+            g.GET("/categories", bind(ah, &H::GetProductAnalyticsPerCategory));
+            g.GET("/dashboard", bind(ah, &H::GetDashboardAnalytics));
+            g.GET("/profit-loss", bind(ah, &H::GetProfitLossAnalytics));
+        }
+    }
     {
         auto g = guarded("/customers");
         if (h_.customerHandler) {
@@ -368,6 +385,11 @@ void Router::addAppRoutes(web::Engine& engine) const {
         if (h_.tableHandler) {
             g.GET("/:outlet_id/tables/available", bind(h_.tableHandler, &handler::TableHandler::GetAvailableTables));
             g.GET("/:outlet_id/tables/occupied", bind(h_.tableHandler, &handler::TableHandler::GetOccupiedTables));
+        }
+        // The daily report.
+        if (h_.reportHandler) {
+            g.GET("/:outlet_id/reports/daily-transaction.pdf",
+                  bind(h_.reportHandler, &handler::ReportHandler::GetDailyTransactionReportPDF));
         }
     }
 }

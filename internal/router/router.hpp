@@ -36,6 +36,9 @@ class ChartOfAccountHandler;
 class AccountHandler;
 class VendorHandler;
 class PurchaseOrderHandler;
+// Analytics and the daily report.
+class AnalyticsHandler;
+class ReportHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -68,6 +71,9 @@ struct Handlers {
     std::shared_ptr<handler::AccountHandler> accountHandler;
     std::shared_ptr<handler::VendorHandler> vendorHandler;
     std::shared_ptr<handler::PurchaseOrderHandler> purchaseOrderHandler;
+    // Analytics and the daily report.
+    std::shared_ptr<handler::AnalyticsHandler> analyticsHandler;
+    std::shared_ptr<handler::ReportHandler> reportHandler;
 };
 
 class Router {

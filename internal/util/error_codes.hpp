@@ -26,6 +26,10 @@ inline constexpr ErrorCode kCodeRefused{"305", 400};    // the request is refuse
 inline constexpr ErrorCode kCodeInvalid{"310", 400};    // a value (path id, query value, field) is invalid
 inline constexpr ErrorCode kCodeNotFound{"404", 404};   // the row does not exist (in the caller's organization)
 inline constexpr ErrorCode kCodeNone{"", 500};          // an error without a code (routes that name none)
+// Textual codes of the routes that answer them (analytics, the daily report);
+// they are not in the map, so they answer 500.
+inline constexpr ErrorCode kCodeInvalidRequest{"invalid_request", 500};  // the query string does not bind
+inline constexpr ErrorCode kCodeInternalError{"internal_error", 500};    // a check or the operation failed
 
 // The textual codes of the order and payment routes; the envelope's code map has
 // no entry for them, so each answers with 500.

@@ -166,6 +166,11 @@ TEST_F(MiddlewareApi, RoleGuards) {
             {"GET", "/api/v1/purchase-orders/status/draft"}, {"GET", "/api/v1/purchase-orders/overdue"},
             {"GET", "/api/v1/purchase-orders" + any}, {"PUT", "/api/v1/purchase-orders" + any},
             {"PUT", "/api/v1/purchase-orders" + any + "/status/received"}, {"DELETE", "/api/v1/purchase-orders" + any},
+            // Analytics and the daily report.
+            {"GET", "/api/v1/analytics/payment-methods"}, {"GET", "/api/v1/analytics/sales"},
+            {"GET", "/api/v1/analytics/products"}, {"GET", "/api/v1/analytics/categories"},
+            {"GET", "/api/v1/analytics/dashboard"}, {"GET", "/api/v1/analytics/profit-loss"},
+            {"GET", "/api/v1/outlets/" + util::to_string(t.outlet_id) + "/reports/daily-transaction.pdf"},
         };
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});

@@ -752,6 +752,14 @@ struct Payment {
     std::optional<std::string> split_type;
     std::optional<std::int64_t> split_number;
     std::optional<std::int64_t> split_total;
+// Analytics and the daily report: the payments they read.
+struct Payment {
+    util::Uuid id = util::new_uuid();
+    util::Uuid order_id{};
+    util::Uuid payment_method_id{};
+    double amount = 0;
+    std::optional<std::string> status;
+    std::optional<std::string> created_at;   // timestamptz text; else now() less age_s
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -818,6 +826,7 @@ struct PurchaseOrder {
             .set_opt("status", status)
             .set_opt("total_amount", total_amount)
             .times({"created_at", "updated_at"}, age_s)
+            .times({"created_at", "updated_at"}, age_s, created_at)
             .run(exec);
     }
 };

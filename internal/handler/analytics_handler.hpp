@@ -1,0 +1,30 @@
+#pragma once
+// The analytics routes under /api/v1/analytics.
+
+#include <memory>
+
+#include "internal/service/analytics_service.hpp"
+#include "internal/util/response.hpp"
+#include "internal/web/context.hpp"
+
+namespace pos::handler {
+
+class AnalyticsHandler {
+public:
+    AnalyticsHandler(std::shared_ptr<service::AnalyticsService> analyticsService,
+                     std::shared_ptr<util::Transformer> transformer)
+        : analyticsService_(std::move(analyticsService)), transformer_(std::move(transformer)) {}
+
+    void GetPaymentMethodAnalytics(web::Context& c);
+    void GetSalesAnalytics(web::Context& c);
+    void GetProductAnalytics(web::Context& c);
+    void GetProductAnalyticsPerCategory(web::Context& c);
+    void GetDashboardAnalytics(web::Context& c);
+    void GetProfitLossAnalytics(web::Context& c);
+
+private:
+    std::shared_ptr<service::AnalyticsService> analyticsService_;
+    std::shared_ptr<util::Transformer> transformer_;
+};
+
+}  // namespace pos::handler

@@ -1,0 +1,52 @@
+#include "internal/handler/report_handler.hpp"
+
+#include <optional>
+#include <string>
+
+#include "internal/appcontext/appcontext.hpp"
+#include "internal/util/error_codes.hpp"
+#include "internal/util/response.hpp"
+#include "internal/util/time.hpp"
+
+namespace pos::handler {
+
+namespace {
+
+constexpr const char* kEntity = "ReportHandler::GetDailyTransactionReportPDF";
+
+// YYYY-MM-DD as midnight UTC of that date; anything else gives no day.
+std::optional<util::Timestamp> parse_report_day(const std::string& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
+        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    }
+    auto t = util::parse_pg_timestamptz(s + " 00:00:00+00");
+    if (!t) return std::nullopt;
+    return *t;
+}
+
+}  // namespace
+
+void ReportHandler::GetDailyTransactionReportPDF(web::Context& c) {
+    const auto info = appcontext::FromGinContext(c);
+    const std::string outlet = c.param("outlet_id");
+    // An absent, empty or malformed date means today.
+    const auto day = parse_report_day(c.query_or("date", ""));
+
+    std::string generatedBy = util::to_string(info.UserID);
+    if (auto user = userService_->GetUserByID(c.app_context(), info.UserID)) generatedBy = user->name;
+
+    auto out = reportService_->GenerateDailyTransactionPDF(c.app_context(), util::to_string(info.OrganizationID),
+                                                           outlet, day, generatedBy);
+    if (!out) {
+        util::HandleResponse(
+            c, util::BuildErrorResponse(util::kCodeInternalError, kEntity, out.error().text()), kEntity);
+        return;
+    }
+    util::Json data = util::Json::object();
+    data["url"] = out->first;
+    data["file_name"] = out->second;
+    util::HandleResponse(c, util::BuildSuccessResponse(std::move(data)), kEntity);
+}
+
+}  // namespace pos::handler
