@@ -603,8 +603,6 @@ struct OrderIngredientTransaction {
     }
 };
 
-// Sales: payment methods, customers and dining tables.
-
 struct PaymentMethod {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
@@ -624,6 +622,96 @@ struct PaymentMethod {
             .set_opt("processor", processor)
             .set_json("configuration", configuration)
             .set_opt("is_active", is_active)
+            .times({"created_at", "updated_at"}, age_s)
+            .run(exec);
+    }
+};
+
+struct Customer {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    std::string name = "Customer";
+    std::optional<std::string> email;
+    std::optional<std::string> phone;
+    std::optional<std::string> address;
+    std::optional<bool> is_default;
+    std::optional<bool> is_active;
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("customers")
+            .set("id", id)
+            .set("organization_id", organization_id)
+            .set("name", name)
+            .set_opt("email", email)
+            .set_opt("phone", phone)
+            .set_opt("address", address)
+            .set_opt("is_default", is_default)
+            .set_opt("is_active", is_active)
+            .times({"created_at", "updated_at"}, age_s)
+            .run(exec);
+    }
+};
+
+struct Table {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    util::Uuid outlet_id{};
+    std::string table_name = "T1";
+    std::optional<std::string> status;
+    std::optional<util::Uuid> order_id;
+    std::optional<std::string> start_time;   // timestamptz text
+    std::optional<double> payment_amount;
+    std::optional<std::int64_t> capacity;
+    std::optional<bool> is_active;
+    std::optional<std::string> metadata;     // JSON text
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("tables")
+            .set("id", id)
+            .set("organization_id", organization_id)
+            .set("outlet_id", outlet_id)
+            .set("table_name", table_name)
+            .set_opt("status", status)
+            .set_opt("order_id", order_id)
+            .set_opt("start_time", start_time, "::timestamptz")
+            .set_opt("payment_amount", payment_amount)
+            .set_opt("capacity", capacity)
+            .set_opt("is_active", is_active)
+            .set_json("metadata", metadata)
+            .times({"created_at", "updated_at"}, age_s)
+            .run(exec);
+    }
+};
+
+struct Payment {
+    util::Uuid id = util::new_uuid();
+    util::Uuid order_id{};
+    util::Uuid payment_method_id = util::new_uuid();
+    double amount = 0;
+    std::optional<std::string> status;
+    std::optional<std::string> split_type;
+    std::optional<std::int64_t> split_number;
+    std::optional<std::int64_t> split_total;
+    std::optional<std::string> created_at;   // timestamptz text; else now() less age_s
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("payments")
+            .set("id", id)
+            .set("order_id", order_id)
+            .set("payment_method_id", payment_method_id)
+            .set("amount", amount)
+            .set_opt("status", status)
+            .set_opt("split_type", split_type)
+            .set_opt("split_number", split_number)
+            .set_opt("split_total", split_total)
+            .times({"created_at", "updated_at"}, age_s, created_at)
+            .run(exec);
+    }
+};
+
 // Accounting.
 struct ChartOfAccountType {
     util::Uuid id = util::new_uuid();
@@ -676,102 +764,6 @@ struct ChartOfAccount {
     }
 };
 
-struct Customer {
-    util::Uuid id = util::new_uuid();
-    util::Uuid organization_id{};
-    std::string name = "Customer";
-    std::optional<std::string> email;
-    std::optional<std::string> phone;
-    std::optional<std::string> address;
-    std::optional<bool> is_default;
-struct Vendor {
-    util::Uuid id = util::new_uuid();
-    util::Uuid organization_id{};
-    std::string name = "Vendor";
-    std::optional<std::string> email;
-    std::optional<std::string> contact_person;
-    std::optional<bool> is_active;
-    int age_s = 0;
-
-    util::Uuid insert(const SqlFn& exec) const {
-        return Insert("customers")
-        return Insert("vendors")
-            .set("id", id)
-            .set("organization_id", organization_id)
-            .set("name", name)
-            .set_opt("email", email)
-            .set_opt("phone", phone)
-            .set_opt("address", address)
-            .set_opt("is_default", is_default)
-            .set_opt("contact_person", contact_person)
-            .set_opt("is_active", is_active)
-            .times({"created_at", "updated_at"}, age_s)
-            .run(exec);
-    }
-};
-
-struct Table {
-    util::Uuid id = util::new_uuid();
-    util::Uuid organization_id{};
-    util::Uuid outlet_id{};
-    std::string table_name = "T1";
-    std::optional<std::string> status;
-    std::optional<util::Uuid> order_id;
-    std::optional<std::string> start_time;   // timestamptz text
-    std::optional<double> payment_amount;
-    std::optional<std::int64_t> capacity;
-    std::optional<bool> is_active;
-    std::optional<std::string> metadata;     // JSON text
-    int age_s = 0;
-
-    util::Uuid insert(const SqlFn& exec) const {
-        return Insert("tables")
-            .set("id", id)
-            .set("organization_id", organization_id)
-            .set("outlet_id", outlet_id)
-            .set("table_name", table_name)
-            .set_opt("status", status)
-            .set_opt("order_id", order_id)
-            .set_opt("start_time", start_time, "::timestamptz")
-            .set_opt("payment_amount", payment_amount)
-            .set_opt("capacity", capacity)
-            .set_opt("is_active", is_active)
-            .set_json("metadata", metadata)
-            .times({"created_at", "updated_at"}, age_s)
-            .run(exec);
-    }
-};
-
-// A payment of an order (the payment method is not checked).
-struct Payment {
-    util::Uuid id = util::new_uuid();
-    util::Uuid order_id{};
-    util::Uuid payment_method_id = util::new_uuid();
-    double amount = 0;
-    std::optional<std::string> status;
-    std::optional<std::string> split_type;
-    std::optional<std::int64_t> split_number;
-    std::optional<std::int64_t> split_total;
-// Analytics and the daily report: the payments they read.
-struct Payment {
-    util::Uuid id = util::new_uuid();
-    util::Uuid order_id{};
-    util::Uuid payment_method_id{};
-    double amount = 0;
-    std::optional<std::string> status;
-    std::optional<std::string> created_at;   // timestamptz text; else now() less age_s
-    int age_s = 0;
-
-    util::Uuid insert(const SqlFn& exec) const {
-        return Insert("payments")
-            .set("id", id)
-            .set("order_id", order_id)
-            .set("payment_method_id", payment_method_id)
-            .set("amount", amount)
-            .set_opt("status", status)
-            .set_opt("split_type", split_type)
-            .set_opt("split_number", split_number)
-            .set_opt("split_total", split_total)
 struct Account {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
@@ -801,6 +793,33 @@ struct Account {
             .set_opt("description", description)
             .set_opt("is_active", is_active)
             .set_opt("is_system", is_system)
+            .times({"created_at", "updated_at"}, age_s)
+            .run(exec);
+    }
+};
+
+struct Vendor {
+    util::Uuid id = util::new_uuid();
+    util::Uuid organization_id{};
+    std::string name = "Vendor";
+    std::optional<std::string> email;
+    std::optional<std::string> contact_person;
+    std::optional<bool> is_active;
+    int age_s = 0;
+
+    util::Uuid insert(const SqlFn& exec) const {
+        return Insert("vendors")
+            .set("id", id)
+            .set("organization_id", organization_id)
+            .set("name", name)
+            .set_opt("email", email)
+            .set_opt("contact_person", contact_person)
+            .set_opt("is_active", is_active)
+            .times({"created_at", "updated_at"}, age_s)
+            .run(exec);
+    }
+};
+
 // A purchase order without lines; dates are YYYY-MM-DD texts.
 struct PurchaseOrder {
     util::Uuid id = util::new_uuid();
@@ -826,7 +845,6 @@ struct PurchaseOrder {
             .set_opt("status", status)
             .set_opt("total_amount", total_amount)
             .times({"created_at", "updated_at"}, age_s)
-            .times({"created_at", "updated_at"}, age_s, created_at)
             .run(exec);
     }
 };
