@@ -44,35 +44,29 @@ constexpr const char* kUpdateFile =
 #undef FILE_COLUMNS
 
 Result<entities::File> ScanFileRow(const db::Row& r, std::string_view prefix = "") {
+    RowReader rr(r, prefix);
     entities::File f;
-    f.id = RowReader(r).uuid("id");
-    f.organization_id = RowReader(r).uuid("organization_id");
-    f.user_id = RowReader(r).uuid("user_id");
-    f.file_name = RowReader(r).text("file_name");
-    f.original_name = RowReader(r).text("original_name");
-    f.file_url = RowReader(r).text("file_url");
-    f.file_size = RowReader(r).integer("file_size");
-    f.mime_type = RowReader(r).text("mime_type");
-    f.file_type = RowReader(r).text("file_type");
-    f.upload_path = RowReader(r).text("upload_path");
-    f.is_public = RowReader(r).boolean("is_public");
-    auto metadata = RowReader(r).metadata("metadata");
+    f.id = rr.uuid("id");
+    f.organization_id = rr.uuid("organization_id");
+    f.user_id = rr.uuid("user_id");
+    f.file_name = rr.text("file_name");
+    f.original_name = rr.text("original_name");
+    f.file_url = rr.text("file_url");
+    f.file_size = rr.integer("file_size");
+    f.mime_type = rr.text("mime_type");
+    f.file_type = rr.text("file_type");
+    f.upload_path = rr.text("upload_path");
+    f.is_public = rr.boolean("is_public");
+    auto metadata = rr.metadata("metadata");
     if (!metadata) return fail(metadata.error());
     f.metadata = std::move(*metadata);
-    f.created_at = RowReader(r).time("created_at");
-    f.updated_at = RowReader(r).time("updated_at");
+    f.created_at = rr.time("created_at");
+    f.updated_at = rr.time("updated_at");
     return f;
 }
 
 Result<std::vector<entities::File>> scan_files(const db::Rows& res) {
-    std::vector<entities::File> out;
-    out.reserve(res.size());
-    for (const auto& r : res) {
-        auto f = ScanFileRow(r);
-        if (!f) return fail(f.error());
-        out.push_back(std::move(*f));
-    }
-    return out;
+    return ScanRows(res, ScanFileRow);
 }
 
 // The columns after id, as the insert and the update write them.
@@ -114,17 +108,13 @@ Result<bool> FileRepositoryImpl::ExistsByFileName(const appcontext::Context& ctx
 Result<entities::File> FileRepositoryImpl::GetByFileName(const appcontext::Context& ctx,
                                                          const std::string& file_name) {
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        auto res = s.exec(kSelectFileByName, db::Params().add(file_name));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanFileRow(res[0]);
+        return ScanOne(s.exec(kSelectFileByName, db::Params().add(file_name)), ScanFileRow);
     });
 }
 
 Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        auto res = s.exec(kSelectFileById, db::Params().add(id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanFileRow(res[0]);
+        return ScanOne(s.exec(kSelectFileById, db::Params().add(id)), ScanFileRow);
     });
 }
 
@@ -179,9 +169,7 @@ Status FileRepositoryImpl::Update(const appcontext::Context& ctx, entities::File
     p.add_json(file.metadata);
     p.add(file.created_at);
     auto stored = db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        auto res = s.exec(kUpdateFile, p);
-        if (res.empty()) return fail(Error::not_found());
-        return ScanFileRow(res[0]);
+        return ScanOne(s.exec(kUpdateFile, p), ScanFileRow);
     });
     if (!stored) return fail(stored.error());
     file = std::move(*stored);

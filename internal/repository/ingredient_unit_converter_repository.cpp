@@ -75,19 +75,20 @@ constexpr const char* kListSearchCondition =
     " AND (ingredients.name ILIKE {p} OR from_units.name ILIKE {p} OR to_units.name ILIKE {p})";
 constexpr const char* kListOrder = " ORDER BY ingredient_unit_converters.created_at DESC, ingredient_unit_converters.id";
 
-entities::IngredientUnitConverter scan_converter(const db::Row& r) {
+entities::IngredientUnitConverter ScanIngredientUnitConverterRow(const db::Row& r, std::string_view prefix = "") {
+    RowReader rr(r, prefix);
     entities::IngredientUnitConverter c;
-    c.id = RowReader(r).uuid("id");
-    c.organization_id = RowReader(r).uuid("organization_id");
-    c.ingredient_id = RowReader(r).uuid("ingredient_id");
-    c.from_unit_id = RowReader(r).uuid("from_unit_id");
-    c.to_unit_id = RowReader(r).uuid("to_unit_id");
-    c.conversion_factor = RowReader(r).number("conversion_factor");
-    c.is_active = RowReader(r).boolean("is_active");
-    c.created_at = RowReader(r).time("created_at");
-    c.updated_at = RowReader(r).time("updated_at");
-    c.created_by = RowReader(r).uuid("created_by");
-    c.updated_by = RowReader(r).uuid("updated_by");
+    c.id = rr.uuid("id");
+    c.organization_id = rr.uuid("organization_id");
+    c.ingredient_id = rr.uuid("ingredient_id");
+    c.from_unit_id = rr.uuid("from_unit_id");
+    c.to_unit_id = rr.uuid("to_unit_id");
+    c.conversion_factor = rr.number("conversion_factor");
+    c.is_active = rr.boolean("is_active");
+    c.created_at = rr.time("created_at");
+    c.updated_at = rr.time("updated_at");
+    c.created_by = rr.uuid("created_by");
+    c.updated_by = rr.uuid("updated_by");
     return c;
 }
 
@@ -95,7 +96,7 @@ bool has_related(const db::Row& r, const char* prefix) { return !RowReader(r, pr
 
 // A row of kSelectWithRelations; the ingredient only when asked for.
 Result<entities::IngredientUnitConverter> scan_with_relations(const db::Row& r, bool with_ingredient) {
-    auto c = scan_converter(r);
+    auto c = ScanIngredientUnitConverterRow(r);
     if (with_ingredient && has_related(r, kIngredientPrefix)) {
         auto ing = ScanIngredientRow(r, kIngredientPrefix);
         if (!ing) return fail(ing.error());
@@ -147,7 +148,7 @@ Status IngredientUnitConverterRepositoryImpl::Create(const appcontext::Context& 
                                                     .add(converter.is_active)
                                                     .add(converter.created_by)
                                                     .add(converter.updated_by));
-            return scan_converter(res[0]);
+            return ScanIngredientUnitConverterRow(res[0]);
         });
     if (!stored) return fail(stored.error());
     converter = std::move(*stored);
