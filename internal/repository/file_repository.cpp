@@ -1,5 +1,6 @@
 #include "internal/repository/file_repository.hpp"
 
+#include "internal/repository/paged_query.hpp"
 #include "internal/repository/scan.hpp"
 
 #include <array>
@@ -56,24 +57,17 @@ const db::Statement kSelectOrganizationFileById{
     "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
 constexpr const char* kSelectFilesByOrganization = "SELECT " FILE_COLUMNS " FROM files WHERE organization_id = $1";
 constexpr const char* kSelectFilesByUser = "SELECT " FILE_COLUMNS " FROM files WHERE user_id = $1";
-constexpr const char* kCountFilesWhere = "SELECT count(*) FROM files";
-constexpr const char* kSelectFilesWhere = "SELECT " FILE_COLUMNS " FROM files";
 constexpr const char* kUpdateFile =
     "UPDATE files SET organization_id = $2, user_id = $3, file_name = $4, original_name = $5, file_url = $6, "
     "file_size = $7, mime_type = $8, file_type = $9, upload_path = $10, is_public = $11, metadata = $12::jsonb, "
     "created_at = $13, updated_at = now() WHERE id = $1 RETURNING " FILE_COLUMNS;
 
+// The file columns in record order.
+constexpr const char* kFileColumns = FILE_COLUMNS;
 #undef FILE_COLUMNS
 
 Result<std::vector<entities::File>> scan_files(const db::Rows& res) {
-    std::vector<entities::File> out;
-    out.reserve(res.size());
-    for (const auto& r : res) {
-        auto f = ScanFileRow(r);
-        if (!f) return fail(f.error());
-        out.push_back(std::move(*f));
-    }
-    return out;
+    return ScanRows(res, ScanFileRow);
 }
 
 // The columns after id, as the insert and the update write them.
@@ -115,17 +109,13 @@ Result<bool> FileRepositoryImpl::ExistsByFileName(const appcontext::Context& ctx
 Result<entities::File> FileRepositoryImpl::GetByFileName(const appcontext::Context& ctx,
                                                          const std::string& file_name) {
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        auto res = s.exec(kSelectFileByName, db::Params().add(file_name));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanFileRow(res[0]);
+        return ScanOne(s.exec(kSelectFileByName, db::Params().add(file_name)), ScanFileRow);
     });
 }
 
 Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        auto res = s.exec(kSelectFileById, db::Params().add(id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanFileRow(res[0]);
+        return ScanOne(s.exec(kSelectFileById, db::Params().add(id)), ScanFileRow);
     });
 }
 
@@ -152,25 +142,11 @@ Result<std::vector<entities::File>> FileRepositoryImpl::GetByUserID(const appcon
 
 Result<PagedRows<entities::File>> FileRepositoryImpl::List(const appcontext::Context& ctx, const Filters& filters,
                                                            std::int64_t limit, std::int64_t offset) {
-    db::Params params;
-    auto where = BuildEqualityWhere(filters, kFileFilterColumns, params);
-    if (!where) return fail(where.error());
-    const std::string count_sql = kCountFilesWhere + *where;
-    db::Params page_params = params;
-    const std::string offset_ph = page_params.next_placeholder();
-    page_params.add(offset);
-    const std::string limit_ph = page_params.next_placeholder();
-    page_params.add(limit);
-    const std::string page_sql = std::string(kSelectFilesWhere) + *where + " ORDER BY created_at DESC OFFSET " +
-                                 offset_ph + " LIMIT " + limit_ph;
-    return db_->run<PagedRows<entities::File>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::File>> {
-        PagedRows<entities::File> page;
-        page.total = ScanCount(s.exec(count_sql, params));
-        auto rows = scan_files(s.exec(page_sql, page_params));
-        if (!rows) return fail(rows.error());
-        page.rows = std::move(*rows);
-        return page;
-    });
+    PagedQuery q("files", kFileColumns);
+    if (auto st = AddEqualityFilters(q, filters, kFileFilterColumns); !st) return fail(st.error());
+    q.order_by("created_at DESC");
+    return db_->run<PagedRows<entities::File>>(
+        ctx, [&](db::Session& s) { return q.run_window(s, limit, offset, ScanFileRow); });
 }
 
 Status FileRepositoryImpl::Update(const appcontext::Context& ctx, entities::File& file) {
@@ -180,9 +156,7 @@ Status FileRepositoryImpl::Update(const appcontext::Context& ctx, entities::File
     p.add_json(file.metadata);
     p.add(file.created_at);
     auto stored = db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        auto res = s.exec(kUpdateFile, p);
-        if (res.empty()) return fail(Error::not_found());
-        return ScanFileRow(res[0]);
+        return ScanOne(s.exec(kUpdateFile, p), ScanFileRow);
     });
     if (!stored) return fail(stored.error());
     file = std::move(*stored);

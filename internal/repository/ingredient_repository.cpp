@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/repository/columns.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/repository/scan.hpp"
 #include "internal/repository/unit_repository.hpp"
 #include "internal/util/shapes.hpp"
@@ -40,17 +41,15 @@ const db::Statement kAddIngredientStock{"ingredient_add_stock",
 constexpr const char* kDeleteIngredient = "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2";
 
 // GetAll: the fixed condition, then the optional ones.
-constexpr const char* kCountIngredients = "SELECT count(*) FROM ingredients";
-constexpr const char* kIngredientsWhere = " WHERE ingredients.organization_id = $1";
-constexpr const char* kIngredientsOutletCondition = " AND ingredients.outlet_id = ";
-constexpr const char* kIngredientsSearchCondition = " AND ingredients.name ILIKE ";
-constexpr const char* kIngredientsSemiFinishedCondition = " AND ingredients.is_semi_finished = ";
-constexpr const char* kIngredientsOrder = " ORDER BY ingredients.created_at DESC, ingredients.id";
+// GetAll: an ingredient read with its unit.
+const std::string kIngredientWithUnitColumns =
+    QualifiedColumns("ingredients", kIngredientColumns) + ", " + QualifiedColumns("units", kUnitColumns, kUnitPrefix);
+constexpr const char* kIngredientWithUnitFrom = "ingredients LEFT JOIN units ON units.id = ingredients.unit_id";
 
 Error no_rows_affected() { return Error(ErrorKind::NotFound, "no rows affected"); }
 
 // An ingredient row read with kSelectWithUnit.
-Result<entities::Ingredient> scan_with_unit(const db::Row& r) {
+Result<entities::Ingredient> scan_with_unit(const db::Row& r, std::string_view = "") {
     auto ing = ScanIngredientRow(r);
     if (!ing) return ing;
     const std::string unit_id_col = std::string(kUnitPrefix) + "id";
@@ -118,39 +117,14 @@ Status IngredientRepositoryImpl::Delete(const appcontext::Context& ctx, const ut
 Result<PagedRows<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
     const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
     std::int64_t page, std::int64_t limit, const std::string& search, const std::optional<bool>& is_semi_finished) {
-    db::Params params;
-    params.add(organization_id);
-    std::string where = kIngredientsWhere;
-    if (outlet_id) {
-        where += kIngredientsOutletCondition + params.next_placeholder();
-        params.add(*outlet_id);
-    }
-    if (!search.empty()) {
-        where += kIngredientsSearchCondition + params.next_placeholder();
-        params.add("%" + search + "%");
-    }
-    if (is_semi_finished) {
-        where += kIngredientsSemiFinishedCondition + params.next_placeholder();
-        params.add(*is_semi_finished);
-    }
-    const std::string count_sql = kCountIngredients + where;
-    db::Params page_params = params;
-    const std::string page_sql =
-        kSelectWithUnit + where + kIngredientsOrder + AddLimitOffset(page_params, limit, util::page_offset(page, limit));
-
+    PagedQuery q(kIngredientWithUnitFrom, kIngredientWithUnitColumns);
+    q.where("ingredients.organization_id = {p}", organization_id);
+    if (outlet_id) q.where("ingredients.outlet_id = {p}", *outlet_id);
+    if (!search.empty()) q.where("ingredients.name ILIKE {p}", "%" + search + "%");
+    if (is_semi_finished) q.where("ingredients.is_semi_finished = {p}", *is_semi_finished);
+    q.order_by("ingredients.created_at DESC, ingredients.id");
     return db_->run<PagedRows<entities::Ingredient>>(
-        ctx, [&](db::Session& s) -> Result<PagedRows<entities::Ingredient>> {
-            PagedRows<entities::Ingredient> out;
-            out.total = ScanCount(s.exec(count_sql, params));
-            auto res = s.exec(page_sql, page_params);
-            out.rows.reserve(res.size());
-            for (const auto& r : res) {
-                auto ing = scan_with_unit(r);
-                if (!ing) return fail(ing.error());
-                out.rows.push_back(std::move(*ing));
-            }
-            return out;
-        });
+        ctx, [&](db::Session& s) { return q.run(s, PageRequest{page, limit}, scan_with_unit); });
 }
 
 Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/repository/columns.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/repository/scan.hpp"
 #include "internal/repository/ingredient_repository.hpp"
 #include "internal/repository/unit_conversion.hpp"
@@ -23,16 +24,16 @@ constexpr const char* kFromUnitPrefix = "fu_";
 constexpr const char* kToUnitPrefix = "tu_";
 
 // Every read loads the ingredient and both units, each by its id alone.
-const std::string kFromWithRelations =
-    " FROM ingredient_unit_converters"
+const std::string kRelationsFrom =
+    "ingredient_unit_converters"
     " LEFT JOIN ingredients ON ingredient_unit_converters.ingredient_id = ingredients.id"
     " LEFT JOIN units AS from_units ON ingredient_unit_converters.from_unit_id = from_units.id"
     " LEFT JOIN units AS to_units ON ingredient_unit_converters.to_unit_id = to_units.id";
-const std::string kSelectWithRelations =
-    "SELECT " + QualifiedColumns("ingredient_unit_converters", kConverterColumns) + ", " +
-    QualifiedColumns("ingredients", kIngredientColumns, kIngredientPrefix) + ", " +
-    QualifiedColumns("from_units", kUnitColumns, kFromUnitPrefix) + ", " +
-    QualifiedColumns("to_units", kUnitColumns, kToUnitPrefix) + kFromWithRelations;
+const std::string kRelationsColumns = QualifiedColumns("ingredient_unit_converters", kConverterColumns) + ", " +
+                                      QualifiedColumns("ingredients", kIngredientColumns, kIngredientPrefix) + ", " +
+                                      QualifiedColumns("from_units", kUnitColumns, kFromUnitPrefix) + ", " +
+                                      QualifiedColumns("to_units", kUnitColumns, kToUnitPrefix);
+const std::string kSelectWithRelations = "SELECT " + kRelationsColumns + " FROM " + kRelationsFrom;
 
 const std::string kInsertConverter =
     std::string("INSERT INTO ingredient_unit_converters (organization_id, ingredient_id, from_unit_id, to_unit_id, "
@@ -64,30 +65,20 @@ constexpr const char* kUpdateConverter =
 constexpr const char* kDeleteConverter =
     "DELETE FROM ingredient_unit_converters WHERE id = $1 AND organization_id = $2";
 
-// List: the fixed condition, then the optional ones.
-const std::string kCountConverters = "SELECT count(*)" + kFromWithRelations;
-constexpr const char* kListWhere = " WHERE ingredient_unit_converters.organization_id = $1";
-constexpr const char* kListIngredientCondition = " AND ingredient_unit_converters.ingredient_id = ";
-constexpr const char* kListFromUnitCondition = " AND ingredient_unit_converters.from_unit_id = ";
-constexpr const char* kListToUnitCondition = " AND ingredient_unit_converters.to_unit_id = ";
-constexpr const char* kListActiveCondition = " AND ingredient_unit_converters.is_active = ";
-constexpr const char* kListSearchCondition =
-    " AND (ingredients.name ILIKE {p} OR from_units.name ILIKE {p} OR to_units.name ILIKE {p})";
-constexpr const char* kListOrder = " ORDER BY ingredient_unit_converters.created_at DESC, ingredient_unit_converters.id";
-
-entities::IngredientUnitConverter scan_converter(const db::Row& r) {
+entities::IngredientUnitConverter ScanIngredientUnitConverterRow(const db::Row& r, std::string_view prefix = "") {
+    RowReader rr(r, prefix);
     entities::IngredientUnitConverter c;
-    c.id = RowReader(r).uuid("id");
-    c.organization_id = RowReader(r).uuid("organization_id");
-    c.ingredient_id = RowReader(r).uuid("ingredient_id");
-    c.from_unit_id = RowReader(r).uuid("from_unit_id");
-    c.to_unit_id = RowReader(r).uuid("to_unit_id");
-    c.conversion_factor = RowReader(r).number("conversion_factor");
-    c.is_active = RowReader(r).boolean("is_active");
-    c.created_at = RowReader(r).time("created_at");
-    c.updated_at = RowReader(r).time("updated_at");
-    c.created_by = RowReader(r).uuid("created_by");
-    c.updated_by = RowReader(r).uuid("updated_by");
+    c.id = rr.uuid("id");
+    c.organization_id = rr.uuid("organization_id");
+    c.ingredient_id = rr.uuid("ingredient_id");
+    c.from_unit_id = rr.uuid("from_unit_id");
+    c.to_unit_id = rr.uuid("to_unit_id");
+    c.conversion_factor = rr.number("conversion_factor");
+    c.is_active = rr.boolean("is_active");
+    c.created_at = rr.time("created_at");
+    c.updated_at = rr.time("updated_at");
+    c.created_by = rr.uuid("created_by");
+    c.updated_by = rr.uuid("updated_by");
     return c;
 }
 
@@ -95,7 +86,7 @@ bool has_related(const db::Row& r, const char* prefix) { return !RowReader(r, pr
 
 // A row of kSelectWithRelations; the ingredient only when asked for.
 Result<entities::IngredientUnitConverter> scan_with_relations(const db::Row& r, bool with_ingredient) {
-    auto c = scan_converter(r);
+    auto c = ScanIngredientUnitConverterRow(r);
     if (with_ingredient && has_related(r, kIngredientPrefix)) {
         auto ing = ScanIngredientRow(r, kIngredientPrefix);
         if (!ing) return fail(ing.error());
@@ -147,7 +138,7 @@ Status IngredientUnitConverterRepositoryImpl::Create(const appcontext::Context& 
                                                     .add(converter.is_active)
                                                     .add(converter.created_by)
                                                     .add(converter.updated_by));
-            return scan_converter(res[0]);
+            return ScanIngredientUnitConverterRow(res[0]);
         });
     if (!stored) return fail(stored.error());
     converter = std::move(*stored);
@@ -212,35 +203,21 @@ IngredientUnitConverterRepositoryImpl::GetConvertersForIngredient(const appconte
 Result<PagedRows<entities::IngredientUnitConverter>> IngredientUnitConverterRepositoryImpl::List(
     const appcontext::Context& ctx, const util::Uuid& organization_id, const IngredientUnitConverterFilters& filters,
     std::int64_t page, std::int64_t limit) {
-    db::Params params;
-    params.add(organization_id);
-    std::string where = kListWhere;
-    auto add_condition = [&](const char* fragment, auto value) {
-        where += fragment + params.next_placeholder();
-        params.add(value);
-    };
-    if (filters.ingredient_id) add_condition(kListIngredientCondition, *filters.ingredient_id);
-    if (filters.from_unit_id) add_condition(kListFromUnitCondition, *filters.from_unit_id);
-    if (filters.to_unit_id) add_condition(kListToUnitCondition, *filters.to_unit_id);
-    if (filters.is_active) add_condition(kListActiveCondition, *filters.is_active);
+    PagedQuery q(kRelationsFrom, kRelationsColumns);
+    q.where("ingredient_unit_converters.organization_id = {p}", organization_id);
+    if (filters.ingredient_id) q.where("ingredient_unit_converters.ingredient_id = {p}", *filters.ingredient_id);
+    if (filters.from_unit_id) q.where("ingredient_unit_converters.from_unit_id = {p}", *filters.from_unit_id);
+    if (filters.to_unit_id) q.where("ingredient_unit_converters.to_unit_id = {p}", *filters.to_unit_id);
+    if (filters.is_active) q.where("ingredient_unit_converters.is_active = {p}", *filters.is_active);
     if (filters.search && !filters.search->empty()) {
-        where += FillPlaceholder(kListSearchCondition, params.next_placeholder());
-        params.add("%" + *filters.search + "%");
+        q.where("(ingredients.name ILIKE {p} OR from_units.name ILIKE {p} OR to_units.name ILIKE {p})",
+                "%" + *filters.search + "%");
     }
-    const std::string count_sql = kCountConverters + where;
-    db::Params page_params = params;
-    const std::string page_sql =
-        kSelectWithRelations + where + kListOrder + AddLimitOffset(page_params, limit, util::page_offset(page, limit));
-
-    return db_->run<PagedRows<entities::IngredientUnitConverter>>(
-        ctx, [&](db::Session& s) -> Result<PagedRows<entities::IngredientUnitConverter>> {
-            PagedRows<entities::IngredientUnitConverter> out;
-            out.total = ScanCount(s.exec(count_sql, params));
-            auto rows = scan_all(s.exec(page_sql, page_params), true);
-            if (!rows) return fail(rows.error());
-            out.rows = std::move(*rows);
-            return out;
-        });
+    q.order_by("ingredient_unit_converters.created_at DESC, ingredient_unit_converters.id");
+    return db_->run<PagedRows<entities::IngredientUnitConverter>>(ctx, [&](db::Session& s) {
+        return q.run(s, PageRequest{page, limit},
+                     [](const db::Row& r, std::string_view) { return scan_with_relations(r, true); });
+    });
 }
 
 Status IngredientUnitConverterRepositoryImpl::Update(const appcontext::Context& ctx,

@@ -121,14 +121,7 @@ Status insert_one(db::Session& s, entities::InventoryMovement& m) {
 }
 
 Result<std::vector<entities::InventoryMovement>> scan_rows(const db::Rows& res) {
-    std::vector<entities::InventoryMovement> out;
-    out.reserve(res.size());
-    for (const auto& r : res) {
-        auto m = ScanInventoryMovementRow(r);
-        if (!m) return fail(m.error());
-        out.push_back(std::move(*m));
-    }
-    return out;
+    return ScanRows(res, ScanInventoryMovementRow);
 }
 
 std::vector<util::Uuid> unique_ids(std::vector<util::Uuid> ids) {
@@ -303,9 +296,7 @@ Status InventoryMovementRepositoryImpl::CreateWithTransaction(db::Session& tx, e
 Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetByID(const appcontext::Context& ctx,
                                                                             const util::Uuid& id) {
     return db_->run<entities::InventoryMovement>(ctx, [&](db::Session& s) -> Result<entities::InventoryMovement> {
-        auto res = s.exec(kSelectMovementById, db::Params().add(id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanInventoryMovementRow(res[0]);
+        return ScanOne(s.exec(kSelectMovementById, db::Params().add(id)), ScanInventoryMovementRow);
     });
 }
 

@@ -97,10 +97,7 @@ constexpr std::array<std::string_view, 5> kEqualityColumns = {"id", "outlet_id",
                                                               "reorder_level"};
 
 std::vector<entities::Inventory> scan_rows(const db::Rows& res) {
-    std::vector<entities::Inventory> out;
-    out.reserve(res.size());
-    for (const auto& r : res) out.push_back(ScanInventoryRow(r));
-    return out;
+    return *ScanRows(res, ScanInventoryRow);   // reading a stock row cannot fail
 }
 
 // Runs work in a transaction of its own: a savepoint inside the carried one, or
@@ -402,9 +399,7 @@ Status InventoryRepositoryImpl::Delete(const appcontext::Context& ctx, const uti
 
 Result<entities::Inventory> InventoryRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
-        auto res = s.exec(kSelectById, db::Params().add(id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanInventoryRow(res[0]);
+        return ScanOne(s.exec(kSelectById, db::Params().add(id)), ScanInventoryRow);
     });
 }
 

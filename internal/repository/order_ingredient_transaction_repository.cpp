@@ -60,32 +60,30 @@ constexpr const char* kIngredientCondition = " AND t.ingredient_id = ";
 constexpr const char* kStartDateCondition = " AND t.transaction_date >= ";
 constexpr const char* kEndDateCondition = " AND t.transaction_date <= ";
 
-entities::OrderIngredientTransaction scan_row(const db::Row& r) {
+entities::OrderIngredientTransaction ScanOrderIngredientTransactionRow(const db::Row& r, std::string_view prefix = "") {
+    RowReader rr(r, prefix);
     entities::OrderIngredientTransaction t;
-    t.id = RowReader(r).uuid("id");
-    t.organization_id = RowReader(r).uuid("organization_id");
-    t.outlet_id = RowReader(r).opt_uuid("outlet_id");
-    t.order_id = RowReader(r).uuid("order_id");
-    t.order_item_id = RowReader(r).opt_uuid("order_item_id");
-    t.product_id = RowReader(r).uuid("product_id");
-    t.product_variant_id = RowReader(r).opt_uuid("product_variant_id");
-    t.ingredient_id = RowReader(r).uuid("ingredient_id");
-    t.gross_qty = RowReader(r).number("gross_qty");
-    t.net_qty = RowReader(r).number("net_qty");
-    t.waste_qty = RowReader(r).number("waste_qty");
-    t.unit = RowReader(r).text("unit");
-    t.transaction_date = RowReader(r).time("transaction_date");
-    t.created_by = RowReader(r).uuid("created_by");
-    t.created_at = RowReader(r).time("created_at");
-    t.updated_at = RowReader(r).time("updated_at");
+    t.id = rr.uuid("id");
+    t.organization_id = rr.uuid("organization_id");
+    t.outlet_id = rr.opt_uuid("outlet_id");
+    t.order_id = rr.uuid("order_id");
+    t.order_item_id = rr.opt_uuid("order_item_id");
+    t.product_id = rr.uuid("product_id");
+    t.product_variant_id = rr.opt_uuid("product_variant_id");
+    t.ingredient_id = rr.uuid("ingredient_id");
+    t.gross_qty = rr.number("gross_qty");
+    t.net_qty = rr.number("net_qty");
+    t.waste_qty = rr.number("waste_qty");
+    t.unit = rr.text("unit");
+    t.transaction_date = rr.time("transaction_date");
+    t.created_by = rr.uuid("created_by");
+    t.created_at = rr.time("created_at");
+    t.updated_at = rr.time("updated_at");
     return t;
 }
 
 std::vector<entities::OrderIngredientTransaction> scan_rows(const db::Rows& res) {
-    std::vector<entities::OrderIngredientTransaction> out;
-    out.reserve(res.size());
-    for (const auto& r : res) out.push_back(scan_row(r));
-    return out;
+    return *ScanRows(res, ScanOrderIngredientTransactionRow);   // reading a row cannot fail
 }
 
 // Adds the bound columns of one row (kInsertParamsPerRow values); created_at
@@ -192,7 +190,7 @@ Status OrderIngredientTransactionRepositoryImpl::Create(const appcontext::Contex
     static const std::string sql = insert_sql(1) + " RETURNING " + kColumns;
     auto stored = db_->run<entities::OrderIngredientTransaction>(
         ctx, [&](db::Session& s) -> Result<entities::OrderIngredientTransaction> {
-            return scan_row(s.exec(sql, params)[0]);
+            return ScanOrderIngredientTransactionRow(s.exec(sql, params)[0]);
         });
     if (!stored) return fail(stored.error());
     transaction = std::move(*stored);
@@ -213,7 +211,7 @@ Result<entities::OrderIngredientTransaction> OrderIngredientTransactionRepositor
         ctx, [&](db::Session& s) -> Result<entities::OrderIngredientTransaction> {
             auto res = s.exec(kSelectByID, db::Params().add(id).add(organization_id));
             if (res.empty()) return fail(Error::not_found());
-            return scan_row(res[0]);
+            return ScanOrderIngredientTransactionRow(res[0]);
         });
 }
 
@@ -259,7 +257,7 @@ Result<Rows> OrderIngredientTransactionRepositoryImpl::GetSummary(const appconte
         Rows out;
         out.reserve(res.size());
         for (const auto& r : res) {
-            auto t = scan_row(r);
+            auto t = ScanOrderIngredientTransactionRow(r);
             if (!RowReader(r).is_null("ing_id")) {
                 auto ingredient = ScanIngredientRow(r, "ing_");
                 if (!ingredient) return fail(ingredient.error());
@@ -316,7 +314,7 @@ Status OrderIngredientTransactionRepositoryImpl::Update(const appcontext::Contex
         auto res = s.exec(kUpdate, params);
         if (!res.empty()) {
             auto ingredient = std::move(transaction.ingredient);
-            transaction = scan_row(res[0]);
+            transaction = ScanOrderIngredientTransactionRow(res[0]);
             transaction.ingredient = std::move(ingredient);
         }
         return ok();

@@ -31,14 +31,15 @@ const db::Statement kSelectPrinterSettings{"outlet_printer_settings",
 
 #undef OUTLET_SETTING_COLUMNS
 
-entities::OutletSetting scan_setting(const db::Row& r) {
+entities::OutletSetting ScanOutletSettingRow(const db::Row& r, std::string_view prefix = "") {
+    RowReader rr(r, prefix);
     entities::OutletSetting s;
-    s.id = RowReader(r).uuid("id");
-    s.outlet_id = RowReader(r).uuid("outlet_id");
-    s.key = RowReader(r).text("key");
-    s.value = RowReader(r).text("value");
-    s.created_at = RowReader(r).time("created_at");
-    s.updated_at = RowReader(r).time("updated_at");
+    s.id = rr.uuid("id");
+    s.outlet_id = rr.uuid("outlet_id");
+    s.key = rr.text("key");
+    s.value = rr.text("value");
+    s.created_at = rr.time("created_at");
+    s.updated_at = rr.time("updated_at");
     return s;
 }
 
@@ -49,7 +50,7 @@ Status OutletSettingRepositoryImpl::Create(const appcontext::Context& ctx, entit
     auto stored = db_->run<entities::OutletSetting>(ctx, [&](db::Session& s) -> Result<entities::OutletSetting> {
         auto res = s.exec(kInsertOutletSetting,
                           db::Params().add(setting.id).add(setting.outlet_id).add(setting.key).add(setting.value));
-        return scan_setting(res[0]);
+        return ScanOutletSettingRow(res[0]);
     });
     if (!stored) return fail(stored.error());
     setting = std::move(*stored);
@@ -61,7 +62,7 @@ Result<entities::OutletSetting> OutletSettingRepositoryImpl::GetByID(const appco
     return db_->run<entities::OutletSetting>(ctx, [&](db::Session& s) -> Result<entities::OutletSetting> {
         auto res = s.exec(kSelectOutletSettingById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
-        return scan_setting(res[0]);
+        return ScanOutletSettingRow(res[0]);
     });
 }
 
@@ -72,7 +73,7 @@ Result<entities::OutletSetting> OutletSettingRepositoryImpl::GetByOutletIDAndKey
         auto res = s.exec(kSelectOutletSettingByOutletAndKey,
                                    db::Params().add(outlet_id).add(key));
         if (res.empty()) return fail(Error::not_found());
-        return scan_setting(res[0]);
+        return ScanOutletSettingRow(res[0]);
     });
 }
 
@@ -82,7 +83,7 @@ Result<std::vector<entities::OutletSetting>> OutletSettingRepositoryImpl::GetByO
         ctx, [&](db::Session& s) -> Result<std::vector<entities::OutletSetting>> {
             std::vector<entities::OutletSetting> out;
             for (const auto& r : s.exec(kSelectOutletSettingsByOutlet, db::Params().add(outlet_id))) {
-                out.push_back(scan_setting(r));
+                out.push_back(ScanOutletSettingRow(r));
             }
             return out;
         });
@@ -99,7 +100,7 @@ Status OutletSettingRepositoryImpl::Update(const appcontext::Context& ctx, entit
                                                         .add(setting.value)
                                                         .add(setting.created_at));
             if (res.empty()) return std::optional<entities::OutletSetting>{};
-            return scan_setting(res[0]);
+            return ScanOutletSettingRow(res[0]);
         });
     if (!stored) return fail(stored.error());
     // Saving a record whose row is gone writes it anew.

@@ -63,18 +63,19 @@ const db::Statement kSelectVariantsByIds{"recipe_variants_by_ids",
 const db::Statement kSelectIngredientsByIds{"recipe_ingredients_by_ids",
     std::string("SELECT ") + kIngredientColumns + " FROM ingredients WHERE id = ANY($1::uuid[])"};
 
-entities::ProductRecipe scan_recipe(const db::Row& r) {
+entities::ProductRecipe ScanProductRecipeRow(const db::Row& r, std::string_view prefix = "") {
+    RowReader rr(r, prefix);
     entities::ProductRecipe x;
-    x.id = RowReader(r).uuid("id");
-    x.organization_id = RowReader(r).uuid("organization_id");
-    x.outlet_id = RowReader(r).opt_uuid("outlet_id");
-    x.product_id = RowReader(r).uuid("product_id");
-    x.variant_id = RowReader(r).opt_uuid("variant_id");
-    x.ingredient_id = RowReader(r).uuid("ingredient_id");
-    x.quantity = RowReader(r).number("quantity");
-    x.waste_percentage = RowReader(r).number("waste_percentage");
-    x.created_at = RowReader(r).time("created_at");
-    x.updated_at = RowReader(r).time("updated_at");
+    x.id = rr.uuid("id");
+    x.organization_id = rr.uuid("organization_id");
+    x.outlet_id = rr.opt_uuid("outlet_id");
+    x.product_id = rr.uuid("product_id");
+    x.variant_id = rr.opt_uuid("variant_id");
+    x.ingredient_id = rr.uuid("ingredient_id");
+    x.quantity = rr.number("quantity");
+    x.waste_percentage = rr.number("waste_percentage");
+    x.created_at = rr.time("created_at");
+    x.updated_at = rr.time("updated_at");
     return x;
 }
 
@@ -128,7 +129,7 @@ Result<std::vector<entities::ProductRecipe>> read_lines(const std::shared_ptr<db
     return db->run<std::vector<entities::ProductRecipe>>(
         ctx, [&](db::Session& s) -> Result<std::vector<entities::ProductRecipe>> {
             std::vector<entities::ProductRecipe> lines;
-            for (const auto& r : s.exec(stmt, params)) lines.push_back(scan_recipe(r));
+            for (const auto& r : s.exec(stmt, params)) lines.push_back(ScanProductRecipeRow(r));
             if (auto st = load_relations(s, lines); !st) return fail(st.error());
             return lines;
         });
@@ -143,7 +144,7 @@ Status ProductRecipeRepositoryImpl::Create(const appcontext::Context& ctx, entit
         db::Params p;
         p.add(recipe.id).add(recipe.organization_id).add(recipe.outlet_id).add(recipe.product_id).add(recipe.variant_id)
             .add(recipe.ingredient_id).add(recipe.quantity).add(recipe.waste_percentage).add(created);
-        return scan_recipe(s.exec(kInsertRecipe, p)[0]);
+        return ScanProductRecipeRow(s.exec(kInsertRecipe, p)[0]);
     });
     if (!stored) return fail(stored.error());
     recipe = std::move(*stored);

@@ -120,14 +120,7 @@ Result<Where> build_where(const Filters& filters) {
 }
 
 Result<std::vector<entities::Product>> scan_products(const db::Rows& res) {
-    std::vector<entities::Product> out;
-    out.reserve(res.size());
-    for (const auto& r : res) {
-        auto p = ScanProductRow(r);
-        if (!p) return fail(p.error());
-        out.push_back(std::move(*p));
-    }
-    return out;
+    return ScanRows(res, ScanProductRow);
 }
 
 // Fills the category and the variants of every product: one statement per relation.
@@ -163,38 +156,39 @@ Status load_category_and_variants(db::Session& s, std::vector<entities::Product>
     return ok();
 }
 
-Result<entities::OrderItem> scan_order_item(const db::Row& r) {
+Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, std::string_view prefix = "") {
+    RowReader rr(r, prefix);
     entities::OrderItem it;
-    it.id = RowReader(r).uuid("id");
-    it.order_id = RowReader(r).uuid("order_id");
-    it.product_id = RowReader(r).uuid("product_id");
-    it.product_variant_id = RowReader(r).opt_uuid("product_variant_id");
-    it.quantity = RowReader(r).integer("quantity");
-    it.unit_price = RowReader(r).number("unit_price");
-    it.total_price = RowReader(r).number("total_price");
-    it.unit_cost = RowReader(r).number("unit_cost");
-    it.total_cost = RowReader(r).number("total_cost");
-    it.refund_amount = RowReader(r).number("refund_amount");
-    it.refund_quantity = RowReader(r).integer("refund_quantity");
-    it.is_partially_refunded = RowReader(r).boolean("is_partially_refunded");
-    it.is_fully_refunded = RowReader(r).boolean("is_fully_refunded");
-    it.refund_reason = RowReader(r).opt_text("refund_reason");
-    it.refunded_at = RowReader(r).opt_time("refunded_at");
-    it.refunded_by = RowReader(r).opt_uuid("refunded_by");
-    if (auto text = RowReader(r).opt_text("modifiers")) {
+    it.id = rr.uuid("id");
+    it.order_id = rr.uuid("order_id");
+    it.product_id = rr.uuid("product_id");
+    it.product_variant_id = rr.opt_uuid("product_variant_id");
+    it.quantity = rr.integer("quantity");
+    it.unit_price = rr.number("unit_price");
+    it.total_price = rr.number("total_price");
+    it.unit_cost = rr.number("unit_cost");
+    it.total_cost = rr.number("total_cost");
+    it.refund_amount = rr.number("refund_amount");
+    it.refund_quantity = rr.integer("refund_quantity");
+    it.is_partially_refunded = rr.boolean("is_partially_refunded");
+    it.is_fully_refunded = rr.boolean("is_fully_refunded");
+    it.refund_reason = rr.opt_text("refund_reason");
+    it.refunded_at = rr.opt_time("refunded_at");
+    it.refunded_by = rr.opt_uuid("refunded_by");
+    if (auto text = rr.opt_text("modifiers")) {
         auto list = util::JsonMap::parse(*text, nullptr, false);
         if (list.is_discarded()) return fail(Error::internal("invalid modifiers of order item " + util::to_string(it.id)));
         if (list.is_array()) {
             for (auto& m : list) it.modifiers.push_back(std::move(m));
         }
     }
-    it.notes = RowReader(r).opt_text("notes");
-    auto md = RowReader(r).metadata("metadata");
+    it.notes = rr.opt_text("notes");
+    auto md = rr.metadata("metadata");
     if (!md) return fail(md.error());
     it.metadata = std::move(*md);
-    it.status = RowReader(r).text("status");
-    it.created_at = RowReader(r).time("created_at");
-    it.updated_at = RowReader(r).time("updated_at");
+    it.status = rr.text("status");
+    it.created_at = rr.time("created_at");
+    it.updated_at = rr.time("updated_at");
     return it;
 }
 
@@ -319,9 +313,7 @@ Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByCategory(cons
 
 Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        auto res = s.exec(kSelectProductById, db::Params().add(id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanProductRow(res[0]);
+        return ScanOne(s.exec(kSelectProductById, db::Params().add(id)), ScanProductRow);
     });
 }
 
@@ -342,9 +334,7 @@ Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(const appconte
 Result<entities::Product> ProductRepositoryImpl::GetByName(const appcontext::Context& ctx,
                                                            const util::Uuid& organization_id, const std::string& name) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        auto res = s.exec(kSelectByName, db::Params().add(organization_id).add(name));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanProductRow(res[0]);
+        return ScanOne(s.exec(kSelectByName, db::Params().add(organization_id).add(name)), ScanProductRow);
     });
 }
 
@@ -358,9 +348,7 @@ Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByOrganization(
 Result<entities::Product> ProductRepositoryImpl::GetBySKU(const appcontext::Context& ctx,
                                                           const util::Uuid& organization_id, const std::string& sku) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        auto res = s.exec(kSelectBySku, db::Params().add(organization_id).add(sku));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanProductRow(res[0]);
+        return ScanOne(s.exec(kSelectBySku, db::Params().add(organization_id).add(sku)), ScanProductRow);
     });
 }
 
@@ -410,7 +398,7 @@ Result<entities::Product> ProductRepositoryImpl::GetWithRelations(const appconte
             product.inventory.push_back(ScanInventoryRow(r));
         }
         for (const auto& r : s.exec(kSelectOrderItemsByProduct, db::Params().add(id))) {
-            auto item = scan_order_item(r);
+            auto item = ScanOrderItemRow(r);
             if (!item) return fail(item.error());
             product.order_items.push_back(std::move(*item));
         }

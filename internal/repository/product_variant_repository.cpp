@@ -42,14 +42,7 @@ const util::JsonMap& stored_metadata(const util::JsonMap& m) {
 }
 
 Result<std::vector<entities::ProductVariant>> scan_variants(const db::Rows& res) {
-    std::vector<entities::ProductVariant> out;
-    out.reserve(res.size());
-    for (const auto& r : res) {
-        auto v = ScanProductVariantRow(r);
-        if (!v) return fail(v.error());
-        out.push_back(std::move(*v));
-    }
-    return out;
+    return ScanRows(res, ScanProductVariantRow);
 }
 
 }  // namespace
@@ -103,9 +96,7 @@ Result<bool> ProductVariantRepositoryImpl::ExistsByName(const appcontext::Contex
 Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const appcontext::Context& ctx,
                                                                        const util::Uuid& id) {
     return db_->run<entities::ProductVariant>(ctx, [&](db::Session& s) -> Result<entities::ProductVariant> {
-        auto res = s.exec(kSelectVariantById, db::Params().add(id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanProductVariantRow(res[0]);
+        return ScanOne(s.exec(kSelectVariantById, db::Params().add(id)), ScanProductVariantRow);
     });
 }
 
@@ -122,9 +113,7 @@ Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByProductAndNa
                                                                                    const util::Uuid& product_id,
                                                                                    const std::string& name) {
     return db_->run<entities::ProductVariant>(ctx, [&](db::Session& s) -> Result<entities::ProductVariant> {
-        auto res = s.exec(kSelectVariantByProductAndName, db::Params().add(product_id).add(name));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanProductVariantRow(res[0]);
+        return ScanOne(s.exec(kSelectVariantByProductAndName, db::Params().add(product_id).add(name)), ScanProductVariantRow);
     });
 }
 
