@@ -359,6 +359,7 @@ CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_ingredient_id ON o
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_transaction_date ON order_ingredients_transactions (transaction_date);
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_created_by ON order_ingredients_transactions (created_by);
 
+
 -- Order sequences: the monthly order-number counter of an outlet. One row per
 -- organization, outlet, year and month; the unique key lets the draw be a single
 -- upsert that increments and returns the counter.
@@ -439,9 +440,6 @@ CREATE INDEX IF NOT EXISTS idx_payment_methods_organization_id ON payment_method
 -- customer within an organization (NULLs do not collide); at most one customer of
 -- an organization is the default, moved by the code in one transaction.
 CREATE TABLE IF NOT EXISTS customers (
--- Vendors: the suppliers an organization buys from. Names, and non-empty e-mail
--- addresses, are kept unique per organization by the code (a lookup before the write).
-CREATE TABLE IF NOT EXISTS vendors (
     id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
     organization_id uuid NOT NULL,
     name            varchar(255) NOT NULL,
@@ -480,6 +478,8 @@ CREATE TABLE IF NOT EXISTS tables (
 CREATE INDEX IF NOT EXISTS idx_tables_organization_id ON tables (organization_id);
 CREATE INDEX IF NOT EXISTS idx_tables_outlet_id ON tables (outlet_id);
 CREATE INDEX IF NOT EXISTS idx_tables_order_id ON tables (order_id);
+
+
 -- Chart-of-account types: one list shared by every organization (no
 -- organization column); a type's code is unique across the system.
 CREATE TABLE IF NOT EXISTS chart_of_account_types (
@@ -541,6 +541,15 @@ CREATE INDEX IF NOT EXISTS idx_accounts_outlet_id ON accounts (outlet_id);
 CREATE INDEX IF NOT EXISTS idx_accounts_chart_of_account_id ON accounts (chart_of_account_id);
 CREATE UNIQUE INDEX IF NOT EXISTS idx_accounts_scope_number
     ON accounts (organization_id, outlet_id, number) NULLS NOT DISTINCT;
+
+
+-- Vendors: the suppliers an organization buys from. Names, and non-empty e-mail
+-- addresses, are kept unique per organization by the code (a lookup before the write).
+CREATE TABLE IF NOT EXISTS vendors (
+    id              uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+    organization_id uuid NOT NULL,
+    name            varchar(255) NOT NULL,
+    email           varchar(255),
     phone_number    varchar(20),
     address         text,
     contact_person  varchar(255),

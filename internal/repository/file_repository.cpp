@@ -62,8 +62,6 @@ constexpr const char* kUpdateFile =
     "file_size = $7, mime_type = $8, file_type = $9, upload_path = $10, is_public = $11, metadata = $12::jsonb, "
     "created_at = $13, updated_at = now() WHERE id = $1 RETURNING " FILE_COLUMNS;
 
-// The file columns in record order.
-constexpr const char* kFileColumns = FILE_COLUMNS;
 #undef FILE_COLUMNS
 
 Result<std::vector<entities::File>> scan_files(const db::Rows& res) {
