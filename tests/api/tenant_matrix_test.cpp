@@ -65,6 +65,35 @@ const std::map<std::pair<std::string, std::string>, std::string>& NotTenantBound
         {{"GET", "/api/v1/order-ingredient-transactions"}, "lists the caller's organization only"},
         {{"GET", "/api/v1/order-ingredient-transactions/summary"}, "sums the caller's organization only"},
         {{"GET", "/api/v1/ingredients"}, "lists the caller's organization only"},
+        {{"GET", "/api/v1/payment-methods"}, "lists the caller's organization only"},
+        {{"POST", "/api/v1/payment-methods"}, "creates in the caller's organization, names no other row"},
+        {{"GET", "/api/v1/customers"}, "lists the caller's organization only"},
+        {{"POST", "/api/v1/customers"}, "creates in the caller's organization, names no other row"},
+        {{"GET", "/api/v1/customers/default"}, "the caller's organization's default customer"},
+        {{"GET", "/api/v1/vouchers/spin"}, "vouchers are shared by all tenants"},
+        {{"GET", "/api/v1/vouchers/rows"}, "vouchers are shared by all tenants"},
+        {{"GET", "/api/v1/vouchers"}, "vouchers are shared by all tenants"},
+        {{"GET", "/api/v1/vouchers/:id"}, "vouchers are shared by all tenants"},
+        {{"GET", "/api/v1/vouchers/code/:code"}, "vouchers are shared by all tenants"},
+        {{"POST", "/api/v1/vendors"}, "creates in the caller's organization, names no other row"},
+        {{"GET", "/api/v1/vendors"}, "lists the caller's organization only"},
+        {{"GET", "/api/v1/vendors/active"}, "lists the caller's organization only"},
+        {{"GET", "/api/v1/purchase-orders"}, "lists the caller's organization only"},
+        {{"GET", "/api/v1/purchase-orders/status/:status"}, "lists the caller's organization only"},
+        {{"GET", "/api/v1/purchase-orders/overdue"}, "lists the caller's organization only"},
+        {{"POST", "/api/v1/chart-of-account-types"}, "chart of account types are shared by all tenants"},
+        {{"GET", "/api/v1/chart-of-account-types"}, "chart of account types are shared by all tenants"},
+        {{"GET", "/api/v1/chart-of-account-types/:id"}, "chart of account types are shared by all tenants"},
+        {{"PUT", "/api/v1/chart-of-account-types/:id"}, "chart of account types are shared by all tenants"},
+        {{"DELETE", "/api/v1/chart-of-account-types/:id"}, "chart of account types are shared by all tenants"},
+        {{"GET", "/api/v1/chart-of-accounts"}, "lists the caller's organization only"},
+        {{"GET", "/api/v1/accounts"}, "lists the caller's organization only"},
+        {{"GET", "/api/v1/analytics/payment-methods"}, "figures of the caller's organization and outlet only"},
+        {{"GET", "/api/v1/analytics/sales"}, "figures of the caller's organization and outlet only"},
+        {{"GET", "/api/v1/analytics/products"}, "figures of the caller's organization and outlet only"},
+        {{"GET", "/api/v1/analytics/categories"}, "figures of the caller's organization and outlet only"},
+        {{"GET", "/api/v1/analytics/dashboard"}, "figures of the caller's organization and outlet only"},
+        {{"GET", "/api/v1/analytics/profit-loss"}, "figures of the caller's organization and outlet only"},
     };
     return routes;
 }
@@ -179,6 +208,105 @@ const std::vector<Case>& Cases() {
          "/api/v1/order-ingredient-transactions/order-item/{id}", "", 200},
         {"GET", "/api/v1/order-ingredient-transactions/ingredient/:ingredient_id", "ingredient",
          "/api/v1/order-ingredient-transactions/ingredient/{id}", "", 200},
+        // Orders and payments.
+        {"GET", "/api/v1/orders/:id", "order", "/api/v1/orders/{id}", "", 500},
+        {"GET", "/api/v1/orders", "outlet", "/api/v1/orders?outlet_id={id}", "", 200},
+        {"POST", "/api/v1/orders", "outlet", "/api/v1/orders",
+         R"({"outlet_id":"{id}","order_type":"dine_in","order_items":[{"product_id":"{b.product}","quantity":1}]})", 500},
+        {"POST", "/api/v1/orders", "product", "/api/v1/orders",
+         R"({"outlet_id":"{b.outlet}","order_type":"dine_in","order_items":[{"product_id":"{id}","quantity":1}]})", 500},
+        {"POST", "/api/v1/orders", "table", "/api/v1/orders",
+         R"({"outlet_id":"{b.outlet}","order_type":"dine_in","table_id":"{id}","order_items":[{"product_id":"{b.product}","quantity":1}]})",
+         500},
+        {"POST", "/api/v1/orders/:id/add-items", "order", "/api/v1/orders/{id}/add-items",
+         R"({"order_items":[{"product_id":"{b.product}","quantity":1}]})", 500},
+        {"POST", "/api/v1/orders/:id/add-items", "product", "/api/v1/orders/{b.order}/add-items",
+         R"({"order_items":[{"product_id":"{id}","quantity":1}]})", 500},
+        {"PUT", "/api/v1/orders/:id", "order", "/api/v1/orders/{id}", R"({"notes":"changed"})", 500},
+        {"PUT", "/api/v1/orders/:id/customer", "order", "/api/v1/orders/{id}/customer",
+         R"({"customer_id":"{b.customer}"})", 500},
+        {"PUT", "/api/v1/orders/:id/customer", "customer", "/api/v1/orders/{b.order}/customer",
+         R"({"customer_id":"{id}"})", 500},
+        {"POST", "/api/v1/orders/void", "order", "/api/v1/orders/void", R"({"order_id":"{id}","type":"ALL","reason":"x"})",
+         500},
+        {"POST", "/api/v1/orders/:id/refund", "order", "/api/v1/orders/{id}/refund",
+         R"({"refund_amount":1,"reason":"x"})", 500},
+        {"POST", "/api/v1/orders/split-bill", "order", "/api/v1/orders/split-bill",
+         R"({"order_id":"{id}","payment_method_id":"{b.payment_method}","type":"AMOUNT","amount":1})", 500},
+        {"POST", "/api/v1/payments", "order", "/api/v1/payments",
+         R"({"order_id":"{id}","payment_method_id":"{b.payment_method}","amount":10})", 500},
+        {"POST", "/api/v1/payments", "payment_method", "/api/v1/payments",
+         R"({"order_id":"{b.order}","payment_method_id":"{id}","amount":10})", 500},
+        {"POST", "/api/v1/payments/:id/refund", "payment", "/api/v1/payments/{id}/refund",
+         R"({"refund_amount":1,"reason":"x"})", 500},
+        // Payment methods.
+        {"GET", "/api/v1/payment-methods/:id", "payment_method", "/api/v1/payment-methods/{id}", "", 500},
+        {"PUT", "/api/v1/payment-methods/:id", "payment_method", "/api/v1/payment-methods/{id}", R"({"name":"Renamed"})", 500},
+        {"DELETE", "/api/v1/payment-methods/:id", "payment_method", "/api/v1/payment-methods/{id}", "", 500},
+        {"GET", "/api/v1/payment-methods/organization/:organization_id/active", "organization",
+         "/api/v1/payment-methods/organization/{id}/active", "", 200},
+        // Customers.
+        {"GET", "/api/v1/customers/:id", "customer", "/api/v1/customers/{id}", "", 500},
+        {"PUT", "/api/v1/customers/:id", "customer", "/api/v1/customers/{id}", R"({"name":"Renamed"})", 500},
+        {"DELETE", "/api/v1/customers/:id", "customer", "/api/v1/customers/{id}", "", 500},
+        {"POST", "/api/v1/customers/set-default", "customer", "/api/v1/customers/set-default",
+         R"({"customer_id":"{id}"})", 500},
+        // Tables.
+        {"POST", "/api/v1/tables", "outlet", "/api/v1/tables", R"({"outlet_id":"{id}","table_name":"T9","capacity":4,"position_x":1,"position_y":1})",
+         200},
+        {"GET", "/api/v1/tables", "outlet", "/api/v1/tables?outlet_id={id}", "", 200},
+        {"GET", "/api/v1/tables/:id", "table", "/api/v1/tables/{id}", "", 404},
+        {"PUT", "/api/v1/tables/:id", "table", "/api/v1/tables/{id}", R"({"table_name":"T7"})", 500},
+        {"DELETE", "/api/v1/tables/:id", "table", "/api/v1/tables/{id}", "", 500},
+        {"POST", "/api/v1/tables/:id/occupy", "table", "/api/v1/tables/{id}/occupy", R"({"order_id":"{b.order}","start_time":"2024-01-01T10:00:00Z"})", 500},
+        {"POST", "/api/v1/tables/:id/occupy", "order", "/api/v1/tables/{b.table}/occupy", R"({"order_id":"{id}","start_time":"2024-01-01T10:00:00Z"})", 500},
+        {"POST", "/api/v1/tables/:id/release", "occupied_table", "/api/v1/tables/{id}/release",
+         R"({"payment_amount":10})", 500},
+        {"GET", "/api/v1/outlets/:outlet_id/tables/available", "outlet", "/api/v1/outlets/{id}/tables/available", "", 200},
+        {"GET", "/api/v1/outlets/:outlet_id/tables/occupied", "outlet", "/api/v1/outlets/{id}/tables/occupied", "", 200},
+        // Vendors and purchase orders.
+        {"GET", "/api/v1/vendors/:id", "vendor", "/api/v1/vendors/{id}", "", 500},
+        {"PUT", "/api/v1/vendors/:id", "vendor", "/api/v1/vendors/{id}", R"({"name":"Renamed"})", 500},
+        {"DELETE", "/api/v1/vendors/:id", "vendor", "/api/v1/vendors/{id}", "", 500},
+        {"POST", "/api/v1/purchase-orders", "vendor", "/api/v1/purchase-orders",
+         R"({"vendor_id":"{id}","po_number":"PO-9","transaction_date":"2024-01-01","due_date":"2024-01-10","items":[{"ingredient_id":"{b.ingredient}","unit_id":"{b.unit}","quantity":1,"amount":5}]})",
+         500},
+        {"POST", "/api/v1/purchase-orders", "ingredient", "/api/v1/purchase-orders",
+         R"({"vendor_id":"{b.vendor}","po_number":"PO-9","transaction_date":"2024-01-01","due_date":"2024-01-10","items":[{"ingredient_id":"{id}","unit_id":"{b.unit}","quantity":1,"amount":5}]})",
+         500},
+        {"POST", "/api/v1/purchase-orders", "file", "/api/v1/purchase-orders",
+         R"({"vendor_id":"{b.vendor}","po_number":"PO-9","transaction_date":"2024-01-01","due_date":"2024-01-10","items":[{"ingredient_id":"{b.ingredient}","unit_id":"{b.unit}","quantity":1,"amount":5}],"attachment_file_ids":["{id}"]})",
+         500},
+        {"GET", "/api/v1/purchase-orders/:id", "purchase_order", "/api/v1/purchase-orders/{id}", "", 500},
+        {"PUT", "/api/v1/purchase-orders/:id", "purchase_order", "/api/v1/purchase-orders/{id}",
+         R"({"reference":"changed"})", 500},
+        {"PUT", "/api/v1/purchase-orders/:id/status/:status", "purchase_order",
+         "/api/v1/purchase-orders/{id}/status/received", "", 500},
+        {"DELETE", "/api/v1/purchase-orders/:id", "purchase_order", "/api/v1/purchase-orders/{id}", "", 500},
+        // Charts of accounts and accounts.
+        {"POST", "/api/v1/chart-of-accounts", "chart", "/api/v1/chart-of-accounts",
+         R"({"chart_of_account_type_id":"{a.account_type}","parent_id":"{id}","name":"Petty","code":"1100"})", 500},
+        {"GET", "/api/v1/chart-of-accounts/:id", "chart", "/api/v1/chart-of-accounts/{id}", "", 500},
+        {"PUT", "/api/v1/chart-of-accounts/:id", "chart", "/api/v1/chart-of-accounts/{id}", R"({"name":"Renamed"})", 500},
+        {"DELETE", "/api/v1/chart-of-accounts/:id", "chart", "/api/v1/chart-of-accounts/{id}", "", 500},
+        {"GET", "/api/v1/chart-of-accounts/organization/:organization_id", "organization",
+         "/api/v1/chart-of-accounts/organization/{id}", "", 200},
+        {"GET", "/api/v1/chart-of-accounts/organization/:organization_id/type/:type_id", "organization",
+         "/api/v1/chart-of-accounts/organization/{id}/type/{a.account_type}", "", 200},
+        {"POST", "/api/v1/accounts", "chart", "/api/v1/accounts",
+         R"({"chart_of_account_id":"{id}","name":"Till 2","number":"002","account_type":"cash"})", 500},
+        {"GET", "/api/v1/accounts/:id", "account", "/api/v1/accounts/{id}", "", 500},
+        {"PUT", "/api/v1/accounts/:id", "account", "/api/v1/accounts/{id}", R"({"name":"Renamed"})", 500},
+        {"DELETE", "/api/v1/accounts/:id", "account", "/api/v1/accounts/{id}", "", 500},
+        {"GET", "/api/v1/accounts/organization/:organization_id", "organization", "/api/v1/accounts/organization/{id}", "",
+         200},
+        {"GET", "/api/v1/accounts/chart-of-account/:chart_of_account_id", "chart",
+         "/api/v1/accounts/chart-of-account/{id}", "", 200},
+        {"PUT", "/api/v1/accounts/:id/balance", "account", "/api/v1/accounts/{id}/balance", R"({"amount":99})", 500},
+        {"GET", "/api/v1/accounts/:id/balance", "account", "/api/v1/accounts/{id}/balance", "", 200},
+        // The daily report.
+        {"GET", "/api/v1/outlets/:outlet_id/reports/daily-transaction.pdf", "outlet",
+         "/api/v1/outlets/{id}/reports/daily-transaction.pdf?date=2024-01-01", "", 500},
     };
     return cases;
 }
@@ -230,8 +358,21 @@ protected:
         a["recipe"] = seed(seed::ProductRecipe{
             .organization_id = org, .product_id = a["product"], .ingredient_id = a["ingredient"]});
         a["file"] = seed(seed::File{.organization_id = org, .user_id = a_.admin.id});
-        a["order"] = seed(seed::Order{.organization_id = org, .outlet_id = outlet, .user_id = a_.admin.id});
+        a["order"] = seed(seed::Order{
+            .organization_id = org, .outlet_id = outlet, .user_id = a_.admin.id, .subtotal = 10, .total_amount = 10});
         a["order_item"] = seed(seed::OrderItem{.order_id = a["order"], .product_id = a["product"]});
+        a["organization"] = org;
+        a["payment_method"] = seed(seed::PaymentMethod{.organization_id = org});
+        a["customer"] = seed(seed::Customer{.organization_id = org});
+        a["table"] = seed(seed::Table{.organization_id = org, .outlet_id = outlet});
+        a["payment"] = seed(seed::Payment{.order_id = a["order"], .payment_method_id = a["payment_method"], .amount = 10});
+        a["occupied_table"] = seed(seed::Table{
+            .organization_id = org, .outlet_id = outlet, .table_name = "T2", .status = "occupied", .order_id = a["order"]});
+        a["vendor"] = seed(seed::Vendor{.organization_id = org});
+        a["purchase_order"] = seed(seed::PurchaseOrder{.organization_id = org, .vendor_id = a["vendor"]});
+        a["account_type"] = seed(seed::ChartOfAccountType{});
+        a["chart"] = seed(seed::ChartOfAccount{.organization_id = org, .chart_of_account_type_id = a["account_type"]});
+        a["account"] = seed(seed::Account{.organization_id = org, .chart_of_account_id = a["chart"]});
         a["ingredient_use"] = seed(seed::OrderIngredientTransaction{.organization_id = org,
                                                                      .outlet_id = outlet,
                                                                      .order_id = a["order"],
@@ -249,6 +390,12 @@ protected:
         b["category"] = seed(seed::Category{.organization_id = borg});
         b["product"] = seed(seed::Product{.organization_id = borg, .category_id = b["category"]});
         b["ingredient"] = seed(seed::Ingredient{.organization_id = borg, .unit_id = b["unit"]});
+        b["payment_method"] = seed(seed::PaymentMethod{.organization_id = borg});
+        b["customer"] = seed(seed::Customer{.organization_id = borg});
+        b["table"] = seed(seed::Table{.organization_id = borg, .outlet_id = b_.outlet_id});
+        b["order"] = seed(seed::Order{.organization_id = borg, .outlet_id = b_.outlet_id, .user_id = b_.admin.id,
+                                      .subtotal = 10, .total_amount = 10});
+        b["vendor"] = seed(seed::Vendor{.organization_id = borg});
     }
 
     std::string fill(std::string text, const std::string& id) const {
