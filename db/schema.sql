@@ -358,3 +358,17 @@ CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_product_variant_id
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_ingredient_id ON order_ingredients_transactions (ingredient_id);
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_transaction_date ON order_ingredients_transactions (transaction_date);
 CREATE INDEX IF NOT EXISTS idx_order_ingredients_transactions_created_by ON order_ingredients_transactions (created_by);
+
+-- Vouchers: the entries of the lucky draw, shared by every organization. Rows are
+-- loaded from outside; the system only marks winners.
+CREATE TABLE IF NOT EXISTS vouchers (
+    id            bigserial PRIMARY KEY,
+    name          varchar(100) NOT NULL,
+    email         varchar(255) NOT NULL,
+    phone_number  varchar(20) NOT NULL,
+    voucher_code  varchar(50) NOT NULL,
+    winner_number bigint NOT NULL DEFAULT 0,
+    is_winner     boolean NOT NULL DEFAULT false
+);
+CREATE INDEX IF NOT EXISTS idx_vouchers_voucher_code ON vouchers (voucher_code);
+CREATE INDEX IF NOT EXISTS idx_vouchers_winner_number ON vouchers (winner_number);

@@ -17,6 +17,7 @@
 #include "internal/handler/product_recipe_handler.hpp"
 #include "internal/handler/unit_handler.hpp"
 #include "internal/handler/user_handler.hpp"
+#include "internal/handler/voucher_handler.hpp"
 #include "internal/logger/logger.hpp"
 #include "internal/middleware/middleware.hpp"
 #include "internal/processor/category_processor.hpp"
@@ -33,6 +34,7 @@
 #include "internal/processor/product_variant_processor.hpp"
 #include "internal/processor/unit_processor.hpp"
 #include "internal/processor/user_processor.hpp"
+#include "internal/processor/voucher_processor.hpp"
 #include "internal/repository/category_repository.hpp"
 #include "internal/repository/file_repository.hpp"
 #include "internal/repository/ingredient_repository.hpp"
@@ -48,6 +50,7 @@
 #include "internal/repository/product_variant_repository.hpp"
 #include "internal/repository/unit_repository.hpp"
 #include "internal/repository/user_repository.hpp"
+#include "internal/repository/voucher_repository.hpp"
 #include "internal/router/router.hpp"
 #include "internal/service/auth_service.hpp"
 #include "internal/service/category_service.hpp"
@@ -65,6 +68,8 @@
 #include "internal/service/product_variant_service.hpp"
 #include "internal/service/unit_service.hpp"
 #include "internal/service/user_service.hpp"
+#include "internal/service/voucher_service.hpp"
+#include "internal/util/random.hpp"
 #include "internal/util/response.hpp"
 #include "internal/validator/category_validator.hpp"
 #include "internal/validator/file_validator.hpp"
@@ -75,6 +80,7 @@
 #include "internal/validator/outlet_validator.hpp"
 #include "internal/validator/product_validator.hpp"
 #include "internal/validator/user_validator.hpp"
+#include "internal/validator/voucher_validator.hpp"
 #include "internal/web/server.hpp"
 
 namespace pos::app {
@@ -99,6 +105,7 @@ struct Components {
     std::shared_ptr<repository::ProductRecipeRepositoryImpl> productRecipeRepo;
     std::shared_ptr<repository::IngredientUnitConverterRepositoryImpl> unitConverterRepo;
     std::shared_ptr<repository::OrderIngredientTransactionRepositoryImpl> orderIngredientTransactionRepo;
+    std::shared_ptr<repository::VoucherRepository> voucherRepo;
     std::shared_ptr<db::TxManager> txManager;
 
     // Stage 2: processors, with the object-store client and the movement service they hold.
@@ -118,6 +125,7 @@ struct Components {
     std::shared_ptr<processor::ProductRecipeProcessorImpl> productRecipeProcessor;
     std::shared_ptr<processor::IngredientUnitConverterProcessorImpl> unitConverterProcessor;
     std::shared_ptr<processor::OrderIngredientTransactionProcessorImpl> orderIngredientTransactionProcessor;
+    std::shared_ptr<processor::VoucherProcessor> voucherProcessor;
 
     // Stage 3: services.
     std::shared_ptr<service::AuthService> authService;
@@ -135,6 +143,7 @@ struct Components {
     std::shared_ptr<service::IngredientUnitConverterServiceImpl> unitConverterService;
     std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService;
     std::shared_ptr<service::UserServiceImpl> userService;
+    std::shared_ptr<service::VoucherServiceImpl> voucherService;
 
     // Stage 4: validators.
     std::shared_ptr<validator::UserValidatorImpl> userValidator;
@@ -147,6 +156,7 @@ struct Components {
     std::shared_ptr<validator::FileValidatorImpl> fileValidator;
     std::shared_ptr<validator::IngredientUnitConverterValidatorImpl> unitConverterValidator;
     std::shared_ptr<validator::OrderIngredientTransactionValidatorImpl> orderIngredientTransactionValidator;
+    std::shared_ptr<validator::VoucherValidatorImpl> voucherValidator;
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
@@ -175,6 +185,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->productRecipeRepo = std::make_shared<repository::ProductRecipeRepositoryImpl>(db);
     p->unitConverterRepo = std::make_shared<repository::IngredientUnitConverterRepositoryImpl>(db);
     p->orderIngredientTransactionRepo = std::make_shared<repository::OrderIngredientTransactionRepositoryImpl>(db);
+    p->voucherRepo = std::make_shared<repository::VoucherRepository>(db, util::SystemRandom());
     p->txManager = std::make_shared<db::TxManager>(db);
 
     // Stage 2: processors.
@@ -204,6 +215,8 @@ Status App::Initialize(const config::Config& cfg) {
         p->unitConverterRepo, p->ingredientRepo, p->unitRepo);
     p->orderIngredientTransactionProcessor = std::make_shared<processor::OrderIngredientTransactionProcessorImpl>(
         p->orderIngredientTransactionRepo, p->productRecipeRepo, p->ingredientRepo, p->unitRepo);
+    p->voucherProcessor = std::make_shared<processor::VoucherProcessor>(p->voucherRepo, p->txManager,
+                                                                        util::SystemRandom());
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -222,6 +235,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderIngredientTransactionService = std::make_shared<service::OrderIngredientTransactionService>(
         p->orderIngredientTransactionProcessor, p->txManager);
     p->userService = std::make_shared<service::UserServiceImpl>(p->userProcessor);
+    p->voucherService = std::make_shared<service::VoucherServiceImpl>(p->voucherProcessor);
 
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
@@ -234,6 +248,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->fileValidator = std::make_shared<validator::FileValidatorImpl>();
     p->unitConverterValidator = std::make_shared<validator::IngredientUnitConverterValidatorImpl>();
     p->orderIngredientTransactionValidator = std::make_shared<validator::OrderIngredientTransactionValidatorImpl>();
+    p->voucherValidator = std::make_shared<validator::VoucherValidatorImpl>();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -262,6 +277,7 @@ Status App::Initialize(const config::Config& cfg) {
         std::make_shared<service::OrderIngredientTransactionService>(p->orderIngredientTransactionProcessor,
                                                                      p->txManager),
         p->orderIngredientTransactionValidator);
+    h.voucherHandler = std::make_shared<handler::VoucherHandler>(p->voucherService, p->voucherValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

@@ -26,6 +26,7 @@ class IngredientHandler;
 class ProductRecipeHandler;
 class IngredientUnitConverterHandler;
 class OrderIngredientTransactionHandler;
+class VoucherHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -48,6 +49,7 @@ struct Handlers {
     std::shared_ptr<handler::ProductRecipeHandler> productRecipeHandler;
     std::shared_ptr<handler::IngredientUnitConverterHandler> unitConverterHandler;
     std::shared_ptr<handler::OrderIngredientTransactionHandler> orderIngredientTransactionHandler;
+    std::shared_ptr<handler::VoucherHandler> voucherHandler;
 };
 
 class Router {
