@@ -6,10 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "internal/handler/request_reply.hpp"
-#include "internal/util/shapes.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/util/uuid.hpp"
 #include "internal/web/context.hpp"
 
@@ -24,27 +22,14 @@ struct OutletListQuery {
 
 // Checks page, limit and outlet_id in this order; the first failure is logged
 // ("<method> -> <cause>"), answered, and gives no value.
-inline std::optional<OutletListQuery> ReadOutletListQuery(web::Context& c, std::string_view method) {
-    auto refuse = [&](const std::string& cause, const std::string& value) -> std::optional<OutletListQuery> {
-        LogHandlerError(c, Error::invalid("invalid value: " + value), std::string(method) + " -> " + cause);
-        ReplyRequestError(c, "310", cause, method);
-        return std::nullopt;
-    };
+inline std::optional<OutletListQuery> ReadOutletListQuery(web::Context& c, const Route& route) {
+    auto paging = ReadPagingStrict(c, route);
+    if (!paging) return std::nullopt;
     OutletListQuery q;
-    const auto page = c.query_or("page", "1");
-    const auto parsed_page = util::parse_int(page);
-    if (!parsed_page) return refuse("Invalid page parameter", page);
-    q.page = *parsed_page;
-    const auto limit = c.query_or("limit", "10");
-    const auto parsed_limit = util::parse_int(limit);
-    if (!parsed_limit) return refuse("Invalid limit parameter", limit);
-    q.limit = *parsed_limit;
+    q.page = paging->page;
+    q.limit = paging->limit;
     q.search = c.query_or("search", "");
-    if (auto outlet = c.query("outlet_id"); outlet && !outlet->empty()) {
-        auto id = util::parse_uuid(*outlet);
-        if (!id) return refuse("Invalid outlet ID", *outlet);
-        q.outlet_id = *id;
-    }
+    if (!ReadQueryID(c, route, "outlet_id", "Invalid outlet ID", q.outlet_id)) return std::nullopt;
     return q;
 }
 

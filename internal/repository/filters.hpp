@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "internal/db/database.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 
 namespace pos::repository {
@@ -19,12 +20,6 @@ namespace pos::repository {
 // Column name -> value, as text; PostgreSQL reads each value as its column's type.
 using Filters = std::map<std::string, std::string>;
 
-// One page of rows and the count of every matching row.
-template <class T>
-struct PagedRows {
-    std::vector<T> rows;
-    std::int64_t total = 0;
-};
 
 // " WHERE a = $1 AND b = $2" (empty when there are no filters), adding the
 // values to params. A key that is not one of the allowed columns fails.

@@ -8,11 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
 #include "internal/entities/unit_entity.hpp"
-#include "internal/repository/filters.hpp"
+#include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/uuid.hpp"
 
@@ -23,7 +24,7 @@ inline constexpr const char* kUnitColumns =
     "id, organization_id, outlet_id, name, abbreviation, is_active, deleted_at, created_at, updated_at";
 // Reads one row selected with kUnitColumns (prefix: a column-name prefix such as
 // "unit_" when the columns were selected under aliases).
-entities::Unit ScanUnitRow(const db::Row& r, const std::string& prefix = "");
+entities::Unit ScanUnitRow(const db::Row& r, std::string_view prefix = "");
 
 class UnitRepository {
 public:

@@ -1,5 +1,8 @@
 #pragma once
 // The unit service: passes every call and result of the unit rules through.
+// It exists as the handler's one dependency, so that the handler never reaches
+// the rules directly and rules of other domains (which call the unit rules
+// themselves) can join here without the handler changing.
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "internal/util/response.hpp"
 
+#include "internal/util/error_codes.hpp"
 #include "internal/web/context.hpp"
 
 namespace pos::util {
@@ -62,12 +63,7 @@ Response BuildSuccessResponse(Json data) {
     return r;
 }
 
-int HttpStatusFor(std::string_view code) {
-    if (code == "900") return 500;
-    if (code == "303" || code == "304" || code == "305" || code == "310") return 400;
-    if (code == "404") return 404;
-    return 500;
-}
+int HttpStatusFor(std::string_view code) { return StatusForCode(code); }
 
 void HandleResponse(web::Context& c, const Response& r, std::string_view method) {
     int status = 200;

@@ -43,7 +43,7 @@ struct Response {
 Response BuildErrorResponse(std::vector<ResponseError> errors);
 Response BuildSuccessResponse(Json data);
 
-// "900" -> 500; "303", "304", "305", "310" -> 400; "404" -> 404; anything else 500.
+// The status of a code from the table in internal/util/error_codes.hpp.
 int HttpStatusFor(std::string_view code);
 
 void HandleResponse(web::Context& c, const Response& r, std::string_view method);

@@ -83,18 +83,11 @@ protected:
     }
 
     util::Uuid make_organization(const std::string& name = "Test Org") {
-        auto id = util::new_uuid();
-        sql("INSERT INTO organizations (id, name, email, plan_type, created_at, updated_at) "
-            "VALUES ($1, $2, $3, 'basic', now(), now())",
-            db::Params().add(id).add(name).add("org-" + util::to_string(id) + "@example.com"));
-        return id;
+        return seed(seed::Organization{.name = name});
     }
 
     util::Uuid make_outlet(const util::Uuid& organization_id, const std::string& name = "Main Outlet") {
-        auto id = util::new_uuid();
-        sql("INSERT INTO outlets (id, organization_id, name, created_at, updated_at) VALUES ($1, $2, $3, now(), now())",
-            db::Params().add(id).add(organization_id).add(name));
-        return id;
+        return seed(seed::Outlet{.organization_id = organization_id, .name = name});
     }
 
     // A user of any role (also "superadmin") in the organization, with kTestPassword and a signed token.
@@ -107,10 +100,14 @@ protected:
         u.role = role;
         u.name = role + " user";
         u.email = role + "-" + util::to_string(u.id).substr(0, 8) + "@example.com";
-        sql("INSERT INTO users (id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
-            "is_active, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, '{}', $8, now(), now())",
-            db::Params().add(u.id).add(organization_id).add(outlet_id).add(u.name).add(u.email)
-                .add(TestPasswordHash()).add(role).add(active));
+        seed(seed::User{.id = u.id,
+                        .organization_id = organization_id,
+                        .outlet_id = outlet_id,
+                        .name = u.name,
+                        .email = u.email,
+                        .password_hash = TestPasswordHash(),
+                        .role = role,
+                        .is_active = active});
         u.token = token_for(u);
         return u;
     }

@@ -39,29 +39,36 @@ protected:
     std::string insert_unit(const util::Uuid& organization_id, const std::string& name,
                             const std::optional<std::string>& abbreviation = std::nullopt,
                             const std::optional<util::Uuid>& outlet_id = std::nullopt, int age_s = 0) {
-        return scalar("INSERT INTO units (organization_id, outlet_id, name, abbreviation, is_active, created_at, "
-                      "updated_at) VALUES ($1, $2, $3, $4, true, now() - $5 * interval '1 second', "
-                      "now() - $5 * interval '1 second') RETURNING id",
-                      db::Params().add(organization_id).add(outlet_id).add(name).add(abbreviation).add(age_s));
+        return id_text(seed(seed::Unit{.organization_id = organization_id,
+                                       .outlet_id = outlet_id,
+                                       .name = name,
+                                       .abbreviation = abbreviation,
+                                       .is_active = true,
+                                       .age_s = age_s}));
     }
 
     std::string insert_ingredient(const util::Uuid& organization_id, const std::string& name, const std::string& unit_id,
                                   double stock = 0, int age_s = 0, bool semi_finished = false) {
-        return scalar("INSERT INTO ingredients (organization_id, name, unit_id, cost, stock, is_semi_finished, "
-                      "created_at, updated_at) VALUES ($1, $2, $3, 1.5, $4, $6, now() - $5 * interval '1 second', "
-                      "now() - $5 * interval '1 second') RETURNING id",
-                      db::Params().add(organization_id).add(name).add(unit_id).add(stock).add(age_s).add(semi_finished));
+        return id_text(seed(seed::Ingredient{.organization_id = organization_id,
+                                             .name = name,
+                                             .unit_id = util::parse_uuid_or_nil(unit_id),
+                                             .cost = 1.5,
+                                             .stock = stock,
+                                             .is_semi_finished = semi_finished,
+                                             .age_s = age_s}));
     }
 
     std::string insert_converter(const util::Uuid& organization_id, const std::string& ingredient_id,
                                  const std::string& from_unit, const std::string& to_unit, const std::string& factor,
                                  bool active = true, int age_s = 0) {
-        return scalar("INSERT INTO ingredient_unit_converters (organization_id, ingredient_id, from_unit_id, "
-                      "to_unit_id, conversion_factor, is_active, created_at, updated_at, created_by, updated_by) "
-                      "VALUES ($1, $2, $3, $4, $5::numeric, $6, now() - $7 * interval '1 second', "
-                      "now() - $7 * interval '1 second', $8, $8) RETURNING id",
-                      db::Params().add(organization_id).add(ingredient_id).add(from_unit).add(to_unit).add(factor)
-                          .add(active).add(age_s).add(a.admin.id));
+        return id_text(seed(seed::IngredientUnitConverter{.organization_id = organization_id,
+                                                          .ingredient_id = util::parse_uuid_or_nil(ingredient_id),
+                                                          .from_unit_id = util::parse_uuid_or_nil(from_unit),
+                                                          .to_unit_id = util::parse_uuid_or_nil(to_unit),
+                                                          .conversion_factor = factor,
+                                                          .is_active = active,
+                                                          .created_by = a.admin.id,
+                                                          .age_s = age_s}));
     }
 
     // The reply form of a stored unit, timestamps masked (as MaskVolatile leaves them).

@@ -30,6 +30,7 @@
 #include "config/config.hpp"
 #include "internal/appcontext/appcontext.hpp"
 #include "internal/db/database.hpp"
+#include "tests/api/seed.hpp"
 
 namespace pos::app {
 class App;
@@ -149,6 +150,11 @@ protected:
     pqxx::result sql(std::string_view query, const db::Params& params = {});
     // The first column of the first row as text; "" when NULL; fails the test when no row.
     std::string scalar(std::string_view query, const db::Params& params = {});
+    // Writes a row with its builder from tests/api/seed.hpp; the row's id.
+    template <class Row>
+    util::Uuid seed(const Row& row) {
+        return row.insert([this](std::string_view q, const db::Params& p) { return sql(q, p); });
+    }
 
     std::string base_url() const;             // "http://127.0.0.1:<port>"
     std::uint16_t port() const { return port_; }
@@ -175,6 +181,10 @@ protected:
     void TearDown() override;
     pqxx::result sql(std::string_view query, const db::Params& params = {});
     std::string scalar(std::string_view query, const db::Params& params = {});
+    template <class Row>
+    util::Uuid seed(const Row& row) {
+        return row.insert([this](std::string_view q, const db::Params& p) { return sql(q, p); });
+    }
     const std::shared_ptr<db::Database>& database() const { return db_; }
     const std::string& database_name() const { return scratch_->name(); }
     // Opens another handle with other pool settings on the same database.

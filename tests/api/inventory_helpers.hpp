@@ -44,65 +44,57 @@ inline std::string mask_inventory_times(const std::string& body) {
 class InventoryApiTest : public AuthApiTest {
 protected:
     util::Uuid make_category(const util::Uuid& organization_id, const std::string& name = "Drinks") {
-        auto id = util::new_uuid();
-        sql("INSERT INTO categories (id, organization_id, name, created_at, updated_at) VALUES ($1, $2, $3, now(), now())",
-            db::Params().add(id).add(organization_id).add(name));
-        return id;
+        return seed(seed::Category{.organization_id = organization_id, .name = name});
     }
 
     util::Uuid make_product(const util::Uuid& organization_id, const std::string& name, double cost = 0,
                             std::optional<util::Uuid> category_id = std::nullopt) {
-        auto id = util::new_uuid();
-        sql("INSERT INTO products (id, organization_id, category_id, name, price, cost, created_at, updated_at) "
-            "VALUES ($1, $2, $3, $4, 10, $5, now(), now())",
-            db::Params().add(id).add(organization_id).add(category_id.value_or(util::new_uuid())).add(name).add(cost));
-        return id;
+        return seed(seed::Product{.organization_id = organization_id,
+                                  .category_id = category_id.value_or(util::new_uuid()),
+                                  .name = name,
+                                  .price = 10,
+                                  .cost = cost});
     }
 
     util::Uuid make_variant(const util::Uuid& product_id, const std::string& name, double cost,
                             std::optional<util::Uuid> id = std::nullopt) {
-        auto vid = id.value_or(util::new_uuid());
-        sql("INSERT INTO product_variants (id, product_id, name, cost, created_at, updated_at) "
-            "VALUES ($1, $2, $3, $4, now(), now())",
-            db::Params().add(vid).add(product_id).add(name).add(cost));
-        return vid;
+        return seed(seed::ProductVariant{.id = id.value_or(util::new_uuid()), .product_id = product_id, .name = name,
+                                         .cost = cost});
     }
 
     util::Uuid make_stock(const util::Uuid& outlet_id, const util::Uuid& product_id, std::int64_t quantity,
                           std::int64_t reorder_level = 0) {
-        auto id = util::new_uuid();
-        sql("INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) "
-            "VALUES ($1, $2, $3, $4, $5, now())",
-            db::Params().add(id).add(outlet_id).add(product_id).add(quantity).add(reorder_level));
-        return id;
+        return seed(seed::Inventory{.outlet_id = outlet_id, .product_id = product_id, .quantity = quantity,
+                                    .reorder_level = reorder_level});
     }
 
     util::Uuid make_unit(const util::Uuid& organization_id, const std::string& name = "gram") {
-        auto id = util::new_uuid();
-        sql("INSERT INTO units (id, organization_id, name, created_at, updated_at) VALUES ($1, $2, $3, now(), now())",
-            db::Params().add(id).add(organization_id).add(name));
-        return id;
+        return seed(seed::Unit{.organization_id = organization_id, .name = name});
     }
 
     util::Uuid make_ingredient(const util::Uuid& organization_id, std::optional<util::Uuid> outlet_id,
                                const std::string& name, double stock, double cost = 0,
                                std::optional<util::Uuid> unit_id = std::nullopt, bool active = true) {
-        auto id = util::new_uuid();
-        sql("INSERT INTO ingredients (id, organization_id, outlet_id, name, unit_id, cost, stock, is_active, "
-            "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, now(), now())",
-            db::Params().add(id).add(organization_id).add(outlet_id).add(name)
-                .add(unit_id.value_or(util::new_uuid())).add(cost).add(stock).add(active));
-        return id;
+        return seed(seed::Ingredient{.organization_id = organization_id,
+                                     .outlet_id = outlet_id,
+                                     .name = name,
+                                     .unit_id = unit_id.value_or(util::new_uuid()),
+                                     .cost = cost,
+                                     .stock = stock,
+                                     .is_active = active});
     }
 
     // A ledger row written at the given time (text PostgreSQL reads as timestamptz).
     void make_movement(const util::Uuid& organization_id, const util::Uuid& outlet_id, const util::Uuid& item_id,
                        const std::string& item_type, const std::string& movement_type, double quantity,
                        const std::string& created_at) {
-        sql("INSERT INTO inventory_movements (organization_id, outlet_id, item_id, item_type, movement_type, "
-            "quantity, user_id, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8::timestamptz)",
-            db::Params().add(organization_id).add(outlet_id).add(item_id).add(item_type).add(movement_type)
-                .add(quantity).add(util::new_uuid()).add(created_at));
+        seed(seed::InventoryMovement{.organization_id = organization_id,
+                                     .outlet_id = outlet_id,
+                                     .item_id = item_id,
+                                     .item_type = item_type,
+                                     .movement_type = movement_type,
+                                     .quantity = quantity,
+                                     .created_at = created_at});
     }
 
     std::string stock_of(const util::Uuid& outlet_id, const util::Uuid& product_id) {

@@ -1,0 +1,192 @@
+#pragma once
+// The request and reply mechanics every handler uses, so that a handler reads
+// as: read the path, query and body, run its validator, call one service
+// operation, reply.
+//
+//   constexpr Route kGet{"UnitHandler::GetByID"};
+//   auto id = ReadPathID(c, kGet, "Invalid unit ID");              // 400 "310" when it does not parse
+//   if (!id) return;
+//   ReplyResult(c, kGet, unitService_->GetUnitByID(c.app_context(), *id),
+//               "Failed to get unit from service", {.code = util::kCodeNotFound, .cause = "Unit not found"});
+//
+//   auto req = BindBody<models::CreateUnitRequest>(c, kCreate);     // 400 "303" with the binder's text
+//   if (!req || Refused(c, kCreate, validator_->ValidateCreate(*req))) return;
+//
+// Every refusal and failure writes one error-level log line "<method> -> <what>"
+// with the error attached. Codes and their statuses come from
+// internal/util/error_codes.hpp; a failed operation answers with the code of
+// its error's kind unless the route gives another (OnError).
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "internal/contract/paged_list.hpp"
+#include "internal/util/error.hpp"
+#include "internal/util/error_codes.hpp"
+#include "internal/util/json.hpp"
+#include "internal/util/response.hpp"
+#include "internal/util/uuid.hpp"
+#include "internal/validator/check_failure.hpp"
+#include "internal/web/context.hpp"
+
+namespace pos::handler {
+
+struct Route;
+
+// How a route answers its own refusals (a path id or query value that does not
+// parse, a body that does not bind, a failed check): the status of the code and
+// the route's family of error body.
+using RefuseFn = void (*)(web::Context& c, const Route& route, std::string_view code, std::string cause);
+
+// The envelope {"success":false,"data":null,"errors":[{code,"request",cause}]}.
+void RefuseInEnvelope(web::Context& c, const Route& route, std::string_view code, std::string cause);
+
+struct Route {
+    std::string_view method;               // "UnitHandler::GetByID": the log prefix and the reply name
+    RefuseFn refuse = &RefuseInEnvelope;
+};
+
+// "<method> -> <what>"
+std::string LogStep(const Route& route, std::string_view what);
+
+// ---- logging (kept under these names for the handlers' own lines) ----
+void LogHandlerError(const web::Context& c, const Error& err, std::string_view msg);
+void LogHandlerInfo(const web::Context& c, std::string_view msg);
+// Logs the first error of a failed envelope.
+void LogEnvelopeError(const web::Context& c, const util::Response& r, std::string_view msg);
+
+// Answers {"success":false,"data":null,"errors":[{code, "request", cause}]}.
+void ReplyRequestError(web::Context& c, std::string code, std::string cause, std::string_view method);
+
+// Logs "<method> -> <log_what>" with err and refuses with code and cause.
+void Refuse(web::Context& c, const Route& route, const util::ErrorCode& code, std::string cause, const Error& err,
+            std::string_view log_what);
+
+// ---- path and query ----
+
+// The path parameter as a UUID; otherwise logs "<method> -> <cause>" with the
+// parser's reason and refuses with "310" and the cause.
+std::optional<util::Uuid> ReadPathID(web::Context& c, const Route& route, std::string_view cause,
+                                     std::string_view param = "id");
+
+// A query value read as a whole number (optional sign), or the fallback when
+// the key is absent or the value is not a number.
+std::int64_t QueryInt(const web::Context& c, std::string_view key, std::int64_t fallback);
+// A query value that is present and not empty.
+std::optional<std::string> QueryText(const web::Context& c, std::string_view key);
+
+// "page" and "limit" of a list.
+struct PageQuery {
+    std::int64_t page = 1;
+    std::int64_t limit = 10;
+};
+// Lenient: a value that is absent or not a whole number takes the default.
+PageQuery ReadPaging(const web::Context& c, PageQuery defaults = {});
+// Strict: a value that is present but not a whole number refuses with "310"
+// "Invalid page parameter" / "Invalid limit parameter" (an absent one takes the default).
+std::optional<PageQuery> ReadPagingStrict(web::Context& c, const Route& route, PageQuery defaults = {});
+
+// A query value as a UUID into out (absent or empty leaves out unset). A value
+// that does not parse refuses with "310" and the cause and gives false.
+bool ReadQueryID(web::Context& c, const Route& route, std::string_view key, std::string_view cause,
+                 std::optional<util::Uuid>& out);
+
+// ---- body ----
+
+// The one JSON body reader: an empty body fails with "EOF", text that is not
+// JSON with the parser's text.
+Result<nlohmann::json> ReadJsonBody(const web::Context& c);
+
+template <class T>
+using BodyDecoder = Result<T> (*)(const nlohmann::json&);
+
+// The body decoded into T, or (logged "request binding failed") a refusal with
+// "303" and the decoder's text, or fixed_cause when the route answers a fixed text.
+template <class T>
+std::optional<T> BindBodyWith(web::Context& c, const Route& route, BodyDecoder<T> decode,
+                              std::optional<std::string_view> fixed_cause = std::nullopt) {
+    auto body = ReadJsonBody(c);
+    auto req = body ? decode(*body) : Result<T>(fail(body.error()));
+    if (req) return std::move(*req);
+    Refuse(c, route, util::kCodeBinding, fixed_cause ? std::string(*fixed_cause) : req.error().text(), req.error(),
+           "request binding failed");
+    return std::nullopt;
+}
+// The same with the shape's own decoder, T::FromJson.
+template <class T>
+std::optional<T> BindBody(web::Context& c, const Route& route, std::optional<std::string_view> fixed_cause = std::nullopt) {
+    return BindBodyWith<T>(c, route, &T::FromJson, fixed_cause);
+}
+
+// ---- checks ----
+
+// A failed check refused with its own code and message; true when it failed.
+// With log_what the refusal is logged ("<method> -> <log_what>").
+bool Refused(web::Context& c, const Route& route, const std::optional<validator::CheckFailure>& failure,
+             std::optional<std::string_view> log_what = std::nullopt);
+// The same for a check that gives an error: refused with code and the error's text.
+bool Refused(web::Context& c, const Route& route, const Status& check, const util::ErrorCode& code,
+             std::optional<std::string_view> log_what = std::nullopt);
+
+// ---- replies ----
+
+// How a route answers a failed operation in the envelope. Unset members take
+// the defaults: the code of the error's kind, entity "request", the error's text.
+struct OnError {
+    std::optional<util::ErrorCode> code;
+    std::string_view entity = "request";
+    std::optional<std::string_view> cause;
+};
+
+// Logs "<method> -> <failure_log>" with err and answers the failure envelope.
+void ReplyFailure(web::Context& c, const Route& route, const Error& err, std::string_view failure_log,
+                  const OnError& on_error = {});
+
+// {"success":true,"data":data,"errors":null} with status 200.
+void ReplyData(web::Context& c, const Route& route, util::Json data);
+
+// {"message": message}: the data of the routes that answer a bare message.
+util::Json MessageData(std::string_view message);
+
+// A value's reply form: its to_json(), or the JSON value itself.
+template <class T>
+util::Json ToJson(const T& v) {
+    if constexpr (std::same_as<T, util::Json>) {
+        return v;
+    } else {
+        return v.to_json();
+    }
+}
+
+// The value of a successful operation as data, or the failure envelope.
+template <class T>
+void ReplyResult(web::Context& c, const Route& route, const Result<T>& r, std::string_view failure_log,
+                 const OnError& on_error = {}) {
+    if (!r) return ReplyFailure(c, route, r.error(), failure_log, on_error);
+    ReplyData(c, route, ToJson(*r));
+}
+
+// An operation without a value: data on success, or the failure envelope.
+void ReplyStatus(web::Context& c, const Route& route, const Status& st, util::Json data, std::string_view failure_log,
+                 const OnError& on_error = {});
+
+// One page of a list as data, under item_key:
+// {"<item_key>":[...],"total_count","page","limit","total_pages"}.
+template <class T>
+void ReplyPage(web::Context& c, const Route& route, const Result<contract::PagedList<T>>& r, std::string_view item_key,
+               std::string_view failure_log, const OnError& on_error = {}) {
+    if (!r) return ReplyFailure(c, route, r.error(), failure_log, on_error);
+    ReplyData(c, route, r->to_json(item_key));
+}
+
+// An envelope built elsewhere, written with the status of its first error code
+// (its first error logged "<method> -> <failure_log>").
+void ReplyEnvelope(web::Context& c, const Route& route, util::Response&& r, std::string_view failure_log);
+
+}  // namespace pos::handler
