@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "internal/repository/scan.hpp"
+
 namespace pos::repository {
 
 namespace {
@@ -33,36 +35,25 @@ const db::Statement kCandidatesAll{"voucher_candidates_all",
 
 #undef VOUCHER_COLUMNS
 
-entities::Voucher ScanVoucher(const db::Row& r) {
-    entities::Voucher v;
-    v.id = db::get_int(r, "id");
-    v.name = db::get_text(r, "name");
-    v.email = db::get_text(r, "email");
-    v.phone_number = db::get_text(r, "phone_number");
-    v.voucher_code = db::get_text(r, "voucher_code");
-    v.winner_number = db::get_int(r, "winner_number");
-    v.is_winner = db::get_bool(r, "is_winner");
-    return v;
-}
-
-std::vector<entities::Voucher> ScanVouchers(const db::Rows& rows) {
-    std::vector<entities::Voucher> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(ScanVoucher(r));
-    return out;
-}
-
-Result<entities::Voucher> FirstOrNotFound(const db::Rows& rows) {
-    if (rows.empty()) return fail(Error::not_found());
-    return ScanVoucher(rows[0]);
-}
-
 struct CandidateRead {
     const db::Statement* statement;
     db::Params params;
 };
 
 }  // namespace
+
+entities::Voucher ScanVoucherRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    entities::Voucher v;
+    v.id = r.integer("id");
+    v.name = r.text("name");
+    v.email = r.text("email");
+    v.phone_number = r.text("phone_number");
+    v.voucher_code = r.text("voucher_code");
+    v.winner_number = r.integer("winner_number");
+    v.is_winner = r.boolean("is_winner");
+    return v;
+}
 
 std::vector<std::vector<entities::Voucher>> DealIntoRows(std::vector<entities::Voucher> candidates,
                                                          std::int64_t rows) {
@@ -81,14 +72,14 @@ std::vector<std::vector<entities::Voucher>> DealIntoRows(std::vector<entities::V
 
 Result<entities::Voucher> VoucherRepository::GetByID(const appcontext::Context& ctx, std::int64_t id) {
     return db_->run<entities::Voucher>(ctx, [&](db::Session& s) -> Result<entities::Voucher> {
-        return FirstOrNotFound(s.exec(kSelectVoucherById, db::Params().add(id)));
+        return ScanOne(s.exec(kSelectVoucherById, db::Params().add(id)), ScanVoucherRow);
     });
 }
 
 Result<entities::Voucher> VoucherRepository::GetByVoucherCode(const appcontext::Context& ctx,
                                                               const std::string& code) {
     return db_->run<entities::Voucher>(ctx, [&](db::Session& s) -> Result<entities::Voucher> {
-        return FirstOrNotFound(s.exec(kSelectVoucherByCode, db::Params().add(code)));
+        return ScanOne(s.exec(kSelectVoucherByCode, db::Params().add(code)), ScanVoucherRow);
     });
 }
 
@@ -96,21 +87,23 @@ Result<std::pair<std::vector<entities::Voucher>, std::int64_t>> VoucherRepositor
     const appcontext::Context& ctx, std::int64_t offset, std::int64_t limit) {
     using Page = std::pair<std::vector<entities::Voucher>, std::int64_t>;
     return db_->run<Page>(ctx, [&](db::Session& s) -> Result<Page> {
-        const auto total = db::first_int(s.exec(kCountVouchers));
-        return Page{ScanVouchers(s.exec(kListVouchers, db::Params().add(offset).add(limit))), total};
+        const auto total = ScanCount(s.exec(kCountVouchers));
+        auto rows = ScanRows(s.exec(kListVouchers, db::Params().add(offset).add(limit)), ScanVoucherRow);
+        if (!rows) return fail(rows.error());
+        return Page{std::move(*rows), total};
     });
 }
 
 Result<std::vector<entities::Voucher>> VoucherRepository::GetRandomVouchers(const appcontext::Context& ctx,
                                                                            std::int64_t limit) {
     auto total = db_->run<std::int64_t>(
-        ctx, [&](db::Session& s) -> Result<std::int64_t> { return db::first_int(s.exec(kCountVouchers)); });
+        ctx, [&](db::Session& s) -> Result<std::int64_t> { return ScanCount(s.exec(kCountVouchers)); });
     if (!total) return fail(total.error());
     if (*total == 0) return std::vector<entities::Voucher>{};
     if (limit >= *total) {
         return db_->run<std::vector<entities::Voucher>>(
             ctx, [&](db::Session& s) -> Result<std::vector<entities::Voucher>> {
-                return ScanVouchers(s.exec(kSelectAllVouchers));
+                return ScanRows(s.exec(kSelectAllVouchers), ScanVoucherRow);
             });
     }
 
@@ -120,7 +113,7 @@ Result<std::vector<entities::Voucher>> VoucherRepository::GetRandomVouchers(cons
         const std::int64_t position = rng_.Intn(*total);
         if (!used.insert(position).second) continue;
         auto voucher = db_->run<entities::Voucher>(ctx, [&](db::Session& s) -> Result<entities::Voucher> {
-            return FirstOrNotFound(s.exec(kSelectVoucherAtPosition, db::Params().add(position)));
+            return ScanOne(s.exec(kSelectVoucherAtPosition, db::Params().add(position)), ScanVoucherRow);
         });
         // A position that no longer reads (the table shrank) is skipped.
         if (voucher) picked.push_back(std::move(*voucher));
@@ -139,8 +132,8 @@ Result<std::vector<std::vector<entities::Voucher>>> VoucherRepository::GetRandom
     auto candidates = db_->run<std::vector<entities::Voucher>>(
         ctx, [&](db::Session& s) -> Result<std::vector<entities::Voucher>> {
             for (const auto& read : reads) {
-                auto found = ScanVouchers(s.exec(*read.statement, read.params));
-                if (!found.empty()) return found;
+                auto found = ScanRows(s.exec(*read.statement, read.params), ScanVoucherRow);
+                if (!found || !found->empty()) return found;
             }
             return std::vector<entities::Voucher>{};
         });

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
@@ -17,6 +19,9 @@
 #include "internal/util/random.hpp"
 
 namespace pos::repository {
+
+// Reads one row selected with the voucher columns.
+entities::Voucher ScanVoucherRow(const db::Row& row, std::string_view prefix = "");
 
 // Deals the candidates, in order, into `rows` rows (rows >= 1): each row takes
 // ceil(left / rows left) of what is left, so 10 give 3, 3, 2, 2 and 2 give 1, 1, 0, 0.

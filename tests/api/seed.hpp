@@ -72,6 +72,11 @@ public:
         auto rows = exec(sql(), params_);
         return util::parse_uuid_or_nil(rows[0][0].c_str());
     }
+    // Writes the row of a table with a serial key; its id.
+    std::int64_t run_serial(const SqlFn& exec) const {
+        auto rows = exec(sql(), params_);
+        return std::stoll(rows[0][0].c_str());
+    }
 
 private:
     void add_column(std::string_view column, const std::string& value) {
@@ -600,6 +605,27 @@ struct OrderIngredientTransaction {
             .set("created_by", created_by)
             .times({"created_at", "updated_at"}, age_s)
             .run(exec);
+    }
+};
+
+// Vouchers have a serial key (no id to give) and no times.
+struct Voucher {
+    std::string name = "Holder";
+    std::string email = "holder@example.com";
+    std::string phone_number = "0812345678";
+    std::string voucher_code = "V1";
+    std::optional<std::int64_t> winner_number;
+    std::optional<bool> is_winner;
+
+    std::int64_t insert(const SqlFn& exec) const {
+        return Insert("vouchers")
+            .set("name", name)
+            .set("email", email)
+            .set("phone_number", phone_number)
+            .set("voucher_code", voucher_code)
+            .set_opt("winner_number", winner_number)
+            .set_opt("is_winner", is_winner)
+            .run_serial(exec);
     }
 };
 

@@ -33,15 +33,12 @@ protected:
     }
 
     std::int64_t add_voucher(const NewVoucher& v) {
-        return std::stoll(scalar("INSERT INTO vouchers (name, email, phone_number, voucher_code, winner_number, "
-                                 "is_winner) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
-                                 db::Params()
-                                     .add("Holder " + v.code)
-                                     .add(v.code + "@mail.test")
-                                     .add(v.phone)
-                                     .add(v.code)
-                                     .add(v.group)
-                                     .add(v.won)));
+        return seed(seed::Voucher{.name = "Holder " + v.code,
+                                  .email = v.code + "@mail.test",
+                                  .phone_number = v.phone,
+                                  .voucher_code = v.code,
+                                  .winner_number = v.group,
+                                  .is_winner = v.won});
     }
     void add_vouchers(const std::string& prefix, int n, std::int64_t group = 0, bool won = false) {
         for (int i = 1; i <= n; ++i) add_voucher({prefix + std::to_string(i), group, won});
