@@ -279,7 +279,8 @@ TEST_F(VouchersApi, MasksPhoneNumbersByBytesInDrawsOnly) {
     }
     auto r = get("/api/v1/vouchers/spin?limit=50", token);
     ASSERT_EQ(r.status, 200);
-    for (const auto& v : json::parse(r.body)["data"]["vouchers"]) {
+    const auto reply = json::parse(r.body);
+    for (const auto& v : reply["data"]["vouchers"]) {
         EXPECT_EQ(v["phone_number"], by_code[v["voucher_code"]]) << v;
     }
     // Reads by code show the number as stored.
