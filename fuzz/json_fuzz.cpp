@@ -8,15 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "internal/contract/binding.hpp"
 #include "internal/contract/category_contract.hpp"
 #include "internal/contract/ingredient_unit_converter_contract.hpp"
 #include "internal/contract/organization_contract.hpp"
 #include "internal/contract/outlet_contract.hpp"
 #include "internal/contract/product_contract.hpp"
 #include "internal/contract/product_recipe_contract.hpp"
-#include "internal/models/ingredient_model.hpp"
-#include "internal/models/unit_model.hpp"
+#include "internal/contract/file_contract.hpp"
+#include "internal/contract/ingredient_contract.hpp"
+#include "internal/contract/unit_contract.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/util/json.hpp"
 #include "internal/web/context.hpp"
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace pos;
     web::Context c("POST", "/");
     c.set_request_body(std::string(reinterpret_cast<const char*>(data), size));
-    auto body = contract::DecodeBody(c);
+    auto body = handler::ReadJsonBody(c);
     if (!body) return 0;
 
     decode_all<contract::CreateCategoryRequest, contract::UpdateCategoryRequest,
@@ -41,8 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                contract::ConvertUnitRequest, contract::CreateOrganizationRequest, contract::UpdateOrganizationRequest,
                contract::UpdateOutletRequest, contract::CreateProductRequest, contract::UpdateProductRequest,
                contract::CreateProductRecipeRequest, contract::BulkCreateProductRecipeRequest,
-               contract::UpdateProductRecipeRequest, models::CreateIngredientRequest, models::UpdateIngredientRequest,
-               models::CreateUnitRequest, models::UpdateUnitRequest>(*body);
+               contract::UpdateProductRecipeRequest>(*body);
+    (void)contract::DecodeCreateIngredientRequest(*body);
+    (void)contract::DecodeUpdateIngredientRequest(*body);
+    (void)contract::DecodeCreateUnitRequest(*body);
+    (void)contract::DecodeUpdateUnitRequest(*body);
+    (void)contract::DecodeUpdateFileRequest(*body);
 
     // The writer: sorted (free-form) and ordered forms of the same value.
     for (const auto& text : {util::to_json_text(util::Json(*body)), util::to_json_text(util::Json(util::JsonMap(*body)))}) {

@@ -65,4 +65,6 @@ ContextInfo FromGinContext(const Context& ctx) {
 
 ContextInfo FromGinContext(const web::Context& c) { return FromGinContext(c.app_context()); }
 
+util::Uuid CallerOrganizationID(const Context& ctx) { return FromGinContext(ctx).OrganizationID; }
+
 }  // namespace pos::appcontext

@@ -73,5 +73,7 @@ struct ContextInfo {
 
 ContextInfo FromGinContext(const Context& ctx);
 ContextInfo FromGinContext(const web::Context& c);  // reads c.app_context()
+// The caller's organization: the one every read, change and delete by id is scoped to.
+util::Uuid CallerOrganizationID(const Context& ctx);
 
 }  // namespace pos::appcontext

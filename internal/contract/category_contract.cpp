@@ -40,16 +40,4 @@ util::Json CategoryResponse::to_json() const {
     return j;
 }
 
-util::Json ListCategoriesResponse::to_json() const {
-    util::Json list = util::Json::array();
-    for (const auto& c : categories) list.push_back(c.to_json());
-    util::Json j = util::Json::object();
-    j["categories"] = std::move(list);
-    j["total_count"] = total_count;
-    j["page"] = page;
-    j["limit"] = limit;
-    j["total_pages"] = total_pages;
-    return j;
-}
-
 }  // namespace pos::contract

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/contract/paged_list.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
@@ -56,14 +57,9 @@ struct CategoryResponse {
     util::Json to_json() const;
 };
 
-struct ListCategoriesResponse {
-    std::vector<CategoryResponse> categories;
-    std::int64_t total_count = 0;
-    std::int64_t page = 1;
-    std::int64_t limit = 10;
-    std::int64_t total_pages = 0;
-
-    util::Json to_json() const;
+// {"categories":[...],"total_count","page","limit","total_pages"}
+struct ListCategoriesResponse : PagedList<CategoryResponse> {
+    util::Json to_json() const { return PagedList::to_json("categories"); }
 };
 
 }  // namespace pos::contract

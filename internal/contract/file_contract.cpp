@@ -1,6 +1,6 @@
 #include "internal/contract/file_contract.hpp"
 
-#include "internal/contract/binding.hpp"
+#include "internal/contract/request_fields.hpp"
 #include "internal/contract/json_fields.hpp"
 #include "internal/util/shapes.hpp"
 
@@ -44,7 +44,7 @@ util::Json ListFilesResponseJson(const models::ListFilesResponse& list) {
 }
 
 Result<models::UpdateFileRequest> DecodeUpdateFileRequest(const nlohmann::json& body) {
-    auto reader = BodyReader::Of(body, kUpdateFileRequest);
+    auto reader = RequestFields::Of(body, "contract", kUpdateFileRequest);
     if (!reader) return fail(reader.error());
     models::UpdateFileRequest req;
     if (auto st = reader->OptBool("is_public", req.is_public); !st) return fail(st.error());

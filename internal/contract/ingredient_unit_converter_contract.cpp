@@ -78,16 +78,6 @@ util::Json ConvertersToJson(const std::vector<IngredientUnitConverterResponse>& 
     return list;
 }
 
-util::Json ListIngredientUnitConvertersResponse::to_json() const {
-    util::Json j = util::Json::object();
-    j["converters"] = ConvertersToJson(converters);
-    j["total_count"] = total_count;
-    j["page"] = page;
-    j["limit"] = limit;
-    j["total_pages"] = total_pages;
-    return j;
-}
-
 util::Json ConvertUnitResponse::to_json() const {
     util::Json j = util::Json::object();
     j["from_quantity"] = from_quantity;

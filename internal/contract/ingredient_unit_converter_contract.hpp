@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/contract/paged_list.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
@@ -90,14 +91,9 @@ struct IngredientUnitConverterResponse {
     util::Json to_json() const;
 };
 
-struct ListIngredientUnitConvertersResponse {
-    std::vector<IngredientUnitConverterResponse> converters;
-    std::int64_t total_count = 0;
-    std::int64_t page = 1;
-    std::int64_t limit = 10;
-    std::int64_t total_pages = 0;
-
-    util::Json to_json() const;
+// {"converters":[...],"total_count","page","limit","total_pages"}
+struct ListIngredientUnitConvertersResponse : PagedList<IngredientUnitConverterResponse> {
+    util::Json to_json() const { return PagedList::to_json("converters"); }
 };
 
 struct ConvertUnitResponse {

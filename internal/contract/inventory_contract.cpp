@@ -41,16 +41,6 @@ util::Json InventoryResponsesJson(const std::vector<InventoryResponse>& rows) {
     return list;
 }
 
-util::Json ListInventoryResponse::to_json() const {
-    util::Json j = util::Json::object();
-    j["inventory"] = InventoryResponsesJson(Inventory);
-    j["total_count"] = TotalCount;
-    j["page"] = Page;
-    j["limit"] = Limit;
-    j["total_pages"] = TotalPages;
-    return j;
-}
-
 util::Json RestockItemResult::to_json() const {
     util::Json j = util::Json::object();
     j["item_id"] = util::json_uuid(ItemID);

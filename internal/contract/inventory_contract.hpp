@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/contract/paged_list.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
@@ -61,14 +62,9 @@ struct InventoryResponse {
     util::Json to_json() const;
 };
 
-struct ListInventoryResponse {
-    std::vector<InventoryResponse> Inventory;
-    std::int64_t TotalCount = 0;
-    std::int64_t Page = 0;
-    std::int64_t Limit = 0;
-    std::int64_t TotalPages = 0;
-
-    util::Json to_json() const;
+// {"inventory":[...],"total_count","page","limit","total_pages"}
+struct ListInventoryResponse : PagedList<InventoryResponse> {
+    util::Json to_json() const { return PagedList::to_json("inventory"); }
 };
 
 util::Json InventoryResponsesJson(const std::vector<InventoryResponse>& rows);

@@ -1,12 +1,12 @@
 #include "internal/contract/organization_contract.hpp"
 
-#include "internal/contract/binding.hpp"
+#include "internal/contract/request_fields.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::contract {
 
 Result<CreateOrganizationRequest> CreateOrganizationRequest::FromJson(const nlohmann::json& body) {
-    auto reader = BodyReader::Of(body, "CreateOrganizationRequest");
+    auto reader = RequestFields::Of(body, "contract", "CreateOrganizationRequest");
     if (!reader) return fail(reader.error());
     CreateOrganizationRequest req;
     for (Status st : {
@@ -28,7 +28,7 @@ Result<CreateOrganizationRequest> CreateOrganizationRequest::FromJson(const nloh
 }
 
 Result<UpdateOrganizationRequest> UpdateOrganizationRequest::FromJson(const nlohmann::json& body) {
-    auto reader = BodyReader::Of(body, "UpdateOrganizationRequest");
+    auto reader = RequestFields::Of(body, "contract", "UpdateOrganizationRequest");
     if (!reader) return fail(reader.error());
     UpdateOrganizationRequest req;
     for (Status st : {
@@ -51,18 +51,6 @@ util::Json OrganizationResponse::to_json() const {
     j["plan_type"] = plan_type;
     j["created_at"] = util::json_time(created_at);
     j["updated_at"] = util::json_time(updated_at);
-    return j;
-}
-
-util::Json ListOrganizationsResponse::to_json() const {
-    util::Json list = util::Json::array();
-    for (const auto& o : organizations) list.push_back(o.to_json());
-    util::Json j = util::Json::object();
-    j["organizations"] = std::move(list);
-    j["total_count"] = total_count;
-    j["page"] = page;
-    j["limit"] = limit;
-    j["total_pages"] = total_pages;
     return j;
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "internal/contract/outlet_contract.hpp"
+#include "internal/contract/paged_list.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
@@ -63,14 +64,9 @@ struct OrganizationResponse {
     util::Json to_json() const;
 };
 
-struct ListOrganizationsResponse {
-    std::vector<OrganizationResponse> organizations;
-    std::int64_t total_count = 0;
-    std::int64_t page = 1;
-    std::int64_t limit = 10;
-    std::int64_t total_pages = 0;
-
-    util::Json to_json() const;
+// {"organizations":[...],"total_count","page","limit","total_pages"}
+struct ListOrganizationsResponse : PagedList<OrganizationResponse> {
+    util::Json to_json() const { return PagedList::to_json("organizations"); }
 };
 
 // The sign-up reply: the organization, its administrator (the user reply

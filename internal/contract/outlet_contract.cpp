@@ -1,6 +1,6 @@
 #include "internal/contract/outlet_contract.hpp"
 
-#include "internal/contract/binding.hpp"
+#include "internal/contract/request_fields.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::contract {
@@ -21,20 +21,8 @@ util::Json OutletResponse::to_json() const {
     return j;
 }
 
-util::Json ListOutletsResponse::to_json() const {
-    util::Json list = util::Json::array();
-    for (const auto& o : outlets) list.push_back(o.to_json());
-    util::Json j = util::Json::object();
-    j["outlets"] = std::move(list);
-    j["total_count"] = total_count;
-    j["page"] = page;
-    j["limit"] = limit;
-    j["total_pages"] = total_pages;
-    return j;
-}
-
 Result<UpdateOutletRequest> UpdateOutletRequest::FromJson(const nlohmann::json& body) {
-    auto reader = BodyReader::Of(body, "UpdateOutletRequest");
+    auto reader = RequestFields::Of(body, "contract", "UpdateOutletRequest");
     if (!reader) return fail(reader.error());
     UpdateOutletRequest req;
     Status st;

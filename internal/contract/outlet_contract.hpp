@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/contract/paged_list.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
@@ -32,14 +33,9 @@ struct OutletResponse {
     util::Json to_json() const;
 };
 
-struct ListOutletsResponse {
-    std::vector<OutletResponse> outlets;
-    std::int64_t total_count = 0;
-    std::int64_t page = 1;
-    std::int64_t limit = 10;
-    std::int64_t total_pages = 1;
-
-    util::Json to_json() const;
+// {"outlets":[...],"total_count","page","limit","total_pages"}
+struct ListOutletsResponse : PagedList<OutletResponse> {
+    util::Json to_json() const { return PagedList::to_json("outlets"); }
 };
 
 // Filled from the query string and the request context, never from a body.

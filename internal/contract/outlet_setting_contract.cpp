@@ -1,6 +1,6 @@
 #include "internal/contract/outlet_setting_contract.hpp"
 
-#include "internal/contract/binding.hpp"
+#include "internal/contract/request_fields.hpp"
 
 namespace pos::contract {
 
@@ -18,7 +18,7 @@ util::Json OutletPrinterSettingsJson(const models::OutletPrinterSettings& s) {
 Result<models::UpdateOutletPrinterSettingsRequest> DecodeUpdateOutletPrinterSettingsRequest(
     const nlohmann::json& body) {
     // The request shape is declared by the models layer.
-    auto reader = BodyReader::Of(body, "UpdateOutletPrinterSettingsRequest", "models");
+    auto reader = RequestFields::Of(body, "models", "UpdateOutletPrinterSettingsRequest");
     if (!reader) return fail(reader.error());
     models::UpdateOutletPrinterSettingsRequest req;
     for (auto [key, field] : {

@@ -167,18 +167,4 @@ util::Json ProductResponse::to_json() const {
     return j;
 }
 
-util::Json ListProductsResponse::to_json() const {
-    util::Json list = util::Json::array();
-    list.get_ptr<util::Json::array_t*>()->reserve(products.size());
-    for (const auto& p : products) list.push_back(p.to_json());
-    util::Json j = util::Json::object();
-    j.get_ptr<util::Json::object_t*>()->reserve(5);
-    j["products"] = std::move(list);
-    j["total_count"] = total_count;
-    j["page"] = page;
-    j["limit"] = limit;
-    j["total_pages"] = total_pages;
-    return j;
-}
-
 }  // namespace pos::contract

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/contract/paged_list.hpp"
 #include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
@@ -111,14 +112,9 @@ struct ProductResponse {
     util::Json to_json() const;
 };
 
-struct ListProductsResponse {
-    std::vector<ProductResponse> products;
-    std::int64_t total_count = 0;
-    std::int64_t page = 1;
-    std::int64_t limit = 10;
-    std::int64_t total_pages = 0;
-
-    util::Json to_json() const;
+// {"products":[...],"total_count","page","limit","total_pages"}
+struct ListProductsResponse : PagedList<ProductResponse> {
+    util::Json to_json() const { return PagedList::to_json("products"); }
 };
 
 }  // namespace pos::contract

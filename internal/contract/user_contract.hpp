@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "internal/util/error.hpp"
+
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
@@ -92,5 +94,14 @@ bool Bind(const nlohmann::json& body, CreateUserRequest& out);
 bool Bind(const nlohmann::json& body, UpdateUserRequest& out);
 bool Bind(const nlohmann::json& body, ChangePasswordRequest& out);
 bool Bind(const nlohmann::json& body, UpdateUserOutletRequest& out);
+
+// The body bound into T by its Bind; a body that does not bind fails with
+// "json: cannot unmarshal request body" (the routes answer a fixed text).
+template <class T>
+Result<T> BindJson(const nlohmann::json& body) {
+    T out;
+    if (!Bind(body, out)) return fail(Error::invalid("json: cannot unmarshal request body"));
+    return out;
+}
 
 }  // namespace pos::contract

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "internal/contract/auth_contract.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/logger/logger.hpp"
 #include "internal/middleware/middleware.hpp"
 #include "internal/util/error_response.hpp"
@@ -29,10 +31,11 @@ void sendErrorResponse(web::Context& c, const std::string& message, int status) 
     util::WriteErrorResponse(c, status, util::ErrorResponse{"error", message, util::JsonMap::object(), status});
 }
 
+// A refusal of the login body:
 // 400 {"error": "validation_error", "message", "details": {"error_code", "entity": "auth_handler"}, "code": 400}.
-void sendValidationErrorResponse(web::Context& c, const std::string& message, const std::string& code) {
-    util::JsonMap details = {{"error_code", code}, {"entity", "auth_handler"}};
-    util::WriteErrorResponse(c, 400, util::ErrorResponse{"validation_error", message, std::move(details), 400});
+void refuseAsValidation(web::Context& c, const Route&, std::string_view code, std::string message) {
+    util::JsonMap details = {{"error_code", std::string(code)}, {"entity", "auth_handler"}};
+    util::WriteErrorResponse(c, 400, util::ErrorResponse{"validation_error", std::move(message), std::move(details), 400});
 }
 
 // The bearer token, or nothing (after answering 401 "Token is required").
@@ -50,29 +53,26 @@ std::optional<std::string> requireToken(web::Context& c, const char* method) {
 
 void AuthHandler::Login(web::Context& c) {
     constexpr const char* M = "Login";
-    contract::LoginRequest req;
-    auto body = c.json_body();
-    if (!body || !contract::Bind(*body, req)) {
-        Error err = body ? Error::invalid("json: cannot unmarshal request body") : body.error();
-        logError(c, &err, step(M, "request binding failed"));
-        return sendValidationErrorResponse(c, "Invalid request body", "303");
+    constexpr Route kLogin{"AuthHandler::Login", &refuseAsValidation};
+    auto req = BindBodyWith<contract::LoginRequest>(c, kLogin, &contract::BindJson<contract::LoginRequest>,
+                                                    "Invalid request body");
+    if (!req) return;
+    if (util::IsBlank(req->email)) {
+        return Refuse(c, kLogin, util::kCodeBinding, "Email is required", Error::invalid("email is required"),
+                      "email is required");
     }
-    if (util::IsBlank(req.email)) {
-        logError(c, nullptr, step(M, "email is required"));
-        return sendValidationErrorResponse(c, "Email is required", "303");
-    }
-    if (util::IsBlank(req.password)) {
-        logError(c, nullptr, step(M, "password is required"));
-        return sendValidationErrorResponse(c, "Password is required", "303");
+    if (util::IsBlank(req->password)) {
+        return Refuse(c, kLogin, util::kCodeBinding, "Password is required", Error::invalid("password is required"),
+                      "password is required");
     }
 
-    auto resp = authService_->Login(c.app_context(), req);
+    auto resp = authService_->Login(c.app_context(), *req);
     if (!resp) {
         logError(c, &resp.error(), step(M, "Failed to login"));
         return sendErrorResponse(c, resp.error().text(), 401);
     }
     logInfo(c, step(M, "Successfully logged in user = " + resp->user.email));
-    util::HandleResponse(c, util::BuildSuccessResponse(resp->to_json()), "AuthHandler::Login");
+    ReplyData(c, kLogin, resp->to_json());
 }
 
 void AuthHandler::Logout(web::Context& c) {

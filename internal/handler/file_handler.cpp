@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
-#include "internal/contract/binding.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/contract/file_contract.hpp"
 #include "internal/mappers/file_mapper.hpp"
 #include "internal/util/shapes.hpp"
@@ -56,7 +56,7 @@ void FileHandler::UploadFile(web::Context& c) {
     if (auto type = (*form)->value("file_type"); type && !type->empty()) req.file_type = *type;
     if (auto flag = (*form)->value("is_public")) req.is_public = util::parse_bool(*flag);
 
-    if (auto st = validator_->Validate(req); !st) {
+    if (auto st = fileValidator_->Validate(req); !st) {
         transformer_->Error(c, 400, "Validation failed", st.error().text());
         return;
     }
@@ -66,7 +66,7 @@ void FileHandler::UploadFile(web::Context& c) {
     part.content_type = upload->content_type;
     part.content = upload->data;
 
-    auto file = service_->UploadFile(c.app_context(), &part, req, info.OrganizationID, info.UserID);
+    auto file = fileService_->UploadFile(c.app_context(), &part, req, info.OrganizationID, info.UserID);
     if (!file) {
         transformer_->Error(c, 500, "Failed to upload file", file.error().text());
         return;
@@ -76,7 +76,7 @@ void FileHandler::UploadFile(web::Context& c) {
 
 void FileHandler::GetFilesByOrganization(web::Context& c) {
     const auto info = appcontext::FromGinContext(c);
-    auto files = service_->GetFileByOrganizationID(c.app_context(), info.OrganizationID);
+    auto files = fileService_->GetFileByOrganizationID(c.app_context(), info.OrganizationID);
     if (!files) {
         transformer_->Error(c, 500, "Failed to get files by organization", files.error().text());
         return;
@@ -87,7 +87,7 @@ void FileHandler::GetFilesByOrganization(web::Context& c) {
 
 void FileHandler::GetFilesByUser(web::Context& c) {
     const auto info = appcontext::FromGinContext(c);
-    auto files = service_->GetFileByUserID(c.app_context(), info.UserID);
+    auto files = fileService_->GetFileByUserID(c.app_context(), info.UserID);
     if (!files) {
         transformer_->Error(c, 500, "Failed to get files by user", files.error().text());
         return;
@@ -99,7 +99,7 @@ void FileHandler::GetFilesByUser(web::Context& c) {
 void FileHandler::GetFileByID(web::Context& c) {
     auto id = file_id(c, *transformer_);
     if (!id) return;
-    auto file = service_->GetFileByID(c.app_context(), *id);
+    auto file = fileService_->GetFileByID(c.app_context(), *id);
     if (!file) {
         transformer_->Error(c, 500, "Failed to get file", file.error().text());
         return;
@@ -111,7 +111,7 @@ void FileHandler::UpdateFile(web::Context& c) {
     auto id = file_id(c, *transformer_);
     if (!id) return;
 
-    auto body = contract::DecodeBody(c);
+    auto body = ReadJsonBody(c);
     if (!body) {
         transformer_->Error(c, 400, "Invalid request body", body.error().text());
         return;
@@ -121,12 +121,12 @@ void FileHandler::UpdateFile(web::Context& c) {
         transformer_->Error(c, 400, "Invalid request body", req.error().text());
         return;
     }
-    if (auto st = validator_->Validate(*req); !st) {
+    if (auto st = fileValidator_->Validate(*req); !st) {
         transformer_->Error(c, 400, "Validation failed", st.error().text());
         return;
     }
 
-    auto file = service_->UpdateFile(c.app_context(), *id, *req);
+    auto file = fileService_->UpdateFile(c.app_context(), *id, *req);
     if (!file) {
         transformer_->Error(c, 500, "Failed to update file", file.error().text());
         return;

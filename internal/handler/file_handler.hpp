@@ -19,7 +19,7 @@ class FileHandler {
 public:
     FileHandler(std::shared_ptr<service::FileService> service, std::shared_ptr<validator::FileValidator> validator,
                 std::shared_ptr<util::Transformer> transformer)
-        : service_(std::move(service)), validator_(std::move(validator)), transformer_(std::move(transformer)) {}
+        : fileService_(std::move(service)), fileValidator_(std::move(validator)), transformer_(std::move(transformer)) {}
 
     void UploadFile(web::Context& c);
     void GetFilesByOrganization(web::Context& c);
@@ -28,8 +28,8 @@ public:
     void UpdateFile(web::Context& c);
 
 private:
-    std::shared_ptr<service::FileService> service_;
-    std::shared_ptr<validator::FileValidator> validator_;
+    std::shared_ptr<service::FileService> fileService_;
+    std::shared_ptr<validator::FileValidator> fileValidator_;
     std::shared_ptr<util::Transformer> transformer_;
 };
 

@@ -7,7 +7,7 @@
 namespace pos::handler {
 
 void RefuseInEnvelope(web::Context& c, const Route& route, std::string_view code, std::string cause) {
-    ReplyRequestError(c, std::string(code), std::move(cause), route.method);
+    ReplyRequestError(c, std::string(code), std::move(cause), route.name());
 }
 
 std::string LogStep(const Route& route, std::string_view what) {
@@ -127,17 +127,11 @@ void ReplyFailure(web::Context& c, const Route& route, const Error& err, std::st
     util::WriteResponse(c,
                         util::BuildErrorResponse({util::NewResponseError(std::string(code.code),
                                                                          std::string(on_error.entity), std::move(cause))}),
-                        code.status, route.method);
+                        code.status, route.name());
 }
 
-void ReplyData(web::Context& c, const Route& route, util::Json data) {
-    util::WriteResponse(c, util::BuildSuccessResponse(std::move(data)), 200, route.method);
-}
-
-util::Json MessageData(std::string_view message) {
-    util::Json data = util::Json::object();
-    data["message"] = std::string(message);
-    return data;
+void ReplyData(web::Context& c, const Route& route, util::Json data, int status) {
+    util::WriteResponse(c, util::BuildSuccessResponse(std::move(data)), status, route.name());
 }
 
 void ReplyStatus(web::Context& c, const Route& route, const Status& st, util::Json data, std::string_view failure_log,
@@ -148,7 +142,7 @@ void ReplyStatus(web::Context& c, const Route& route, const Status& st, util::Js
 
 void ReplyEnvelope(web::Context& c, const Route& route, util::Response&& r, std::string_view failure_log) {
     LogEnvelopeError(c, r, LogStep(route, failure_log));
-    util::HandleResponse(c, std::move(r), route.method);
+    util::HandleResponse(c, std::move(r), route.name());
 }
 
 }  // namespace pos::handler

@@ -10,7 +10,7 @@
 //               "Failed to get unit from service", {.code = util::kCodeNotFound, .cause = "Unit not found"});
 //
 //   auto req = BindBody<models::CreateUnitRequest>(c, kCreate);     // 400 "303" with the binder's text
-//   if (!req || Refused(c, kCreate, validator_->ValidateCreate(*req))) return;
+//   if (!req || Refused(c, kCreate, categoryValidator_->ValidateCreateCategoryRequest(*req))) return;
 //
 // Every refusal and failure writes one error-level log line "<method> -> <what>"
 // with the error attached. Codes and their statuses come from
@@ -22,7 +22,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +52,8 @@ void RefuseInEnvelope(web::Context& c, const Route& route, std::string_view code
 struct Route {
     std::string_view method;               // "UnitHandler::GetByID": the log prefix and the reply name
     RefuseFn refuse = &RefuseInEnvelope;
+    std::string_view reply_name = {};      // when the reply name differs from method
+    std::string_view name() const { return reply_name.empty() ? method : reply_name; }
 };
 
 // "<method> -> <what>"
@@ -108,20 +112,23 @@ using BodyDecoder = Result<T> (*)(const nlohmann::json&);
 
 // The body decoded into T, or (logged "request binding failed") a refusal with
 // "303" and the decoder's text, or fixed_cause when the route answers a fixed text.
+// A route that answers another code passes it (e.g. "310" "Invalid request body").
 template <class T>
 std::optional<T> BindBodyWith(web::Context& c, const Route& route, BodyDecoder<T> decode,
-                              std::optional<std::string_view> fixed_cause = std::nullopt) {
+                              std::optional<std::string_view> fixed_cause = std::nullopt,
+                              const util::ErrorCode& code = util::kCodeBinding) {
     auto body = ReadJsonBody(c);
     auto req = body ? decode(*body) : Result<T>(fail(body.error()));
     if (req) return std::move(*req);
-    Refuse(c, route, util::kCodeBinding, fixed_cause ? std::string(*fixed_cause) : req.error().text(), req.error(),
+    Refuse(c, route, code, fixed_cause ? std::string(*fixed_cause) : req.error().text(), req.error(),
            "request binding failed");
     return std::nullopt;
 }
 // The same with the shape's own decoder, T::FromJson.
 template <class T>
-std::optional<T> BindBody(web::Context& c, const Route& route, std::optional<std::string_view> fixed_cause = std::nullopt) {
-    return BindBodyWith<T>(c, route, &T::FromJson, fixed_cause);
+std::optional<T> BindBody(web::Context& c, const Route& route, std::optional<std::string_view> fixed_cause = std::nullopt,
+                          const util::ErrorCode& code = util::kCodeBinding) {
+    return BindBodyWith<T>(c, route, &T::FromJson, fixed_cause, code);
 }
 
 // ---- checks ----
@@ -148,28 +155,47 @@ struct OnError {
 void ReplyFailure(web::Context& c, const Route& route, const Error& err, std::string_view failure_log,
                   const OnError& on_error = {});
 
-// {"success":true,"data":data,"errors":null} with status 200.
-void ReplyData(web::Context& c, const Route& route, util::Json data);
+// {"success":true,"data":data,"errors":null} with status 200 unless given.
+void ReplyData(web::Context& c, const Route& route, util::Json data, int status = 200);
 
 // {"message": message}: the data of the routes that answer a bare message.
-util::Json MessageData(std::string_view message);
+using util::MessageData;
 
-// A value's reply form: its to_json(), or the JSON value itself.
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+// A value's reply form: its to_json(), the JSON value itself, or for a list
+// the array of its items' forms.
 template <class T>
 util::Json ToJson(const T& v) {
     if constexpr (std::same_as<T, util::Json>) {
         return v;
+    } else if constexpr (IsVector<T>::value) {
+        util::Json list = util::Json::array();
+        for (const auto& item : v) list.push_back(ToJson(item));
+        return list;
     } else {
         return v.to_json();
     }
 }
 
-// The value of a successful operation as data, or the failure envelope.
+// The value of a successful operation as data (status 200 unless given), or
+// the failure envelope.
 template <class T>
 void ReplyResult(web::Context& c, const Route& route, const Result<T>& r, std::string_view failure_log,
-                 const OnError& on_error = {}) {
+                 const OnError& on_error = {}, int status = 200) {
     if (!r) return ReplyFailure(c, route, r.error(), failure_log, on_error);
-    ReplyData(c, route, ToJson(*r));
+    ReplyData(c, route, ToJson(*r), status);
+}
+
+// The same with the value's reply form made by to_data (a contract's ToJson).
+template <class T, class ToData>
+void ReplyResultWith(web::Context& c, const Route& route, const Result<T>& r, ToData&& to_data,
+                     std::string_view failure_log, const OnError& on_error = {}) {
+    if (!r) return ReplyFailure(c, route, r.error(), failure_log, on_error);
+    ReplyData(c, route, to_data(*r));
 }
 
 // An operation without a value: data on success, or the failure envelope.

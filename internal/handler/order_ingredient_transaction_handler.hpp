@@ -18,7 +18,7 @@ public:
     // quantity rules of the service.
     OrderIngredientTransactionHandler(std::shared_ptr<service::OrderIngredientTransactionService> service,
                                       std::shared_ptr<validator::OrderIngredientTransactionValidator> validator)
-        : service_(std::move(service)), validator_(std::move(validator)) {}
+        : orderIngredientTransactionService_(std::move(service)), orderIngredientTransactionValidator_(std::move(validator)) {}
 
     void CreateOrderIngredientTransaction(web::Context& c);            // POST ""
     void ListOrderIngredientTransactions(web::Context& c);             // GET ""
@@ -32,8 +32,8 @@ public:
     void BulkCreateOrderIngredientTransactions(web::Context& c);       // POST "/bulk"
 
 private:
-    std::shared_ptr<service::OrderIngredientTransactionService> service_;
-    std::shared_ptr<validator::OrderIngredientTransactionValidator> validator_;
+    std::shared_ptr<service::OrderIngredientTransactionService> orderIngredientTransactionService_;
+    std::shared_ptr<validator::OrderIngredientTransactionValidator> orderIngredientTransactionValidator_;
 };
 
 }  // namespace pos::handler

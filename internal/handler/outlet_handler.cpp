@@ -1,18 +1,18 @@
 #include "internal/handler/outlet_handler.hpp"
 
 #include "internal/appcontext/appcontext.hpp"
-#include "internal/contract/binding.hpp"
-#include "internal/handler/request_reply.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/util/shapes.hpp"
-#include "internal/util/uuid.hpp"
 
 namespace pos::handler {
 
 namespace {
 
-constexpr const char* kList = "OutletHandler::ListOutlets";
-constexpr const char* kGet = "OutletHandler::GetOutlet";
-constexpr const char* kUpdate = "OutletHandler::UpdateOutlet";
+constexpr Route kList{"OutletHandler::ListOutlets"};
+constexpr Route kGet{"OutletHandler::GetOutlet"};
+constexpr Route kUpdate{"OutletHandler::UpdateOutlet"};
+
+constexpr const char* kInvalidID = "Invalid outlet ID";
 
 }  // namespace
 
@@ -20,60 +20,35 @@ void OutletHandler::ListOutlets(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
     contract::ListOutletsRequest req;
     req.organization_id = info.OrganizationID;
-    req.page = QueryInt(c, "page", 1);
-    req.limit = QueryInt(c, "limit", 10);
-    if (auto v = c.query("search"); v && !v->empty()) req.search = *v;
-    if (auto v = c.query("business_type"); v && !v->empty()) req.business_type = *v;
+    const auto paging = ReadPaging(c);
+    req.page = paging.page;
+    req.limit = paging.limit;
+    req.search = QueryText(c, "search").value_or("");
+    req.business_type = QueryText(c, "business_type");
     if (auto v = c.query("is_active")) req.is_active = util::parse_bool(*v);
-
-    if (auto bad = outletValidator_->ValidateListOutletsRequest(req)) {
-        LogHandlerError(c, Error::invalid(bad->message), "OutletHandler::ListOutlets -> request validation failed");
-        return ReplyRequestError(c, bad->code, bad->message, kList);
-    }
-
-    auto resp = outletService_->ListOutlets(c.app_context(), req);
-    LogEnvelopeError(c, resp, "OutletHandler::ListOutlets -> Failed to list outlets from service");
-    util::HandleResponse(c, resp, kList);
+    if (Refused(c, kList, outletValidator_->ValidateListOutletsRequest(req), "request validation failed")) return;
+    ReplyEnvelope(c, kList, outletService_->ListOutlets(c.app_context(), req), "Failed to list outlets from service");
 }
 
 void OutletHandler::GetOutlet(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
-    auto id = util::parse_uuid(c.param("id"));
-    if (!id) {
-        LogHandlerError(c, Error::invalid("invalid UUID: " + c.param("id")), "OutletHandler::GetOutlet -> Invalid outlet ID");
-        return ReplyRequestError(c, "310", "Invalid outlet ID", kGet);
-    }
-
-    auto resp = outletService_->GetOutletByID(c.app_context(), info.OrganizationID, *id);
-    LogEnvelopeError(c, resp, "OutletHandler::GetOutlet -> Failed to get outlet from service");
-    util::HandleResponse(c, resp, kGet);
+    auto id = ReadPathID(c, kGet, kInvalidID);
+    if (!id) return;
+    ReplyEnvelope(c, kGet, outletService_->GetOutletByID(c.app_context(), info.OrganizationID, *id),
+                  "Failed to get outlet from service");
 }
 
 void OutletHandler::UpdateOutlet(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
-    auto id = util::parse_uuid(c.param("id"));
-    if (!id) {
-        LogHandlerError(c, Error::invalid("invalid UUID: " + c.param("id")),
-                        "OutletHandler::UpdateOutlet -> Invalid outlet ID");
-        return ReplyRequestError(c, "310", "Invalid outlet ID", kUpdate);
-    }
-
-    auto body = contract::DecodeBody(c);
-    auto req = body ? contract::UpdateOutletRequest::FromJson(*body) : Result<contract::UpdateOutletRequest>(fail(body.error()));
-    if (!req) {
-        LogHandlerError(c, req.error(), "OutletHandler::UpdateOutlet -> Failed to bind JSON");
-        return ReplyRequestError(c, "310", "Invalid request body", kUpdate);
-    }
+    auto id = ReadPathID(c, kUpdate, kInvalidID);
+    if (!id) return;
+    // This route answers a body that does not bind with "310".
+    auto req = BindBody<contract::UpdateOutletRequest>(c, kUpdate, "Invalid request body", util::kCodeInvalid);
+    if (!req) return;
     req->organization_id = info.OrganizationID;
-
-    if (auto bad = outletValidator_->ValidateUpdateOutletRequest(*req)) {
-        LogHandlerError(c, Error::invalid(bad->message), "OutletHandler::UpdateOutlet -> request validation failed");
-        return ReplyRequestError(c, bad->code, bad->message, kUpdate);
-    }
-
-    auto resp = outletService_->UpdateOutlet(c.app_context(), *id, *req);
-    LogEnvelopeError(c, resp, "OutletHandler::UpdateOutlet -> Failed to update outlet from service");
-    util::HandleResponse(c, resp, kUpdate);
+    if (Refused(c, kUpdate, outletValidator_->ValidateUpdateOutletRequest(*req), "request validation failed")) return;
+    ReplyEnvelope(c, kUpdate, outletService_->UpdateOutlet(c.app_context(), *id, *req),
+                  "Failed to update outlet from service");
 }
 
 }  // namespace pos::handler

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "internal/contract/binding.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/contract/outlet_setting_contract.hpp"
 #include "internal/util/error_response.hpp"
 #include "internal/util/response.hpp"
@@ -32,7 +32,7 @@ std::optional<util::Uuid> outlet_id(web::Context& c) {
 void OutletSettingHandlerImpl::GetPrinterSettings(web::Context& c) {
     auto id = outlet_id(c);
     if (!id) return;
-    auto settings = service_->GetPrinterSettings(c.app_context(), *id);
+    auto settings = outletSettingService_->GetPrinterSettings(c.app_context(), *id);
     if (!settings) {
         write_error(c, 500, "Failed to get printer settings", settings.error().text());
         return;
@@ -42,7 +42,7 @@ void OutletSettingHandlerImpl::GetPrinterSettings(web::Context& c) {
 
 void OutletSettingHandlerImpl::UpdatePrinterSettings(web::Context& c) {
     // The body is decoded before the path is looked at.
-    auto body = contract::DecodeBody(c);
+    auto body = ReadJsonBody(c);
     if (!body) {
         write_error(c, 400, "Invalid request body", body.error().text());
         return;
@@ -55,7 +55,7 @@ void OutletSettingHandlerImpl::UpdatePrinterSettings(web::Context& c) {
     auto id = outlet_id(c);
     if (!id) return;
 
-    auto settings = service_->UpdatePrinterSettings(c.app_context(), *id, *req);
+    auto settings = outletSettingService_->UpdatePrinterSettings(c.app_context(), *id, *req);
     if (!settings) {
         write_error(c, 500, "Failed to update printer settings", settings.error().text());
         return;

@@ -14,13 +14,13 @@ namespace pos::handler {
 class OutletSettingHandlerImpl {
 public:
     explicit OutletSettingHandlerImpl(std::shared_ptr<service::OutletSettingService> service)
-        : service_(std::move(service)) {}
+        : outletSettingService_(std::move(service)) {}
 
     void GetPrinterSettings(web::Context& c);
     void UpdatePrinterSettings(web::Context& c);
 
 private:
-    std::shared_ptr<service::OutletSettingService> service_;
+    std::shared_ptr<service::OutletSettingService> outletSettingService_;
 };
 
 }  // namespace pos::handler

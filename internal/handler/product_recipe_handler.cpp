@@ -1,143 +1,86 @@
 #include "internal/handler/product_recipe_handler.hpp"
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "internal/appcontext/appcontext.hpp"
-#include "internal/contract/binding.hpp"
-#include "internal/handler/request_reply.hpp"
-#include "internal/util/uuid.hpp"
+#include "internal/handler/handler_helpers.hpp"
 
 namespace pos::handler {
 
 namespace {
 
-constexpr const char* kCreate = "ProductRecipeHandler::Create";
-constexpr const char* kBulk = "ProductRecipeHandler::BulkCreate";
-constexpr const char* kGet = "ProductRecipeHandler::GetByID";
-constexpr const char* kUpdate = "ProductRecipeHandler::Update";
-constexpr const char* kDelete = "ProductRecipeHandler::Delete";
-constexpr const char* kByProduct = "ProductRecipeHandler::GetByProductID";
-constexpr const char* kByIngredient = "ProductRecipeHandler::GetByIngredientID";
+constexpr Route kCreate{"ProductRecipeHandler::Create"};
+constexpr Route kBulk{"ProductRecipeHandler::BulkCreate"};
+constexpr Route kGet{"ProductRecipeHandler::GetByID"};
+constexpr Route kUpdate{"ProductRecipeHandler::Update"};
+constexpr Route kDelete{"ProductRecipeHandler::Delete"};
+constexpr Route kByProduct{"ProductRecipeHandler::GetByProductID"};
+constexpr Route kByIngredient{"ProductRecipeHandler::GetByIngredientID"};
 
-// The path parameter as a UUID, or nothing after logging "<method> -> <cause>"
-// and answering 310 with the cause.
-std::optional<util::Uuid> pathId(web::Context& c, const char* param, const char* method, const char* cause) {
-    auto id = util::parse_uuid(c.param(param));
-    if (!id) {
-        LogHandlerError(c, Error::invalid("invalid UUID: " + c.param(param)), std::string(method) + " -> " + cause);
-        ReplyRequestError(c, "310", cause, method);
-    }
-    return id;
-}
-
-// The body read into Shape, or nothing after answering 303 with the decoder's text.
-template <class Shape>
-std::optional<Shape> bindBody(web::Context& c, const char* method) {
-    auto body = contract::DecodeBody(c);
-    auto req = body ? Shape::FromJson(*body) : Result<Shape>(fail(body.error()));
-    if (!req) {
-        LogHandlerError(c, req.error(), std::string(method) + " -> request binding failed");
-        ReplyRequestError(c, "303", req.error().text(), method);
-        return std::nullopt;
-    }
-    return std::move(*req);
-}
-
-util::Json listJson(const std::vector<contract::ProductRecipeResponse>& lines) {
-    util::Json list = util::Json::array();
-    for (const auto& l : lines) list.push_back(l.to_json());
-    return list;
-}
-
-// A service failure: logged with msg, answered "900" with the service's text.
-void replyFailure(web::Context& c, const Error& err, const char* method, const char* msg) {
-    LogHandlerError(c, err, std::string(method) + " -> " + msg);
-    ReplyRequestError(c, "900", err.text(), method);
-}
+constexpr const char* kInvalidID = "Invalid recipe ID";
+// Every failure of the recipe operations answers "900" with its text.
+constexpr OnError kAsInternal{.code = util::kCodeInternal};
 
 }  // namespace
 
 void ProductRecipeHandler::Create(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
-    auto req = bindBody<contract::CreateProductRecipeRequest>(c, kCreate);
+    auto req = BindBody<contract::CreateProductRecipeRequest>(c, kCreate);
     if (!req) return;
-    auto line = productRecipeService_->Create(c.app_context(), info.OrganizationID, *req);
-    if (!line) return replyFailure(c, line.error(), kCreate, "Failed to create product recipe");
-    util::HandleResponse(c, util::BuildSuccessResponse(line->to_json()), kCreate);
+    ReplyResult(c, kCreate, productRecipeService_->Create(c.app_context(), info.OrganizationID, *req),
+                "Failed to create product recipe", kAsInternal);
 }
 
 void ProductRecipeHandler::BulkCreate(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
-    auto req = bindBody<contract::BulkCreateProductRecipeRequest>(c, kBulk);
+    auto req = BindBody<contract::BulkCreateProductRecipeRequest>(c, kBulk);
     if (!req) return;
-    auto lines = productRecipeService_->BulkCreate(c.app_context(), info.OrganizationID, *req);
-    if (!lines) return replyFailure(c, lines.error(), kBulk, "Failed to bulk create product recipes");
-    util::WriteResponse(c, util::BuildSuccessResponse(listJson(*lines)), 201, kBulk);
+    ReplyResult(c, kBulk, productRecipeService_->BulkCreate(c.app_context(), info.OrganizationID, *req),
+                "Failed to bulk create product recipes", kAsInternal, 201);
 }
 
 void ProductRecipeHandler::GetByID(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
-    auto id = pathId(c, "id", kGet, "Invalid recipe ID");
+    auto id = ReadPathID(c, kGet, kInvalidID);
     if (!id) return;
-    auto line = productRecipeService_->GetByID(c.app_context(), *id, info.OrganizationID);
-    if (!line) {
-        LogHandlerError(c, line.error(), "ProductRecipeHandler::GetByID -> Failed to get product recipe");
-        return ReplyRequestError(c, "404", "Product recipe not found", kGet);
-    }
-    util::HandleResponse(c, util::BuildSuccessResponse(line->to_json()), kGet);
+    ReplyResult(c, kGet, productRecipeService_->GetByID(c.app_context(), *id, info.OrganizationID),
+                "Failed to get product recipe", {.code = util::kCodeNotFound, .cause = "Product recipe not found"});
 }
 
 void ProductRecipeHandler::Update(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
-    auto id = pathId(c, "id", kUpdate, "Invalid recipe ID");
+    auto id = ReadPathID(c, kUpdate, kInvalidID);
     if (!id) return;
-    auto req = bindBody<contract::UpdateProductRecipeRequest>(c, kUpdate);
+    auto req = BindBody<contract::UpdateProductRecipeRequest>(c, kUpdate);
     if (!req) return;
-    auto line = productRecipeService_->Update(c.app_context(), *id, info.OrganizationID, *req);
-    if (!line) return replyFailure(c, line.error(), kUpdate, "Failed to update product recipe");
-    util::HandleResponse(c, util::BuildSuccessResponse(line->to_json()), kUpdate);
+    ReplyResult(c, kUpdate, productRecipeService_->Update(c.app_context(), *id, info.OrganizationID, *req),
+                "Failed to update product recipe", kAsInternal);
 }
 
 void ProductRecipeHandler::Delete(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
-    auto id = pathId(c, "id", kDelete, "Invalid recipe ID");
+    auto id = ReadPathID(c, kDelete, kInvalidID);
     if (!id) return;
-    if (auto st = productRecipeService_->Delete(c.app_context(), *id, info.OrganizationID); !st) {
-        return replyFailure(c, st.error(), kDelete, "Failed to delete product recipe");
-    }
-    util::Json data = util::Json::object();
-    data["message"] = "Product recipe deleted successfully";
-    util::HandleResponse(c, util::BuildSuccessResponse(std::move(data)), kDelete);
+    ReplyStatus(c, kDelete, productRecipeService_->Delete(c.app_context(), *id, info.OrganizationID),
+                MessageData("Product recipe deleted successfully"), "Failed to delete product recipe", kAsInternal);
 }
 
 void ProductRecipeHandler::GetByProductID(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
-    auto product_id = pathId(c, "product_id", kByProduct, "Invalid product ID");
+    auto product_id = ReadPathID(c, kByProduct, "Invalid product ID", "product_id");
     if (!product_id) return;
     contract::GetProductRecipeByProductIDRequest req;
     req.product_id = *product_id;
-    if (auto v = c.query("variant_id"); v && !v->empty()) {
-        auto variant = util::parse_uuid(*v);
-        if (!variant) {
-            LogHandlerError(c, Error::invalid("invalid UUID: " + *v), "ProductRecipeHandler::GetByProductID -> Invalid variant ID");
-            return ReplyRequestError(c, "310", "Invalid variant ID", kByProduct);
-        }
-        req.variant_id = *variant;
-    }
-    auto lines = productRecipeService_->GetByProductID(c.app_context(), req, info.OrganizationID);
-    if (!lines) return replyFailure(c, lines.error(), kByProduct, "Failed to get product recipes");
-    util::HandleResponse(c, util::BuildSuccessResponse(listJson(*lines)), kByProduct);
+    if (!ReadQueryID(c, kByProduct, "variant_id", "Invalid variant ID", req.variant_id)) return;
+    ReplyResult(c, kByProduct, productRecipeService_->GetByProductID(c.app_context(), req, info.OrganizationID),
+                "Failed to get product recipes", kAsInternal);
 }
 
 void ProductRecipeHandler::GetByIngredientID(web::Context& c) {
     auto info = appcontext::FromGinContext(c);
-    auto ingredient_id = pathId(c, "ingredient_id", kByIngredient, "Invalid ingredient ID");
+    auto ingredient_id = ReadPathID(c, kByIngredient, "Invalid ingredient ID", "ingredient_id");
     if (!ingredient_id) return;
-    auto lines = productRecipeService_->GetByIngredientID(c.app_context(), *ingredient_id, info.OrganizationID);
-    if (!lines) return replyFailure(c, lines.error(), kByIngredient, "Failed to get product recipes");
-    util::HandleResponse(c, util::BuildSuccessResponse(listJson(*lines)), kByIngredient);
+    ReplyResult(c, kByIngredient,
+                productRecipeService_->GetByIngredientID(c.app_context(), *ingredient_id, info.OrganizationID),
+                "Failed to get product recipes", kAsInternal);
 }
 
 }  // namespace pos::handler

@@ -1,6 +1,7 @@
 #include "internal/handler/unit_handler.hpp"
 
 #include "internal/appcontext/appcontext.hpp"
+#include "internal/contract/unit_contract.hpp"
 #include "internal/handler/catalogue_query.hpp"
 #include "internal/handler/handler_helpers.hpp"
 
@@ -21,7 +22,7 @@ constexpr OnError kAsInternal{.code = util::kCodeInternal};
 }  // namespace
 
 void UnitHandler::Create(web::Context& c) {
-    auto req = BindBody<models::CreateUnitRequest>(c, kCreate);
+    auto req = BindBodyWith(c, kCreate, &contract::DecodeCreateUnitRequest);
     if (!req) return;
     req->organization_id = appcontext::FromGinContext(c).OrganizationID;
     ReplyResult(c, kCreate, unitService_->CreateUnit(c.app_context(), *req), "Failed to create unit from service",
@@ -48,7 +49,7 @@ void UnitHandler::GetByID(web::Context& c) {
 void UnitHandler::Update(web::Context& c) {
     auto id = ReadPathID(c, kUpdate, kInvalidID);
     if (!id) return;
-    auto req = BindBody<models::UpdateUnitRequest>(c, kUpdate, "Invalid request body");
+    auto req = BindBodyWith(c, kUpdate, &contract::DecodeUpdateUnitRequest, "Invalid request body");
     if (!req) return;
     ReplyResult(c, kUpdate, unitService_->UpdateUnit(c.app_context(), *id, *req), "Failed to update unit from service",
                 kAsInternal);

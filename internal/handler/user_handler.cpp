@@ -3,8 +3,7 @@
 #include <string>
 
 #include "internal/contract/user_contract.hpp"
-#include "internal/handler/request_reply.hpp"
-#include "internal/logger/logger.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/util/error_response.hpp"
 #include "internal/util/response.hpp"
 #include "internal/util/shapes.hpp"
@@ -13,206 +12,150 @@ namespace pos::handler {
 
 namespace {
 
-constexpr const char* kValidatorEntity = "user_validator";
-
-std::string step(const char* method, std::string_view what) {
-    return std::string("UserHandler::") + method + " -> " + std::string(what);
+// The user routes answer with the error body instead of the envelope: a
+// refusal with the status of its code,
+// {"error": cause, "message": "", "details": {"entity": "user_validator", "error_code"}, "code"}.
+void RefuseAsUserValidator(web::Context& c, const Route&, std::string_view code, std::string cause) {
+    const int status = util::StatusForCode(code);
+    util::JsonMap details = {{"error_code", std::string(code)}, {"entity", "user_validator"}};
+    util::WriteErrorResponse(c, status, util::ErrorResponse{std::move(cause), "", std::move(details), status});
 }
 
-void logError(const web::Context& c, const Error& err, const std::string& msg) {
-    logger::FromContext(c.app_context()).with_error(err).error(msg);
-}
+constexpr Route route(std::string_view method) { return Route{method, &RefuseAsUserValidator}; }
 
-void logInfo(const web::Context& c, const std::string& msg) { logger::FromContext(c.app_context()).info(msg); }
+constexpr Route kCreate = route("UserHandler::CreateUser");
+constexpr Route kList = route("UserHandler::ListUsers");
+constexpr Route kGet = route("UserHandler::GetUser");
+constexpr Route kUpdate = route("UserHandler::UpdateUser");
+constexpr Route kDelete = route("UserHandler::DeleteUser");
+constexpr Route kActivate = route("UserHandler::ActivateUser");
+constexpr Route kDeactivate = route("UserHandler::DeactivateUser");
+constexpr Route kUpdateOutlet = route("UserHandler::UpdateUserOutlet");
+constexpr Route kChangePassword = route("UserHandler::ChangePassword");
 
-// A service failure: 500 {"error": text, "message": "", "code": 500}.
-void sendErrorResponse(web::Context& c, const Error& err) {
+constexpr const char* kInvalidBody = "Invalid request body";
+
+// A failed operation: logged, then 500 {"error": text, "message": "", "code": 500}.
+void replyFailure(web::Context& c, const Route& route, const Error& err, std::string_view what) {
+    LogHandlerError(c, err, LogStep(route, what));
     util::WriteErrorResponse(c, 500, util::ErrorResponse{err.text(), "", util::JsonMap::object(), 500});
 }
 
-// A failed check: the status of its code, {"error", "message": "", "details", "code"}.
-void sendValidationErrorResponse(web::Context& c, const std::string& text, const std::string& code) {
-    const int status = util::HttpStatusFor(code);
-    util::JsonMap details = {{"error_code", code}, {"entity", kValidatorEntity}};
-    util::WriteErrorResponse(c, status, util::ErrorResponse{text, "", std::move(details), status});
+// A successful operation: logged at info level, then the value with the status.
+void replyValue(web::Context& c, const Route& route, int status, util::Json value, const std::string& what) {
+    LogHandlerInfo(c, LogStep(route, what));
+    c.write_json(status, value);
 }
 
-// Go's uuid.Parse reason, attached to the "Invalid user ID" log line (which
-// names no urn prefix: a 45-character text is reported as malformed).
-Error uuidParseError(std::string_view text) {
-    if (text.size() == 45) return Error::invalid("invalid UUID format");
-    return Error::invalid(util::uuid_parse_error(text));
-}
-
-void writeMessage(web::Context& c, const char* message) {
+// A successful operation without a value: {"message": message}.
+void replyMessage(web::Context& c, const Route& route, const Status& st, std::string_view failure,
+                  const std::string& success, const char* message) {
+    if (!st) return replyFailure(c, route, st.error(), failure);
+    LogHandlerInfo(c, LogStep(route, success));
     c.write_json(200, util::SuccessResponse{message, std::nullopt}.to_json());
 }
 
-// Reads a JSON body into a request shape; on failure the reply is written.
 template <class Req>
-bool bindBody(web::Context& c, const char* method, Req& req) {
-    auto body = c.json_body();
-    if (!body || !contract::Bind(*body, req)) {
-        logError(c, body ? Error::invalid("json: cannot unmarshal request body") : body.error(),
-                 step(method, "request binding failed"));
-        sendValidationErrorResponse(c, "Invalid request body", "303");
-        return false;
-    }
-    return true;
-}
-
-bool checked(web::Context& c, const char* method, const char* what, const validator::CheckResult& r) {
-    if (!r) return true;
-    logError(c, Error::invalid(r->message), step(method, what));
-    sendValidationErrorResponse(c, r->message, r->code);
-    return false;
+std::optional<Req> bindUserBody(web::Context& c, const Route& route) {
+    return BindBodyWith<Req>(c, route, &contract::BindJson<Req>, kInvalidBody);
 }
 
 }  // namespace
 
-std::optional<util::Uuid> UserHandler::pathUserID(web::Context& c, const char* method) const {
-    const std::string raw = c.param("id");
-    auto id = util::parse_uuid(raw);
-    if (!id) {
-        logError(c, uuidParseError(raw), step(method, "Invalid user ID"));
-        sendValidationErrorResponse(c, "Invalid user ID", "310");
-        return std::nullopt;
-    }
-    if (!checked(c, method, "user ID validation failed", userValidator_->ValidateUserID(*id))) return std::nullopt;
+std::optional<util::Uuid> UserHandler::pathUserID(web::Context& c, const Route& route) const {
+    auto id = ReadPathID(c, route, "Invalid user ID");
+    if (!id || Refused(c, route, userValidator_->ValidateUserID(*id), "user ID validation failed")) return std::nullopt;
     return id;
 }
 
 void UserHandler::CreateUser(web::Context& c) {
-    constexpr const char* M = "CreateUser";
-    contract::CreateUserRequest req;
-    if (!bindBody(c, M, req)) return;
-    req.organization_id = appcontext::FromGinContext(c).OrganizationID;
-    if (!checked(c, M, "request validation failed", userValidator_->ValidateCreateUserRequest(req))) return;
-
-    auto user = userService_->CreateUser(c.app_context(), req);
-    if (!user) {
-        logError(c, user.error(), step(M, "Failed to create user from service"));
-        return sendErrorResponse(c, user.error());
-    }
-    logInfo(c, step(M, "Successfully created user = " + user->to_log_text()));
-    c.write_json(201, user->to_json());
+    auto req = bindUserBody<contract::CreateUserRequest>(c, kCreate);
+    if (!req) return;
+    req->organization_id = appcontext::FromGinContext(c).OrganizationID;
+    if (Refused(c, kCreate, userValidator_->ValidateCreateUserRequest(*req), "request validation failed")) return;
+    auto user = userService_->CreateUser(c.app_context(), *req);
+    if (!user) return replyFailure(c, kCreate, user.error(), "Failed to create user from service");
+    replyValue(c, kCreate, 201, user->to_json(), "Successfully created user = " + user->to_log_text());
 }
 
 void UserHandler::ListUsers(web::Context& c) {
-    constexpr const char* M = "ListUsers";
     contract::ListUsersRequest req;
-    req.page = QueryInt(c, "page", req.page);
-    req.limit = QueryInt(c, "limit", req.limit);
-    if (auto v = c.query("role"); v && !v->empty()) req.role = *v;
+    const auto paging = ReadPaging(c, {req.page, req.limit});
+    req.page = paging.page;
+    req.limit = paging.limit;
+    req.role = QueryText(c, "role");
     if (auto v = c.query("outlet_id")) req.outlet_id = util::parse_uuid(*v);
     if (auto v = c.query("is_active")) req.is_active = util::parse_bool(*v);
-    if (!checked(c, M, "request validation failed", userValidator_->ValidateListUsersRequest(req))) return;
+    if (Refused(c, kList, userValidator_->ValidateListUsersRequest(req), "request validation failed")) return;
     req.organization_id = appcontext::FromGinContext(c).OrganizationID;
-
     auto list = userService_->ListUsers(c.app_context(), req);
-    if (!list) {
-        logError(c, list.error(), step(M, "Failed to list users from service"));
-        return sendErrorResponse(c, list.error());
-    }
-    logInfo(c, step(M, "Successfully listed users = " + list->to_log_text()));
-    c.write_json(200, util::BuildSuccessResponse(list->to_json()).to_json());
+    if (!list) return replyFailure(c, kList, list.error(), "Failed to list users from service");
+    replyValue(c, kList, 200, util::BuildSuccessResponse(list->to_json()).to_json(),
+               "Successfully listed users = " + list->to_log_text());
 }
 
 void UserHandler::GetUser(web::Context& c) {
-    constexpr const char* M = "GetUser";
-    auto id = pathUserID(c, M);
+    auto id = pathUserID(c, kGet);
     if (!id) return;
     auto user = userService_->GetUserByID(c.app_context(), *id);
-    if (!user) {
-        logError(c, user.error(), step(M, "Failed to get user from service"));
-        return sendErrorResponse(c, user.error());
-    }
-    logInfo(c, step(M, "Successfully retrieved user = " + user->to_log_text()));
-    c.write_json(200, user->to_json());
+    if (!user) return replyFailure(c, kGet, user.error(), "Failed to get user from service");
+    replyValue(c, kGet, 200, user->to_json(), "Successfully retrieved user = " + user->to_log_text());
 }
 
 void UserHandler::UpdateUser(web::Context& c) {
-    constexpr const char* M = "UpdateUser";
-    auto id = pathUserID(c, M);
+    auto id = pathUserID(c, kUpdate);
     if (!id) return;
-    contract::UpdateUserRequest req;
-    if (!bindBody(c, M, req)) return;
-    if (!checked(c, M, "request validation failed", userValidator_->ValidateUpdateUserRequest(req))) return;
-
-    auto user = userService_->UpdateUser(c.app_context(), *id, req);
-    if (!user) {
-        logError(c, user.error(), step(M, "Failed to update user from service"));
-        return sendErrorResponse(c, user.error());
-    }
-    logInfo(c, step(M, "Successfully updated user = " + user->to_log_text()));
-    c.write_json(200, user->to_json());
+    auto req = bindUserBody<contract::UpdateUserRequest>(c, kUpdate);
+    if (!req || Refused(c, kUpdate, userValidator_->ValidateUpdateUserRequest(*req), "request validation failed")) return;
+    auto user = userService_->UpdateUser(c.app_context(), *id, *req);
+    if (!user) return replyFailure(c, kUpdate, user.error(), "Failed to update user from service");
+    replyValue(c, kUpdate, 200, user->to_json(), "Successfully updated user = " + user->to_log_text());
 }
 
 void UserHandler::DeleteUser(web::Context& c) {
-    constexpr const char* M = "DeleteUser";
-    auto id = pathUserID(c, M);
+    auto id = pathUserID(c, kDelete);
     if (!id) return;
-    if (auto st = userService_->DeleteUser(c.app_context(), *id); !st) {
-        logError(c, st.error(), step(M, "Failed to delete user from service"));
-        return sendErrorResponse(c, st.error());
-    }
-    logInfo(c, step(M, "Successfully deleted user"));
-    writeMessage(c, "User deleted successfully");
+    replyMessage(c, kDelete, userService_->DeleteUser(c.app_context(), *id), "Failed to delete user from service",
+                 "Successfully deleted user", "User deleted successfully");
 }
 
 void UserHandler::ActivateUser(web::Context& c) {
-    constexpr const char* M = "ActivateUser";
-    auto id = pathUserID(c, M);
+    auto id = pathUserID(c, kActivate);
     if (!id) return;
-    if (auto st = userService_->ActivateUser(c.app_context(), *id); !st) {
-        logError(c, st.error(), step(M, "Failed to activate user from service"));
-        return sendErrorResponse(c, st.error());
-    }
-    logInfo(c, step(M, "Successfully activated user"));
-    writeMessage(c, "User activated successfully");
+    replyMessage(c, kActivate, userService_->ActivateUser(c.app_context(), *id), "Failed to activate user from service",
+                 "Successfully activated user", "User activated successfully");
 }
 
 void UserHandler::DeactivateUser(web::Context& c) {
-    constexpr const char* M = "DeactivateUser";
-    auto id = pathUserID(c, M);
+    auto id = pathUserID(c, kDeactivate);
     if (!id) return;
-    if (auto st = userService_->DeactivateUser(c.app_context(), *id); !st) {
-        logError(c, st.error(), step(M, "Failed to deactivate user from service"));
-        return sendErrorResponse(c, st.error());
-    }
-    logInfo(c, step(M, "Successfully deactivated user with ID: " + util::to_string(*id)));
-    writeMessage(c, "User deactivated successfully");
+    replyMessage(c, kDeactivate, userService_->DeactivateUser(c.app_context(), *id),
+                 "Failed to deactivate user from service",
+                 "Successfully deactivated user with ID: " + util::to_string(*id), "User deactivated successfully");
 }
 
 void UserHandler::UpdateUserOutlet(web::Context& c) {
-    constexpr const char* M = "UpdateUserOutlet";
-    contract::UpdateUserOutletRequest req;
-    if (!bindBody(c, M, req)) return;
-    if (!checked(c, M, "request validation failed", userValidator_->ValidateUpdateUserOutletRequest(req))) return;
-
-    auto user = userService_->UpdateUserOutlet(c.app_context(), req);
-    if (!user) {
-        logError(c, user.error(), step(M, "Failed to update user outlet from service"));
-        return sendErrorResponse(c, user.error());
+    auto req = bindUserBody<contract::UpdateUserOutletRequest>(c, kUpdateOutlet);
+    if (!req || Refused(c, kUpdateOutlet, userValidator_->ValidateUpdateUserOutletRequest(*req),
+                        "request validation failed")) {
+        return;
     }
-    logInfo(c, step(M, "Successfully updated user outlet = " + user->to_log_text()));
-    c.write_json(200, user->to_json());
+    auto user = userService_->UpdateUserOutlet(c.app_context(), *req);
+    if (!user) return replyFailure(c, kUpdateOutlet, user.error(), "Failed to update user outlet from service");
+    replyValue(c, kUpdateOutlet, 200, user->to_json(), "Successfully updated user outlet = " + user->to_log_text());
 }
 
 void UserHandler::ChangePassword(web::Context& c) {
-    constexpr const char* M = "ChangePassword";
-    auto id = pathUserID(c, M);
+    auto id = pathUserID(c, kChangePassword);
     if (!id) return;
-    contract::ChangePasswordRequest req;
-    if (!bindBody(c, M, req)) return;
-    if (!checked(c, M, "request validation failed", userValidator_->ValidateChangePasswordRequest(req))) return;
-
-    if (auto st = userService_->ChangePassword(c.app_context(), *id, req); !st) {
-        logError(c, st.error(), step(M, "Failed to change password from service"));
-        return sendErrorResponse(c, st.error());
+    auto req = bindUserBody<contract::ChangePasswordRequest>(c, kChangePassword);
+    if (!req || Refused(c, kChangePassword, userValidator_->ValidateChangePasswordRequest(*req),
+                        "request validation failed")) {
+        return;
     }
-    logInfo(c, step(M, "Successfully changed password"));
-    writeMessage(c, "Password changed successfully");
+    replyMessage(c, kChangePassword, userService_->ChangePassword(c.app_context(), *id, *req),
+                 "Failed to change password from service", "Successfully changed password",
+                 "Password changed successfully");
 }
 
 }  // namespace pos::handler

@@ -9,6 +9,8 @@
 
 namespace pos::handler {
 
+struct Route;
+
 class UserHandler {
 public:
     UserHandler(std::shared_ptr<service::UserService> userService,
@@ -27,7 +29,7 @@ public:
 
 private:
     // The path id, checked; on failure the reply is written and nothing is returned.
-    std::optional<util::Uuid> pathUserID(web::Context& c, const char* method) const;
+    std::optional<util::Uuid> pathUserID(web::Context& c, const Route& route) const;
 
     std::shared_ptr<service::UserService> userService_;
     std::shared_ptr<validator::UserValidator> userValidator_;

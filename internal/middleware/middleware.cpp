@@ -33,7 +33,7 @@ void answer_panic(web::Context& c, const std::string& what, const std::string& t
     const std::string stack = "exception of type " + type + ": " + what + "\n\tin " + c.method() + " " + c.path();
     logger::NonContext().Errorf(nullptr, "Recovered from panic map[error:" + what + " stack_trace:" + stack + "]");
     std::cerr << stack << std::endl;
-    util::WriteResponse(c, util::BuildErrorResponse({util::NewResponseError("900", "", "")}), 500,
+    util::WriteResponse(c, util::BuildErrorResponse(util::kCodeInternal, "", ""), 500,
                         "Middleware::Recover");
     c.abort();
 }

@@ -1,6 +1,5 @@
 #include "internal/models/ingredient_model.hpp"
 
-#include "internal/contract/request_fields.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::models {
@@ -21,32 +20,6 @@ util::Json Ingredient::to_json() const {
     j["updated_at"] = util::json_time(updated_at);
     if (unit) j["unit"] = unit->to_json();
     return j;
-}
-
-Result<CreateIngredientRequest> CreateIngredientRequest::FromJson(const nlohmann::json& body) {
-    auto f = contract::RequestFields::Of(body, "models", "CreateIngredientRequest");
-    if (!f) return fail(f.error());
-    CreateIngredientRequest r;
-    for (auto st : {f->Uuid("organization_id", r.organization_id), f->OptUuid("outlet_id", r.outlet_id),
-                    f->Text("name", r.name), f->Uuid("unit_id", r.unit_id), f->Number("cost", r.cost),
-                    f->Number("stock", r.stock), f->Bool("is_semi_finished", r.is_semi_finished),
-                    f->Bool("is_active", r.is_active), f->OptObject("metadata", r.metadata)}) {
-        if (!st) return fail(st.error());
-    }
-    return r;
-}
-
-Result<UpdateIngredientRequest> UpdateIngredientRequest::FromJson(const nlohmann::json& body) {
-    auto f = contract::RequestFields::Of(body, "models", "UpdateIngredientRequest");
-    if (!f) return fail(f.error());
-    UpdateIngredientRequest r;
-    for (auto st : {f->OptUuid("outlet_id", r.outlet_id), f->Text("name", r.name), f->Uuid("unit_id", r.unit_id),
-                    f->Number("cost", r.cost), f->Number("stock", r.stock),
-                    f->Bool("is_semi_finished", r.is_semi_finished), f->Bool("is_active", r.is_active),
-                    f->OptObject("metadata", r.metadata)}) {
-        if (!st) return fail(st.error());
-    }
-    return r;
 }
 
 }  // namespace pos::models

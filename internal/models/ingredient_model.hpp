@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
 
 #include "internal/models/unit_model.hpp"
 #include "internal/util/error.hpp"
@@ -49,8 +48,6 @@ struct CreateIngredientRequest {
     bool is_semi_finished = false;
     bool is_active = false;
     std::optional<util::JsonMap> metadata;
-
-    static Result<CreateIngredientRequest> FromJson(const nlohmann::json& body);
 };
 
 struct UpdateIngredientRequest {
@@ -62,8 +59,6 @@ struct UpdateIngredientRequest {
     bool is_semi_finished = false;
     bool is_active = false;
     std::optional<util::JsonMap> metadata;
-
-    static Result<UpdateIngredientRequest> FromJson(const nlohmann::json& body);
 };
 
 }  // namespace pos::models

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
 
 #include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
@@ -40,8 +39,6 @@ struct CreateUnitRequest {
     std::string name;
     std::optional<std::string> abbreviation;
     bool is_active = false;
-
-    static Result<CreateUnitRequest> FromJson(const nlohmann::json& body);
 };
 
 struct UpdateUnitRequest {
@@ -49,8 +46,6 @@ struct UpdateUnitRequest {
     std::string name;
     std::optional<std::string> abbreviation;
     bool is_active = false;
-
-    static Result<UpdateUnitRequest> FromJson(const nlohmann::json& body);
 };
 
 }  // namespace pos::models

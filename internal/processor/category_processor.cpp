@@ -11,16 +11,14 @@ Error name_taken(const std::string& name) {
     return Error::conflict("category with name '" + name + "' already exists for this organization");
 }
 
+
 }  // namespace
 
 Result<entities::Category> CategoryProcessorImpl::callersCategory(const appcontext::Context& ctx,
                                                                   const util::Uuid& id) {
-    auto category = categoryRepo_->GetByID(ctx, id);
-    if (!category) return fail(category.error().wrap("category not found"));
     // Another organization's category reads exactly as a missing one.
-    if (category->organization_id != appcontext::FromGinContext(ctx).OrganizationID) {
-        return fail(Error::not_found().wrap("category not found"));
-    }
+    auto category = categoryRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
+    if (!category) return fail(category.error().wrap("category not found"));
     return category;
 }
 
@@ -43,15 +41,16 @@ Result<models::CategoryResponse> CategoryProcessorImpl::CreateCategory(const app
 }
 
 Status CategoryProcessorImpl::DeleteCategory(const appcontext::Context& ctx, const util::Uuid& id) {
-    if (auto c = callersCategory(ctx, id); !c) return fail(c.error());
-    auto with_products = categoryRepo_->GetWithProducts(ctx, id);
+    auto c = callersCategory(ctx, id);
+    if (!c) return fail(c.error());
+    auto with_products = categoryRepo_->GetWithProducts(ctx, id, c->organization_id);
     if (!with_products) return fail(with_products.error().wrap("failed to check category products"));
     if (!with_products->product_ids.empty()) {
         return fail(Error::conflict("cannot delete category: it has " +
                                     std::to_string(with_products->product_ids.size()) +
                                     " products associated with it"));
     }
-    if (auto st = categoryRepo_->Delete(ctx, id); !st) return fail(st.error().wrap("failed to delete category"));
+    if (auto st = categoryRepo_->Delete(ctx, id, c->organization_id); !st) return fail(st.error().wrap("failed to delete category"));
     return ok();
 }
 

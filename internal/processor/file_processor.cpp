@@ -26,17 +26,14 @@ std::int64_t unix_nanos_now() {
 }  // namespace
 
 Result<entities::File> FileProcessorImpl::callerFile(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto file = repo_->GetByID(ctx, id);
+    auto file = fileRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!file) return fail(file.error().wrap("failed to get file"));
-    if (file->organization_id != appcontext::FromGinContext(ctx).OrganizationID) {
-        return fail(Error::not_found().wrap("failed to get file"));
-    }
     return file;
 }
 
 Result<std::string> FileProcessorImpl::uniqueKey(const appcontext::Context& ctx, std::string key) {
     for (;;) {
-        auto exists = repo_->ExistsByFileName(ctx, key);
+        auto exists = fileRepo_->ExistsByFileName(ctx, key);
         if (!exists) return fail(exists.error().wrap("failed to check filename uniqueness"));
         if (!*exists) return key;
         key = mappers::AddUniqueSuffix(key, unix_nanos_now());
@@ -51,14 +48,14 @@ Result<models::FileResponse> FileProcessorImpl::GetFileByID(const appcontext::Co
 
 Result<std::vector<models::FileResponse>> FileProcessorImpl::GetFileByOrganizationID(
     const appcontext::Context& ctx, const util::Uuid& organization_id) {
-    auto files = repo_->GetByOrganizationID(ctx, organization_id);
+    auto files = fileRepo_->GetByOrganizationID(ctx, organization_id);
     if (!files) return fail(files.error().wrap("failed to get files by organization"));
     return mappers::FileEntitiesToResponses(*files);
 }
 
 Result<std::vector<models::FileResponse>> FileProcessorImpl::GetFileByUserID(const appcontext::Context& ctx,
                                                                              const util::Uuid& user_id) {
-    auto files = repo_->GetByUserID(ctx, user_id);
+    auto files = fileRepo_->GetByUserID(ctx, user_id);
     if (!files) return fail(files.error().wrap("failed to get files by user"));
     return mappers::FileEntitiesToResponses(*files);
 }
@@ -71,7 +68,7 @@ Result<models::ListFilesResponse> FileProcessorImpl::ListFiles(const appcontext:
     if (req.file_type && !req.file_type->empty()) filters["file_type"] = *req.file_type;
     if (req.is_public) filters["is_public"] = *req.is_public ? "true" : "false";
 
-    auto page = repo_->List(ctx, filters, req.limit, util::page_offset(req.page, req.limit));
+    auto page = fileRepo_->List(ctx, filters, req.limit, util::page_offset(req.page, req.limit));
     if (!page) return fail(page.error().wrap("failed to list files"));
     models::ListFilesResponse out;
     out.files = mappers::FileEntitiesToResponses(page->rows);
@@ -88,7 +85,7 @@ Result<models::FileResponse> FileProcessorImpl::UpdateFile(const appcontext::Con
     if (!file) return fail(file.error());
     if (req.is_public) file->is_public = *req.is_public;
     if (req.metadata) file->metadata = *req.metadata;
-    if (auto st = repo_->Update(ctx, *file); !st) return fail(st.error().wrap("failed to update file"));
+    if (auto st = fileRepo_->Update(ctx, *file); !st) return fail(st.error().wrap("failed to update file"));
     return mappers::FileEntityToResponse(*file);
 }
 
@@ -129,7 +126,7 @@ Result<models::FileResponse> FileProcessorImpl::UploadFile(const appcontext::Con
     file.is_public = req.is_public.value_or(true);
     file.metadata = req.metadata ? *req.metadata : entities::Metadata();   // none from the route
     // A failed insert leaves the object already written in the store.
-    if (auto st = repo_->Create(ctx, file); !st) return fail(st.error().wrap("failed to save file metadata"));
+    if (auto st = fileRepo_->Create(ctx, file); !st) return fail(st.error().wrap("failed to save file metadata"));
     return mappers::FileEntityToResponse(file);
 }
 

@@ -40,7 +40,7 @@ public:
 class FileProcessorImpl : public FileProcessor {
 public:
     FileProcessorImpl(std::shared_ptr<repository::FileRepository> repo, std::shared_ptr<FileClient> client)
-        : repo_(std::move(repo)), client_(std::move(client)) {}
+        : fileRepo_(std::move(repo)), client_(std::move(client)) {}
 
     Result<models::FileResponse> GetFileByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx,
@@ -61,7 +61,7 @@ private:
     // The key itself, or with a time suffix until no row records it.
     Result<std::string> uniqueKey(const appcontext::Context& ctx, std::string key);
 
-    std::shared_ptr<repository::FileRepository> repo_;
+    std::shared_ptr<repository::FileRepository> fileRepo_;
     std::shared_ptr<FileClient> client_;
 };
 

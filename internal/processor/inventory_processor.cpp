@@ -50,28 +50,18 @@ entities::InventoryMovement restock_movement(const entities::Outlet& outlet, con
 Result<entities::Outlet> InventoryProcessorImpl::ownedOutlet(const appcontext::Context& ctx,
                                                              const util::Uuid& outlet_id,
                                                              const util::Uuid& organization_id) {
-    auto outlet = outletRepo_->GetByID(ctx, outlet_id);
-    if (!outlet) return outlet;
-    if (outlet->organization_id != organization_id) return fail(Error::not_found());
-    return outlet;
+    return outletRepo_->GetByID(ctx, outlet_id, organization_id);
 }
 
 Result<entities::Product> InventoryProcessorImpl::ownedProduct(const appcontext::Context& ctx,
                                                                const util::Uuid& product_id,
                                                                const util::Uuid& organization_id) {
-    auto product = productRepo_->GetByID(ctx, product_id);
-    if (!product) return product;
-    if (product->organization_id != organization_id) return fail(Error::not_found());
-    return product;
+    return productRepo_->GetByID(ctx, product_id, organization_id);
 }
 
 Result<entities::Inventory> InventoryProcessorImpl::ownedRow(const appcontext::Context& ctx, const util::Uuid& id,
                                                              const util::Uuid& organization_id) {
-    auto row = inventoryRepo_->GetByID(ctx, id);
-    if (!row) return row;
-    auto outlet = ownedOutlet(ctx, row->outlet_id, organization_id);
-    if (!outlet) return fail(outlet.error().is_not_found() ? Error::not_found() : outlet.error());
-    return row;
+    return inventoryRepo_->GetByID(ctx, id, organization_id);
 }
 
 Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::outletRows(
@@ -140,11 +130,8 @@ Status InventoryProcessorImpl::Delete(const appcontext::Context& ctx, const util
 Result<models::InventoryResponse> InventoryProcessorImpl::GetByID(const appcontext::Context& ctx,
                                                                   const util::Uuid& id,
                                                                   const util::Uuid& organization_id) {
-    auto row = inventoryRepo_->GetWithRelations(ctx, id);
+    auto row = inventoryRepo_->GetWithRelations(ctx, id, organization_id);
     if (!row) return fail(row.error().wrap("inventory not found"));
-    if (!row->outlet || row->outlet->organization_id != organization_id) {
-        return fail(Error::not_found().wrap("inventory not found"));
-    }
     return to_model(*row);
 }
 
@@ -157,12 +144,11 @@ Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetByOutl
 
 Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetByProduct(
     const appcontext::Context& ctx, const util::Uuid& product_id, const util::Uuid& organization_id) {
-    auto rows = inventoryRepo_->GetByProduct(ctx, product_id);
+    auto rows = inventoryRepo_->GetByProduct(ctx, product_id, organization_id);
     if (!rows) return fail(rows.error().wrap("failed to get inventory by product"));
     std::vector<models::InventoryResponse> out;
-    for (const auto& r : *rows) {
-        if (r.outlet && r.outlet->organization_id == organization_id) out.push_back(to_model(r));
-    }
+    out.reserve(rows->size());
+    for (const auto& r : *rows) out.push_back(to_model(r));
     return out;
 }
 

@@ -19,9 +19,8 @@ Result<util::Uuid> callerOrganization(const appcontext::Context& ctx) {
 Result<entities::Outlet> OutletProcessorImpl::loadOwned(const appcontext::Context& ctx,
                                                         const util::Uuid& organization_id,
                                                         const util::Uuid& id) const {
-    auto outlet = outletRepo_->GetByID(ctx, id);
+    auto outlet = outletRepo_->GetByID(ctx, id, organization_id);
     if (!outlet) return fail(outlet.error().wrap("outlet not found"));
-    if (outlet->organization_id != organization_id) return fail(Error::not_found().wrap("outlet not found"));
     return outlet;
 }
 
@@ -45,7 +44,7 @@ Status OutletProcessorImpl::DeleteOutlet(const appcontext::Context& ctx, const u
     if (!org) return fail(org.error());
     auto outlet = loadOwned(ctx, *org, id);
     if (!outlet) return fail(outlet.error());
-    if (auto st = outletRepo_->Delete(ctx, id); !st) return fail(st.error().wrap("failed to delete outlet"));
+    if (auto st = outletRepo_->Delete(ctx, id, *org); !st) return fail(st.error().wrap("failed to delete outlet"));
     return ok();
 }
 

@@ -14,11 +14,8 @@ constexpr const char* kDefaultFooterHashtag = "#ThankYou";
 
 Result<entities::Outlet> OutletSettingProcessorImpl::callerOutlet(const appcontext::Context& ctx,
                                                                   const util::Uuid& outlet_id) {
-    auto outlet = outletRepo_->GetByID(ctx, outlet_id);
+    auto outlet = outletRepo_->GetByID(ctx, outlet_id, appcontext::CallerOrganizationID(ctx));
     if (!outlet) return fail(outlet.error().wrap("outlet not found"));
-    if (outlet->organization_id != appcontext::FromGinContext(ctx).OrganizationID) {
-        return fail(Error::not_found().wrap("outlet not found"));
-    }
     return outlet;
 }
 

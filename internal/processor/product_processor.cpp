@@ -5,24 +5,16 @@
 
 namespace pos::processor {
 
-namespace {
-
-util::Uuid callerOrganization(const appcontext::Context& ctx) { return appcontext::FromGinContext(ctx).OrganizationID; }
-
-}  // namespace
-
 Status ProductProcessorImpl::checkCategory(const appcontext::Context& ctx, const util::Uuid& category_id,
                                            const util::Uuid& organization_id) {
-    auto category = categoryRepo_->GetByID(ctx, category_id);
+    auto category = categoryRepo_->GetByID(ctx, category_id, organization_id);
     if (!category) return fail(category.error().wrap("invalid category"));
-    if (category->organization_id != organization_id) return fail(Error::not_found().wrap("invalid category"));
     return ok();
 }
 
 Result<entities::Product> ProductProcessorImpl::loadOwned(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto product = productRepo_->GetByID(ctx, id);
+    auto product = productRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!product) return fail(product.error().wrap("product not found"));
-    if (product->organization_id != callerOrganization(ctx)) return fail(Error::not_found().wrap("product not found"));
     return product;
 }
 
@@ -130,9 +122,8 @@ Status ProductProcessorImpl::DeleteProduct(const appcontext::Context& ctx, const
 
 Result<models::ProductResponse> ProductProcessorImpl::GetProductByID(const appcontext::Context& ctx,
                                                                      const util::Uuid& id) {
-    auto product = productRepo_->GetWithCategory(ctx, id);
+    auto product = productRepo_->GetWithCategory(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!product) return fail(product.error().wrap("product not found"));
-    if (product->organization_id != callerOrganization(ctx)) return fail(Error::not_found().wrap("product not found"));
     return mappers::ProductEntityToResponse(std::move(*product));
 }
 

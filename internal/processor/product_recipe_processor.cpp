@@ -80,9 +80,8 @@ Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl:
 Result<contract::ProductRecipeResponse> ProductRecipeProcessorImpl::Create(const appcontext::Context& ctx,
                                                                            const contract::CreateProductRecipeRequest& req,
                                                                            const util::Uuid& organization_id) {
-    auto product = productRepo_->GetByID(ctx, req.product_id);
+    auto product = productRepo_->GetByID(ctx, req.product_id, organization_id);
     if (!product) return fail(product.error().wrap("invalid product"));
-    if (product->organization_id != organization_id) return fail(Error::not_found().wrap("invalid product"));
     auto ingredient = ingredientRepo_->GetByID(ctx, req.ingredient_id, organization_id);
     if (!ingredient) return fail(ingredient.error().wrap("invalid ingredient"));
 

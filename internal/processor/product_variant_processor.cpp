@@ -6,18 +6,13 @@ namespace pos::processor {
 
 Result<entities::Product> ProductVariantProcessorImpl::ownedProduct(const appcontext::Context& ctx,
                                                                     const util::Uuid& product_id) {
-    auto product = productRepo_->GetByID(ctx, product_id);
-    if (!product) return fail(product.error());
-    if (product->organization_id != appcontext::FromGinContext(ctx).OrganizationID) return fail(Error::not_found());
-    return product;
+    return productRepo_->GetByID(ctx, product_id, appcontext::CallerOrganizationID(ctx));
 }
 
 Result<entities::ProductVariant> ProductVariantProcessorImpl::ownedVariant(const appcontext::Context& ctx,
                                                                            const util::Uuid& id) {
-    auto variant = productVariantRepo_->GetByID(ctx, id);
+    auto variant = productVariantRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!variant) return fail(variant.error().wrap("product variant not found"));
-    auto product = ownedProduct(ctx, variant->product_id);
-    if (!product) return fail(product.error().wrap("product variant not found"));
     return variant;
 }
 

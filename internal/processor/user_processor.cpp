@@ -5,24 +5,17 @@
 
 namespace pos::processor {
 
-Status RequireCallerOrganization(const appcontext::Context& ctx, const util::Uuid& userOrganizationID) {
-    if (appcontext::FromGinContext(ctx).OrganizationID != userOrganizationID)
-        return fail(Error::not_found().wrap("user not found"));
-    return ok();
-}
-
+// Another organization's user fails exactly as a missing one.
 Result<entities::User> UserProcessorImpl::loadOwnedUser(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto user = userRepo_->GetByID(ctx, id);
+    auto user = userRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!user) return fail(user.error().wrap("user not found"));
-    if (auto st = RequireCallerOrganization(ctx, user->organization_id); !st) return fail(st.error());
     return user;
 }
 
 Status UserProcessorImpl::requireOutletOf(const appcontext::Context& ctx, const util::Uuid& outletID,
                                           const util::Uuid& organizationID) {
-    auto outlet = outletRepo_->GetByID(ctx, outletID);
+    auto outlet = outletRepo_->GetByID(ctx, outletID, organizationID);
     if (!outlet) return fail(outlet.error().wrap("outlet not found"));
-    if (outlet->organization_id != organizationID) return fail(Error::not_found().wrap("outlet not found"));
     return ok();
 }
 
@@ -92,6 +85,13 @@ Result<models::UserResponse> UserProcessorImpl::GetUserByEmail(const appcontext:
     return mappers::UserEntityToResponse(*user);
 }
 
+Result<models::UserResponse> UserProcessorImpl::GetOrganizationUserByID(const appcontext::Context& ctx,
+                                                                        const util::Uuid& id) {
+    auto user = loadOwnedUser(ctx, id);
+    if (!user) return fail(user.error());
+    return mappers::UserEntityToResponse(*user);
+}
+
 Result<models::UserResponse> UserProcessorImpl::GetUserByID(const appcontext::Context& ctx, const util::Uuid& id) {
     auto user = userRepo_->GetByID(ctx, id);
     if (!user) return fail(user.error().wrap("user not found"));
@@ -156,6 +156,8 @@ Result<models::UserResponse> UserProcessorImpl::UpdateUserOutlet(const appcontex
     const auto callerID = appcontext::FromGinContext(ctx).UserID;
     auto user = userRepo_->GetByID(ctx, callerID);
     if (!user) return fail(user.error().wrap("user not found"));
+    // This route names another organization's outlet as such (the store's
+    // unscoped read), where every other route answers "not found".
     auto outlet = outletRepo_->GetByID(ctx, req.outlet_id);
     if (!outlet) return fail(outlet.error().wrap("outlet not found"));
     if (outlet->organization_id != user->organization_id)

@@ -40,6 +40,8 @@ public:
     virtual Status DeleteUser(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<models::UserResponse> GetUserByEmail(const appcontext::Context& ctx, const std::string& email) = 0;
     virtual Result<models::UserResponse> GetUserByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The user with this id in the caller's organization (the user routes' read).
+    virtual Result<models::UserResponse> GetOrganizationUserByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<entities::User> GetUserEntityByEmail(const appcontext::Context& ctx, const std::string& email) = 0;
     virtual Result<UserList> ListUsers(const appcontext::Context& ctx, const util::Uuid& organizationID,
                                        std::int64_t page, std::int64_t limit, const std::optional<std::string>& role,
@@ -52,9 +54,6 @@ public:
                                                           const models::UpdateUserOutletRequest& req) = 0;
 };
 
-// "user not found: record not found" unless the user belongs to the caller's
-// organization (request context).
-Status RequireCallerOrganization(const appcontext::Context& ctx, const util::Uuid& userOrganizationID);
 
 class UserProcessorImpl : public UserProcessor {
 public:
@@ -72,6 +71,7 @@ public:
     Status DeleteUser(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<models::UserResponse> GetUserByEmail(const appcontext::Context& ctx, const std::string& email) override;
     Result<models::UserResponse> GetUserByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<models::UserResponse> GetOrganizationUserByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<entities::User> GetUserEntityByEmail(const appcontext::Context& ctx, const std::string& email) override;
     Result<UserList> ListUsers(const appcontext::Context& ctx, const util::Uuid& organizationID, std::int64_t page,
                                std::int64_t limit, const std::optional<std::string>& role,

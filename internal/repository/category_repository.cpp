@@ -2,73 +2,61 @@
 
 #include <string>
 
-#include "internal/repository/columns.hpp"
+#include "internal/repository/paged_query.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
 
 namespace {
 
-const std::string kInsertCategory =
-    std::string("INSERT INTO categories (id, organization_id, name, description, business_type, metadata, "
-                "created_at, updated_at) "
+const std::string kSelectCategories = std::string("SELECT ") + kCategoryColumns + " FROM categories";
+
+const db::Statement kInsertCategory{
+    "category_insert",
+    std::string("INSERT INTO categories (id, organization_id, name, description, business_type, metadata, created_at, "
+                "updated_at) "
                 "VALUES ($1, $2, $3, $4, COALESCE(NULLIF($5, ''), 'restaurant'), COALESCE($6::jsonb, '{}'), now(), "
                 "now()) RETURNING ") +
-    kCategoryColumns;
-const std::string kUpdateCategory =
-    std::string("UPDATE categories SET organization_id = $2, name = $3, description = $4, business_type = $5, "
-                "metadata = $6::jsonb, updated_at = now() WHERE id = $1 RETURNING ") +
-    kCategoryColumns;
-constexpr const char* kDeleteCategory = "DELETE FROM categories WHERE id = $1";
-const std::string kSelectCategoryById =
-    std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = $1 ORDER BY id LIMIT 1";
-const std::string kSelectCategoryByName = std::string("SELECT ") + kCategoryColumns +
-                                          " FROM categories WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1";
-const std::string kSelectCategoriesByOrganization = std::string("SELECT ") + kCategoryColumns +
-                                                    " FROM categories WHERE organization_id = $1 ORDER BY created_at, id";
-const std::string kSelectCategoriesByBusinessType = std::string("SELECT ") + kCategoryColumns +
-                                                    " FROM categories WHERE business_type = $1 ORDER BY created_at, id";
-constexpr const char* kCountCategoriesByName = "SELECT count(*) FROM categories WHERE organization_id = $1 AND name = $2";
-constexpr const char* kCountCategoriesByNameExcept =
-    "SELECT count(*) FROM categories WHERE organization_id = $1 AND name = $2 AND id != $3";
-constexpr const char* kSelectCategoryProductIds = "SELECT id FROM products WHERE category_id = $1 ORDER BY id";
+        kCategoryColumns};
+const db::Statement kUpdateCategory{
+    "category_update",
+    std::string("UPDATE categories SET name = $3, description = $4, business_type = $5, metadata = $6::jsonb, "
+                "updated_at = now() WHERE id = $1 AND organization_id = $2 RETURNING ") +
+        kCategoryColumns};
+const db::Statement kDeleteCategory{"category_delete",
+                                    "DELETE FROM categories WHERE id = $1 AND organization_id = $2"};
+const db::Statement kSelectCategoryById{"category_get_by_id",
+                                        kSelectCategories + " WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
+const db::Statement kSelectCategoryByName{
+    "category_get_by_name", kSelectCategories + " WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1"};
+const db::Statement kSelectCategoriesByOrganization{
+    "category_list_by_organization", kSelectCategories + " WHERE organization_id = $1 ORDER BY created_at, id"};
+const db::Statement kSelectCategoriesByBusinessType{
+    "category_list_by_business_type", kSelectCategories + " WHERE business_type = $1 ORDER BY created_at, id"};
+const db::Statement kCountCategoriesByName{
+    "category_count_by_name", "SELECT count(*) FROM categories WHERE organization_id = $1 AND name = $2"};
+const db::Statement kCountCategoriesByNameExcept{
+    "category_count_by_name_except",
+    "SELECT count(*) FROM categories WHERE organization_id = $1 AND name = $2 AND id != $3"};
+const db::Statement kSelectCategoryProductIds{"category_product_ids",
+                                              "SELECT id FROM products WHERE category_id = $1 ORDER BY id"};
 
 // Count and List: one condition per filter key, from this fixed set.
-constexpr const char* kCountCategories = "SELECT count(*) FROM categories";
-constexpr const char* kOrganizationCondition = "organization_id = ";
-constexpr const char* kBusinessTypeCondition = "business_type = ";
-constexpr const char* kSearchCondition = "(name ILIKE {p} OR description ILIKE {p})";
-constexpr const char* kListOrder = " ORDER BY created_at, id";
-
-Result<std::string> build_where(const Filters& filters, db::Params& params) {
-    std::string where;
+Result<PagedQuery> list_query(const Filters& filters) {
+    PagedQuery q("categories", kCategoryColumns);
     for (const auto& [key, value] : filters) {
-        where += where.empty() ? " WHERE " : " AND ";
-        const std::string ph = params.next_placeholder();
         if (key == "search") {
-            where += FillPlaceholder(kSearchCondition, ph);
-            params.add("%" + value + "%");
+            q.where("(name ILIKE {p} OR description ILIKE {p})", "%" + value + "%");
         } else if (key == "organization_id") {
-            where += kOrganizationCondition + ph;
-            params.add(value);
+            q.where("organization_id = {p}", value);
         } else if (key == "business_type") {
-            where += kBusinessTypeCondition + ph;
-            params.add(value);
+            q.where("business_type = {p}", value);
         } else {
             return fail(Error::invalid("unknown filter column: " + key));
         }
     }
-    return where;
-}
-
-Result<std::vector<entities::Category>> scan_categories(const db::Rows& res) {
-    std::vector<entities::Category> out;
-    out.reserve(res.size());
-    for (const auto& r : res) {
-        auto c = ScanCategoryRow(r);
-        if (!c) return fail(c.error());
-        out.push_back(std::move(*c));
-    }
-    return out;
+    q.order_by("created_at, id");
+    return q;
 }
 
 db::Params write_params(const entities::Category& c) {
@@ -82,47 +70,45 @@ db::Params write_params(const entities::Category& c) {
     return p;
 }
 
+util::Uuid scan_id(const db::Row& row, std::string_view prefix) { return RowReader(row, prefix).uuid("id"); }
+
 }  // namespace
 
-Result<entities::Category> ScanCategoryRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::Category> ScanCategoryRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
     entities::Category c;
-    c.id = db::get_uuid(r, col("id").c_str());
-    c.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    c.name = db::get_text(r, col("name").c_str());
-    c.description = db::get_opt_text(r, col("description").c_str());
-    c.business_type = db::get_text(r, col("business_type").c_str());
-    auto metadata = db::get_metadata(r, col("metadata").c_str());
+    c.id = r.uuid("id");
+    c.organization_id = r.uuid("organization_id");
+    c.name = r.text("name");
+    c.description = r.opt_text("description");
+    c.business_type = r.text("business_type");
+    auto metadata = r.metadata("metadata");
     if (!metadata) return fail(metadata.error());
     c.metadata = std::move(*metadata);
-    c.created_at = db::get_time(r, col("created_at").c_str());
-    c.updated_at = db::get_time(r, col("updated_at").c_str());
+    c.created_at = r.time("created_at");
+    c.updated_at = r.time("updated_at");
     return c;
 }
 
 Result<std::int64_t> CategoryRepositoryImpl::Count(const appcontext::Context& ctx, const Filters& filters) {
-    db::Params params;
-    auto where = build_where(filters, params);
-    if (!where) return fail(where.error());
-    const std::string sql = kCountCategories + *where;
-    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return db::first_int(s.exec(sql, params));
-    });
+    auto q = list_query(filters);
+    if (!q) return fail(q.error());
+    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> { return q->count(s); });
 }
 
 Status CategoryRepositoryImpl::Create(const appcontext::Context& ctx, entities::Category& category) {
     category.BeforeCreate();
-    auto stored = db_->run<entities::Category>(ctx, [&](db::Session& s) -> Result<entities::Category> {
-        return ScanCategoryRow(s.exec(kInsertCategory, write_params(category))[0]);
-    });
+    auto stored = db_->run<entities::Category>(
+        ctx, [&](db::Session& s) { return ScanOne(s.exec(kInsertCategory, write_params(category)), ScanCategoryRow); });
     if (!stored) return fail(stored.error());
     category = std::move(*stored);
     return ok();
 }
 
-Status CategoryRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
+Status CategoryRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
+                                      const util::Uuid& organization_id) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec(kDeleteCategory, db::Params().add(id));
+        s.exec(kDeleteCategory, db::Params().add(id).add(organization_id));
         return ok();
     });
 }
@@ -134,54 +120,49 @@ Result<bool> CategoryRepositoryImpl::ExistsByName(const appcontext::Context& ctx
         auto res = exclude_id
                        ? s.exec(kCountCategoriesByNameExcept, db::Params().add(organization_id).add(name).add(*exclude_id))
                        : s.exec(kCountCategoriesByName, db::Params().add(organization_id).add(name));
-        return db::first_int(res) > 0;
+        return ScanCount(res) > 0;
     });
 }
 
 Result<std::vector<entities::Category>> CategoryRepositoryImpl::GetByBusinessType(const appcontext::Context& ctx,
                                                                                   const std::string& business_type) {
-    return db_->run<std::vector<entities::Category>>(
-        ctx, [&](db::Session& s) -> Result<std::vector<entities::Category>> {
-            return scan_categories(s.exec(kSelectCategoriesByBusinessType, db::Params().add(business_type)));
-        });
+    return db_->run<std::vector<entities::Category>>(ctx, [&](db::Session& s) {
+        return ScanRows(s.exec(kSelectCategoriesByBusinessType, db::Params().add(business_type)), ScanCategoryRow);
+    });
 }
 
-Result<entities::Category> CategoryRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return db_->run<entities::Category>(ctx, [&](db::Session& s) -> Result<entities::Category> {
-        auto res = s.exec_prepared("category_get_by_id", kSelectCategoryById, db::Params().add(id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanCategoryRow(res[0]);
+Result<entities::Category> CategoryRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                           const util::Uuid& organization_id) {
+    return db_->run<entities::Category>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectCategoryById, db::Params().add(id).add(organization_id)), ScanCategoryRow);
     });
 }
 
 Result<entities::Category> CategoryRepositoryImpl::GetByName(const appcontext::Context& ctx,
                                                              const util::Uuid& organization_id,
                                                              const std::string& name) {
-    return db_->run<entities::Category>(ctx, [&](db::Session& s) -> Result<entities::Category> {
-        auto res = s.exec(kSelectCategoryByName, db::Params().add(organization_id).add(name));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanCategoryRow(res[0]);
+    return db_->run<entities::Category>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectCategoryByName, db::Params().add(organization_id).add(name)), ScanCategoryRow);
     });
 }
 
 Result<std::vector<entities::Category>> CategoryRepositoryImpl::GetByOrganization(const appcontext::Context& ctx,
                                                                                   const util::Uuid& organization_id) {
-    return db_->run<std::vector<entities::Category>>(
-        ctx, [&](db::Session& s) -> Result<std::vector<entities::Category>> {
-            return scan_categories(s.exec(kSelectCategoriesByOrganization, db::Params().add(organization_id)));
-        });
+    return db_->run<std::vector<entities::Category>>(ctx, [&](db::Session& s) {
+        return ScanRows(s.exec(kSelectCategoriesByOrganization, db::Params().add(organization_id)), ScanCategoryRow);
+    });
 }
 
 Result<entities::Category> CategoryRepositoryImpl::GetWithProducts(const appcontext::Context& ctx,
-                                                                   const util::Uuid& id) {
+                                                                   const util::Uuid& id,
+                                                                   const util::Uuid& organization_id) {
     return db_->run<entities::Category>(ctx, [&](db::Session& s) -> Result<entities::Category> {
-        auto res = s.exec_prepared("category_get_by_id", kSelectCategoryById, db::Params().add(id));
-        if (res.empty()) return fail(Error::not_found());
-        auto category = ScanCategoryRow(res[0]);
+        auto category =
+            ScanOne(s.exec(kSelectCategoryById, db::Params().add(id).add(organization_id)), ScanCategoryRow);
         if (!category) return category;
-        for (const auto& r : s.exec(kSelectCategoryProductIds, db::Params().add(id))) {
-            category->product_ids.push_back(db::get_uuid(r, "id"));
-        }
+        auto ids = ScanRows(s.exec(kSelectCategoryProductIds, db::Params().add(id)), scan_id);
+        if (!ids) return fail(ids.error());
+        category->product_ids = std::move(*ids);
         return category;
     });
 }
@@ -189,29 +170,15 @@ Result<entities::Category> CategoryRepositoryImpl::GetWithProducts(const appcont
 Result<PagedRows<entities::Category>> CategoryRepositoryImpl::List(const appcontext::Context& ctx,
                                                                    const Filters& filters, std::int64_t limit,
                                                                    std::int64_t offset) {
-    db::Params params;
-    auto where = build_where(filters, params);
-    if (!where) return fail(where.error());
-    const std::string count_sql = kCountCategories + *where;
-    db::Params page_params = params;
-    const std::string page_sql = std::string("SELECT ") + kCategoryColumns + " FROM categories" + *where + kListOrder +
-                                 AddLimitOffset(page_params, limit, offset);
-    return db_->run<PagedRows<entities::Category>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Category>> {
-        PagedRows<entities::Category> out;
-        out.total = db::first_int(s.exec(count_sql, params));
-        auto rows = scan_categories(s.exec(page_sql, page_params));
-        if (!rows) return fail(rows.error());
-        out.rows = std::move(*rows);
-        return out;
-    });
+    auto q = list_query(filters);
+    if (!q) return fail(q.error());
+    return db_->run<PagedRows<entities::Category>>(
+        ctx, [&](db::Session& s) { return q->run_window(s, limit, offset, ScanCategoryRow); });
 }
 
 Status CategoryRepositoryImpl::Update(const appcontext::Context& ctx, entities::Category& category) {
-    auto stored = db_->run<entities::Category>(ctx, [&](db::Session& s) -> Result<entities::Category> {
-        auto res = s.exec(kUpdateCategory, write_params(category));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanCategoryRow(res[0]);
-    });
+    auto stored = db_->run<entities::Category>(
+        ctx, [&](db::Session& s) { return ScanOne(s.exec(kUpdateCategory, write_params(category)), ScanCategoryRow); });
     if (!stored) return fail(stored.error());
     category = std::move(*stored);
     return ok();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
@@ -24,7 +25,7 @@ namespace pos::repository {
 inline constexpr const char* kCategoryColumns =
     "id, organization_id, name, description, business_type, metadata, created_at, updated_at";
 // Reads one row selected with kCategoryColumns (prefix as for ScanUnitRow).
-Result<entities::Category> ScanCategoryRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::Category> ScanCategoryRow(const db::Row& r, std::string_view prefix = "");
 
 // Filters of Count and List: equality on "organization_id" and "business_type"
 // (column = value), and "search", matched against name or description (ILIKE,
@@ -36,25 +37,28 @@ public:
     virtual Result<std::int64_t> Count(const appcontext::Context& ctx, const Filters& filters) = 0;
     // Inserts the record (a nil id gets a fresh one); afterwards it holds the stored row.
     virtual Status Create(const appcontext::Context& ctx, entities::Category& category) = 0;
-    // Hard delete of the row with this id; deleting nothing is no error.
-    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // Hard delete of the organization's row with this id; deleting nothing is no error.
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
     // Whether the organization has a category of this exact name, leaving out exclude_id.
     virtual Result<bool> ExistsByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                       const std::string& name, const std::optional<util::Uuid>& exclude_id) = 0;
     virtual Result<std::vector<entities::Category>> GetByBusinessType(const appcontext::Context& ctx,
                                                                       const std::string& business_type) = 0;
-    // The row with this id, whatever its organization: callers check tenancy.
-    virtual Result<entities::Category> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The organization's row with this id; another organization's row is not found.
+    virtual Result<entities::Category> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                               const util::Uuid& organization_id) = 0;
     virtual Result<entities::Category> GetByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                                  const std::string& name) = 0;
     virtual Result<std::vector<entities::Category>> GetByOrganization(const appcontext::Context& ctx,
                                                                       const util::Uuid& organization_id) = 0;
     // As GetByID, with product_ids filled from the products naming the category.
-    virtual Result<entities::Category> GetWithProducts(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<entities::Category> GetWithProducts(const appcontext::Context& ctx, const util::Uuid& id,
+                                                       const util::Uuid& organization_id) = 0;
     // The Count conditions, then one page of the matches with the total.
     virtual Result<PagedRows<entities::Category>> List(const appcontext::Context& ctx, const Filters& filters,
                                                        std::int64_t limit, std::int64_t offset) = 0;
-    // Saves every column of the record by its id (updated_at becomes now).
+    // Saves every column of the record by its id and organization (updated_at
+    // becomes now); no such row fails with Error::not_found().
     virtual Status Update(const appcontext::Context& ctx, entities::Category& category) = 0;
 };
 
@@ -64,17 +68,19 @@ public:
 
     Result<std::int64_t> Count(const appcontext::Context& ctx, const Filters& filters) override;
     Status Create(const appcontext::Context& ctx, entities::Category& category) override;
-    Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
     Result<bool> ExistsByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                               const std::string& name, const std::optional<util::Uuid>& exclude_id) override;
     Result<std::vector<entities::Category>> GetByBusinessType(const appcontext::Context& ctx,
                                                               const std::string& business_type) override;
-    Result<entities::Category> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::Category> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                       const util::Uuid& organization_id) override;
     Result<entities::Category> GetByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                          const std::string& name) override;
     Result<std::vector<entities::Category>> GetByOrganization(const appcontext::Context& ctx,
                                                               const util::Uuid& organization_id) override;
-    Result<entities::Category> GetWithProducts(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::Category> GetWithProducts(const appcontext::Context& ctx, const util::Uuid& id,
+                                               const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Category>> List(const appcontext::Context& ctx, const Filters& filters,
                                                std::int64_t limit, std::int64_t offset) override;
     Status Update(const appcontext::Context& ctx, entities::Category& category) override;

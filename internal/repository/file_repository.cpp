@@ -1,5 +1,7 @@
 #include "internal/repository/file_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <array>
 #include <string>
 
@@ -21,10 +23,15 @@ constexpr const char* kInsertFile =
     "file_type, upload_path, is_public, metadata, created_at, updated_at) "
     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11::jsonb, now(), now()) RETURNING " FILE_COLUMNS;
 constexpr const char* kDeleteFile = "DELETE FROM files WHERE id = $1";
-constexpr const char* kCountFilesByName = "SELECT count(*) FROM files WHERE file_name = $1";
+const db::Statement kCountFilesByName{"file_count_by_name",
+    "SELECT count(*) FROM files WHERE file_name = $1"};
 constexpr const char* kSelectFileByName =
     "SELECT " FILE_COLUMNS " FROM files WHERE file_name = $1 ORDER BY id LIMIT 1";
-constexpr const char* kSelectFileById = "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 ORDER BY id LIMIT 1";
+const db::Statement kSelectFileById{"file_get_by_id",
+    "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectOrganizationFileById{
+    "file_get_by_id_in_organization",
+    "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
 constexpr const char* kSelectFilesByOrganization = "SELECT " FILE_COLUMNS " FROM files WHERE organization_id = $1";
 constexpr const char* kSelectFilesByUser = "SELECT " FILE_COLUMNS " FROM files WHERE user_id = $1";
 constexpr const char* kCountFilesWhere = "SELECT count(*) FROM files";
@@ -36,24 +43,24 @@ constexpr const char* kUpdateFile =
 
 #undef FILE_COLUMNS
 
-Result<entities::File> scan_file(const db::Row& r) {
+Result<entities::File> ScanFileRow(const db::Row& r, std::string_view prefix = "") {
     entities::File f;
-    f.id = db::get_uuid(r, "id");
-    f.organization_id = db::get_uuid(r, "organization_id");
-    f.user_id = db::get_uuid(r, "user_id");
-    f.file_name = db::get_text(r, "file_name");
-    f.original_name = db::get_text(r, "original_name");
-    f.file_url = db::get_text(r, "file_url");
-    f.file_size = db::get_int(r, "file_size");
-    f.mime_type = db::get_text(r, "mime_type");
-    f.file_type = db::get_text(r, "file_type");
-    f.upload_path = db::get_text(r, "upload_path");
-    f.is_public = db::get_bool(r, "is_public");
-    auto metadata = db::get_metadata(r, "metadata");
+    f.id = RowReader(r).uuid("id");
+    f.organization_id = RowReader(r).uuid("organization_id");
+    f.user_id = RowReader(r).uuid("user_id");
+    f.file_name = RowReader(r).text("file_name");
+    f.original_name = RowReader(r).text("original_name");
+    f.file_url = RowReader(r).text("file_url");
+    f.file_size = RowReader(r).integer("file_size");
+    f.mime_type = RowReader(r).text("mime_type");
+    f.file_type = RowReader(r).text("file_type");
+    f.upload_path = RowReader(r).text("upload_path");
+    f.is_public = RowReader(r).boolean("is_public");
+    auto metadata = RowReader(r).metadata("metadata");
     if (!metadata) return fail(metadata.error());
     f.metadata = std::move(*metadata);
-    f.created_at = db::get_time(r, "created_at");
-    f.updated_at = db::get_time(r, "updated_at");
+    f.created_at = RowReader(r).time("created_at");
+    f.updated_at = RowReader(r).time("updated_at");
     return f;
 }
 
@@ -61,7 +68,7 @@ Result<std::vector<entities::File>> scan_files(const db::Rows& res) {
     std::vector<entities::File> out;
     out.reserve(res.size());
     for (const auto& r : res) {
-        auto f = scan_file(r);
+        auto f = ScanFileRow(r);
         if (!f) return fail(f.error());
         out.push_back(std::move(*f));
     }
@@ -83,7 +90,7 @@ Status FileRepositoryImpl::Create(const appcontext::Context& ctx, entities::File
     // An absent map is written as the JSON text null, as a save writes it too.
     p.add_json(file.metadata);
     auto stored = db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        return scan_file(s.exec(kInsertFile, p)[0]);
+        return ScanFileRow(s.exec(kInsertFile, p)[0]);
     });
     if (!stored) return fail(stored.error());
     file = std::move(*stored);
@@ -99,8 +106,8 @@ Status FileRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uu
 
 Result<bool> FileRepositoryImpl::ExistsByFileName(const appcontext::Context& ctx, const std::string& file_name) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        auto res = s.exec_prepared("file_count_by_name", kCountFilesByName, db::Params().add(file_name));
-        return db::first_int(res) > 0;
+        auto res = s.exec(kCountFilesByName, db::Params().add(file_name));
+        return ScanCount(res) > 0;
     });
 }
 
@@ -109,15 +116,22 @@ Result<entities::File> FileRepositoryImpl::GetByFileName(const appcontext::Conte
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
         auto res = s.exec(kSelectFileByName, db::Params().add(file_name));
         if (res.empty()) return fail(Error::not_found());
-        return scan_file(res[0]);
+        return ScanFileRow(res[0]);
     });
 }
 
 Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        auto res = s.exec_prepared("file_get_by_id", kSelectFileById, db::Params().add(id));
+        auto res = s.exec(kSelectFileById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
-        return scan_file(res[0]);
+        return ScanFileRow(res[0]);
+    });
+}
+
+Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                   const util::Uuid& organization_id) {
+    return db_->run<entities::File>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationFileById, db::Params().add(id).add(organization_id)), ScanFileRow);
     });
 }
 
@@ -150,7 +164,7 @@ Result<PagedRows<entities::File>> FileRepositoryImpl::List(const appcontext::Con
                                  offset_ph + " LIMIT " + limit_ph;
     return db_->run<PagedRows<entities::File>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::File>> {
         PagedRows<entities::File> page;
-        page.total = db::first_int(s.exec(count_sql, params));
+        page.total = ScanCount(s.exec(count_sql, params));
         auto rows = scan_files(s.exec(page_sql, page_params));
         if (!rows) return fail(rows.error());
         page.rows = std::move(*rows);
@@ -167,7 +181,7 @@ Status FileRepositoryImpl::Update(const appcontext::Context& ctx, entities::File
     auto stored = db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
         auto res = s.exec(kUpdateFile, p);
         if (res.empty()) return fail(Error::not_found());
-        return scan_file(res[0]);
+        return ScanFileRow(res[0]);
     });
     if (!stored) return fail(stored.error());
     file = std::move(*stored);

@@ -30,6 +30,9 @@ public:
     virtual Result<entities::File> GetByFileName(const appcontext::Context& ctx, const std::string& file_name) = 0;
     // The row with this id, whatever its organization: callers check tenancy.
     virtual Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The organization's file with this id; another organization's file is not found.
+    virtual Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                           const util::Uuid& organization_id) = 0;
     // Every row of the organization (or of the user), unpaged, in no defined order.
     virtual Result<std::vector<entities::File>> GetByOrganizationID(const appcontext::Context& ctx,
                                                                     const util::Uuid& organization_id) = 0;
@@ -52,6 +55,8 @@ public:
     Result<bool> ExistsByFileName(const appcontext::Context& ctx, const std::string& file_name) override;
     Result<entities::File> GetByFileName(const appcontext::Context& ctx, const std::string& file_name) override;
     Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                   const util::Uuid& organization_id) override;
     Result<std::vector<entities::File>> GetByOrganizationID(const appcontext::Context& ctx,
                                                             const util::Uuid& organization_id) override;
     Result<std::vector<entities::File>> GetByUserID(const appcontext::Context& ctx,

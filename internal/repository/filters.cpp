@@ -20,6 +20,16 @@ Result<std::string> BuildEqualityWhere(const Filters& filters, std::span<const s
     return where;
 }
 
+Status AddEqualityFilters(PagedQuery& q, const Filters& filters, std::span<const std::string_view> allowed) {
+    for (const auto& [column, value] : filters) {
+        if (std::find(allowed.begin(), allowed.end(), column) == allowed.end()) {
+            return fail(Error::invalid("unknown filter column: " + column));
+        }
+        q.where(column + " = {p}", value);
+    }
+    return ok();
+}
+
 Result<FilteredPageQuery> BuildFilteredPage(std::string_view table, std::string_view columns, const Filters& filters,
                                             std::span<const std::string_view> allowed, std::string_view order_by,
                                             std::int64_t limit, std::int64_t offset) {

@@ -21,6 +21,10 @@ namespace pos::repository {
 using Filters = std::map<std::string, std::string>;
 
 
+// Adds "column = {p}" to the query for every filter, in key order. A key that
+// is not one of the allowed columns fails.
+Status AddEqualityFilters(PagedQuery& q, const Filters& filters, std::span<const std::string_view> allowed);
+
 // " WHERE a = $1 AND b = $2" (empty when there are no filters), adding the
 // values to params. A key that is not one of the allowed columns fails.
 Result<std::string> BuildEqualityWhere(const Filters& filters, std::span<const std::string_view> allowed,

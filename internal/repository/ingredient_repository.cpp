@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/repository/columns.hpp"
+#include "internal/repository/scan.hpp"
 #include "internal/repository/unit_repository.hpp"
 #include "internal/util/shapes.hpp"
 
@@ -25,13 +26,13 @@ const std::string kInsertIngredient =
                 "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, COALESCE(NULLIF($9::boolean, false), true), "
                 "COALESCE($10::jsonb, '{}'), now(), now()) RETURNING ") +
     kIngredientColumns;
-const std::string kSelectIngredientById =
-    kSelectWithUnit + " WHERE ingredients.id = $1 AND ingredients.organization_id = $2 ORDER BY ingredients.id LIMIT 1";
+const db::Statement kSelectIngredientById{"ingredient_get_by_id",
+    kSelectWithUnit + " WHERE ingredients.id = $1 AND ingredients.organization_id = $2 ORDER BY ingredients.id LIMIT 1"};
 constexpr const char* kUpdateIngredient =
     "UPDATE ingredients SET outlet_id = $3, name = $4, unit_id = $5, cost = $6, stock = $7, is_semi_finished = $8, "
     "is_active = $9, metadata = $10::jsonb, updated_at = now() WHERE id = $1 AND organization_id = $2";
-constexpr const char* kAddIngredientStock =
-    "UPDATE ingredients SET stock = stock + $2, updated_at = now() WHERE id = $1 AND organization_id = $3";
+const db::Statement kAddIngredientStock{"ingredient_add_stock",
+    "UPDATE ingredients SET stock = stock + $2, updated_at = now() WHERE id = $1 AND organization_id = $3"};
 constexpr const char* kDeleteIngredient = "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2";
 
 // GetAll: the fixed condition, then the optional ones.
@@ -49,7 +50,7 @@ Result<entities::Ingredient> scan_with_unit(const db::Row& r) {
     auto ing = ScanIngredientRow(r);
     if (!ing) return ing;
     const std::string unit_id_col = std::string(kUnitPrefix) + "id";
-    if (!db::is_null(r, unit_id_col)) ing->unit = ScanUnitRow(r, kUnitPrefix);
+    if (!RowReader(r).is_null(unit_id_col)) ing->unit = ScanUnitRow(r, kUnitPrefix);
     return ing;
 }
 
@@ -63,23 +64,23 @@ db::Params column_params(const entities::Ingredient& i) {
 
 }  // namespace
 
-Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::Ingredient i;
-    i.id = db::get_uuid(r, col("id").c_str());
-    i.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    i.outlet_id = db::get_opt_uuid(r, col("outlet_id").c_str());
-    i.name = db::get_text(r, col("name").c_str());
-    i.unit_id = db::get_uuid(r, col("unit_id").c_str());
-    i.cost = db::get_double(r, col("cost").c_str());
-    i.stock = db::get_double(r, col("stock").c_str());
-    i.is_semi_finished = db::get_bool(r, col("is_semi_finished").c_str());
-    i.is_active = db::get_bool(r, col("is_active").c_str());
-    auto metadata = db::get_metadata(r, col("metadata").c_str());
+    i.id = rr.uuid("id");
+    i.organization_id = rr.uuid("organization_id");
+    i.outlet_id = rr.opt_uuid("outlet_id");
+    i.name = rr.text("name");
+    i.unit_id = rr.uuid("unit_id");
+    i.cost = rr.number("cost");
+    i.stock = rr.number("stock");
+    i.is_semi_finished = rr.boolean("is_semi_finished");
+    i.is_active = rr.boolean("is_active");
+    auto metadata = rr.metadata("metadata");
     if (!metadata) return fail(metadata.error());
     i.metadata = std::move(*metadata);
-    i.created_at = db::get_time(r, col("created_at").c_str());
-    i.updated_at = db::get_time(r, col("updated_at").c_str());
+    i.created_at = rr.time("created_at");
+    i.updated_at = rr.time("updated_at");
     return i;
 }
 
@@ -136,7 +137,7 @@ Result<PagedRows<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
     return db_->run<PagedRows<entities::Ingredient>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::Ingredient>> {
             PagedRows<entities::Ingredient> out;
-            out.total = db::first_int(s.exec(count_sql, params));
+            out.total = ScanCount(s.exec(count_sql, params));
             auto res = s.exec(page_sql, page_params);
             out.rows.reserve(res.size());
             for (const auto& r : res) {
@@ -151,7 +152,7 @@ Result<PagedRows<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
 Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                                const util::Uuid& organization_id) {
     return db_->run<entities::Ingredient>(ctx, [&](db::Session& s) -> Result<entities::Ingredient> {
-        auto res = s.exec_prepared("ingredient_get_by_id", kSelectIngredientById,
+        auto res = s.exec(kSelectIngredientById,
                                    db::Params().add(id).add(organization_id));
         if (res.empty()) return fail(Error::not_found());
         return scan_with_unit(res[0]);
@@ -171,7 +172,7 @@ Status IngredientRepositoryImpl::Update(const appcontext::Context& ctx, entities
 Status IngredientRepositoryImpl::UpdateStock(const appcontext::Context& ctx, const util::Uuid& id, double quantity,
                                              const util::Uuid& organization_id) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        auto res = s.exec_prepared("ingredient_add_stock", kAddIngredientStock,
+        auto res = s.exec(kAddIngredientStock,
                                    db::Params().add(id).add(quantity).add(organization_id));
         if (res.affected_rows() == 0) return fail(no_rows_affected());
         return ok();

@@ -24,7 +24,7 @@ inline constexpr const char* kIngredientColumns =
     "created_at, updated_at";
 // Reads one row selected with kIngredientColumns (prefix as for ScanUnitRow); the
 // unit is not loaded.
-Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::Ingredient> ScanIngredientRow(const db::Row& r, std::string_view prefix = "");
 
 class IngredientRepository {
 public:

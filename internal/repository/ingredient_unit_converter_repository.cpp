@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/repository/columns.hpp"
+#include "internal/repository/scan.hpp"
 #include "internal/repository/ingredient_repository.hpp"
 #include "internal/repository/unit_conversion.hpp"
 #include "internal/repository/unit_repository.hpp"
@@ -42,11 +43,11 @@ const std::string kSelectConverterById =
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.id = $1 AND ingredient_unit_converters.organization_id = $2"
     " ORDER BY ingredient_unit_converters.id LIMIT 1";
-const std::string kSelectActiveConverter =
+const db::Statement kSelectActiveConverter{"ingredient_unit_converter_active",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.from_unit_id = $2"
     " AND ingredient_unit_converters.to_unit_id = $3 AND ingredient_unit_converters.organization_id = $4"
-    " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.id LIMIT 1";
+    " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.id LIMIT 1"};
 const std::string kSelectActiveConvertersOfIngredient =
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.organization_id = $2"
@@ -76,21 +77,21 @@ constexpr const char* kListOrder = " ORDER BY ingredient_unit_converters.created
 
 entities::IngredientUnitConverter scan_converter(const db::Row& r) {
     entities::IngredientUnitConverter c;
-    c.id = db::get_uuid(r, "id");
-    c.organization_id = db::get_uuid(r, "organization_id");
-    c.ingredient_id = db::get_uuid(r, "ingredient_id");
-    c.from_unit_id = db::get_uuid(r, "from_unit_id");
-    c.to_unit_id = db::get_uuid(r, "to_unit_id");
-    c.conversion_factor = db::get_double(r, "conversion_factor");
-    c.is_active = db::get_bool(r, "is_active");
-    c.created_at = db::get_time(r, "created_at");
-    c.updated_at = db::get_time(r, "updated_at");
-    c.created_by = db::get_uuid(r, "created_by");
-    c.updated_by = db::get_uuid(r, "updated_by");
+    c.id = RowReader(r).uuid("id");
+    c.organization_id = RowReader(r).uuid("organization_id");
+    c.ingredient_id = RowReader(r).uuid("ingredient_id");
+    c.from_unit_id = RowReader(r).uuid("from_unit_id");
+    c.to_unit_id = RowReader(r).uuid("to_unit_id");
+    c.conversion_factor = RowReader(r).number("conversion_factor");
+    c.is_active = RowReader(r).boolean("is_active");
+    c.created_at = RowReader(r).time("created_at");
+    c.updated_at = RowReader(r).time("updated_at");
+    c.created_by = RowReader(r).uuid("created_by");
+    c.updated_by = RowReader(r).uuid("updated_by");
     return c;
 }
 
-bool has_related(const db::Row& r, const char* prefix) { return !db::is_null(r, std::string(prefix) + "id"); }
+bool has_related(const db::Row& r, const char* prefix) { return !RowReader(r, prefix).is_null("id"); }
 
 // A row of kSelectWithRelations; the ingredient only when asked for.
 Result<entities::IngredientUnitConverter> scan_with_relations(const db::Row& r, bool with_ingredient) {
@@ -189,8 +190,7 @@ Result<entities::IngredientUnitConverter> IngredientUnitConverterRepositoryImpl:
     const util::Uuid& to_unit_id, const util::Uuid& organization_id) {
     return db_->run<entities::IngredientUnitConverter>(
         ctx, [&](db::Session& s) -> Result<entities::IngredientUnitConverter> {
-            auto res = s.exec_prepared(
-                "ingredient_unit_converter_active", kSelectActiveConverter,
+            auto res = s.exec(kSelectActiveConverter,
                 db::Params().add(ingredient_id).add(from_unit_id).add(to_unit_id).add(organization_id));
             if (res.empty()) return fail(Error::not_found());
             return scan_with_relations(res[0], true);
@@ -235,7 +235,7 @@ Result<PagedRows<entities::IngredientUnitConverter>> IngredientUnitConverterRepo
     return db_->run<PagedRows<entities::IngredientUnitConverter>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::IngredientUnitConverter>> {
             PagedRows<entities::IngredientUnitConverter> out;
-            out.total = db::first_int(s.exec(count_sql, params));
+            out.total = ScanCount(s.exec(count_sql, params));
             auto rows = scan_all(s.exec(page_sql, page_params), true);
             if (!rows) return fail(rows.error());
             out.rows = std::move(*rows);

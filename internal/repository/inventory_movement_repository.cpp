@@ -1,5 +1,7 @@
 #include "internal/repository/inventory_movement_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -36,11 +38,13 @@ std::string insert_row_values(std::size_t first) {
     }
     return out + ")";
 }
-const std::string kInsertMovement = kInsertMovementHead + insert_row_values(1) + " RETURNING created_at, metadata";
+const db::Statement kInsertMovement{"inventory_movement_insert",
+    kInsertMovementHead + insert_row_values(1) + " RETURNING created_at, metadata"};
 
 const std::string kMovementSelect =
     "SELECT " + QualifiedColumns("inventory_movements", kInventoryMovementColumns) + " FROM inventory_movements";
-const std::string kSelectMovementById = kMovementSelect + " WHERE inventory_movements.id = $1 LIMIT 1";
+const db::Statement kSelectMovementById{"inventory_movement_by_id",
+    kMovementSelect + " WHERE inventory_movements.id = $1 LIMIT 1"};
 constexpr const char* kNewestFirst = " ORDER BY inventory_movements.created_at DESC, inventory_movements.id";
 const std::string kSelectMovementsByOrder =
     kMovementSelect + " WHERE inventory_movements.order_id = $1" + kNewestFirst;
@@ -56,12 +60,12 @@ const std::string kSelectMovementsOfItemAtOutlet =
     kNewestFirst + " LIMIT $3 OFFSET $4";
 
 // Relations of many rows at once.
-const std::string kSelectProductsByIds =
-    "SELECT " + std::string(kProductColumns) + " FROM products WHERE id = ANY($1::uuid[])";
-const std::string kSelectCategoriesByIds =
-    "SELECT " + std::string(kCategoryColumns) + " FROM categories WHERE id = ANY($1::uuid[])";
-const std::string kSelectOutletsByIds =
-    "SELECT " + std::string(kOutletColumns) + " FROM outlets WHERE id = ANY($1::uuid[])";
+const db::Statement kSelectProductsByIds{"inventory_movement_products",
+    "SELECT " + std::string(kProductColumns) + " FROM products WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectCategoriesByIds{"inventory_movement_categories",
+    "SELECT " + std::string(kCategoryColumns) + " FROM categories WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectOutletsByIds{"inventory_movement_outlets",
+    "SELECT " + std::string(kOutletColumns) + " FROM outlets WHERE id = ANY($1::uuid[])"};
 
 // List and Count.
 constexpr const char* kCountMovementsFrom = "SELECT count(*) FROM inventory_movements";
@@ -108,9 +112,9 @@ void add_insert_params(db::Params& p, entities::InventoryMovement& m) {
 Status insert_one(db::Session& s, entities::InventoryMovement& m) {
     db::Params p;
     add_insert_params(p, m);
-    auto res = s.exec_prepared("inventory_movement_insert", kInsertMovement, p);
-    m.created_at = db::get_time(res[0], "created_at");
-    auto metadata = db::get_metadata(res[0], "metadata");
+    auto res = s.exec(kInsertMovement, p);
+    m.created_at = RowReader(res[0]).time("created_at");
+    auto metadata = RowReader(res[0]).metadata("metadata");
     if (!metadata) return fail(metadata.error());
     m.metadata = std::move(*metadata);
     return ok();
@@ -146,7 +150,7 @@ Status attach_relations(db::Session& s, std::vector<entities::InventoryMovement>
 
     std::map<util::Uuid, std::shared_ptr<entities::Product>> products;
     std::vector<util::Uuid> category_ids;
-    for (const auto& r : s.exec_prepared("inventory_movement_products", kSelectProductsByIds,
+    for (const auto& r : s.exec(kSelectProductsByIds,
                                          db::Params().add(UuidArrayParam(unique_ids(item_ids))))) {
         auto p = ScanProductRow(r);
         if (!p) return fail(p.error());
@@ -155,7 +159,7 @@ Status attach_relations(db::Session& s, std::vector<entities::InventoryMovement>
     }
     if (!category_ids.empty()) {
         std::map<util::Uuid, entities::Category> categories;
-        for (const auto& r : s.exec_prepared("inventory_movement_categories", kSelectCategoriesByIds,
+        for (const auto& r : s.exec(kSelectCategoriesByIds,
                                              db::Params().add(UuidArrayParam(unique_ids(category_ids))))) {
             auto c = ScanCategoryRow(r);
             if (!c) return fail(c.error());
@@ -171,7 +175,7 @@ Status attach_relations(db::Session& s, std::vector<entities::InventoryMovement>
 
     if (with_outlet) {
         std::map<util::Uuid, entities::Outlet> outlets;
-        for (const auto& r : s.exec_prepared("inventory_movement_outlets", kSelectOutletsByIds,
+        for (const auto& r : s.exec(kSelectOutletsByIds,
                                              db::Params().add(UuidArrayParam(unique_ids(outlet_ids))))) {
             auto o = ScanOutletRow(r);
             outlets.emplace(o.id, std::move(o));
@@ -220,31 +224,31 @@ Result<MovementWhere> build_where(const Filters& filters) {
 
 }  // namespace
 
-Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::InventoryMovement m;
-    m.id = db::get_uuid(r, col("id").c_str());
-    m.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    m.outlet_id = db::get_uuid(r, col("outlet_id").c_str());
-    m.item_id = db::get_uuid(r, col("item_id").c_str());
-    m.item_type = db::get_text(r, col("item_type").c_str());
-    m.movement_type = db::get_text(r, col("movement_type").c_str());
-    m.quantity = db::get_double(r, col("quantity").c_str());
-    m.previous_quantity = db::get_opt_double(r, col("previous_quantity").c_str());
-    m.new_quantity = db::get_opt_double(r, col("new_quantity").c_str());
-    m.unit_cost = db::get_double(r, col("unit_cost").c_str());
-    m.total_cost = db::get_double(r, col("total_cost").c_str());
-    m.reference_type = db::get_opt_text(r, col("reference_type").c_str());
-    m.reference_id = db::get_opt_uuid(r, col("reference_id").c_str());
-    m.order_id = db::get_opt_uuid(r, col("order_id").c_str());
-    m.payment_id = db::get_opt_uuid(r, col("payment_id").c_str());
-    m.user_id = db::get_uuid(r, col("user_id").c_str());
-    m.reason = db::get_opt_text(r, col("reason").c_str());
-    m.notes = db::get_opt_text(r, col("notes").c_str());
-    auto metadata = db::get_metadata(r, col("metadata").c_str());
+    m.id = rr.uuid("id");
+    m.organization_id = rr.uuid("organization_id");
+    m.outlet_id = rr.uuid("outlet_id");
+    m.item_id = rr.uuid("item_id");
+    m.item_type = rr.text("item_type");
+    m.movement_type = rr.text("movement_type");
+    m.quantity = rr.number("quantity");
+    m.previous_quantity = rr.opt_number("previous_quantity");
+    m.new_quantity = rr.opt_number("new_quantity");
+    m.unit_cost = rr.number("unit_cost");
+    m.total_cost = rr.number("total_cost");
+    m.reference_type = rr.opt_text("reference_type");
+    m.reference_id = rr.opt_uuid("reference_id");
+    m.order_id = rr.opt_uuid("order_id");
+    m.payment_id = rr.opt_uuid("payment_id");
+    m.user_id = rr.uuid("user_id");
+    m.reason = rr.opt_text("reason");
+    m.notes = rr.opt_text("notes");
+    auto metadata = rr.metadata("metadata");
     if (!metadata) return fail(metadata.error());
     m.metadata = std::move(*metadata);
-    m.created_at = db::get_time(r, col("created_at").c_str());
+    m.created_at = rr.time("created_at");
     return m;
 }
 
@@ -253,7 +257,7 @@ Result<std::int64_t> InventoryMovementRepositoryImpl::Count(const appcontext::Co
     if (!w) return fail(w.error());
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
         auto res = s.exec(kCountMovementsFrom + w->from + w->where, w->params);
-        return db::get_int(res[0], "count");
+        return RowReader(res[0]).integer("count");
     });
 }
 
@@ -279,7 +283,7 @@ Status InventoryMovementRepositoryImpl::CreateInBatches(const appcontext::Contex
             sql += " RETURNING created_at";
             auto res = s.exec(sql, p);
             for (std::size_t i = start; i < end && i - start < res.size(); ++i) {
-                movements[i].created_at = db::get_time(res[i - start], "created_at");
+                movements[i].created_at = RowReader(res[i - start]).time("created_at");
             }
         }
         return ok();
@@ -299,7 +303,7 @@ Status InventoryMovementRepositoryImpl::CreateWithTransaction(db::Session& tx, e
 Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetByID(const appcontext::Context& ctx,
                                                                             const util::Uuid& id) {
     return db_->run<entities::InventoryMovement>(ctx, [&](db::Session& s) -> Result<entities::InventoryMovement> {
-        auto res = s.exec_prepared("inventory_movement_by_id", kSelectMovementById, db::Params().add(id));
+        auto res = s.exec(kSelectMovementById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return ScanInventoryMovementRow(res[0]);
     });
@@ -346,7 +350,7 @@ Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::InventoryMovement>> {
             PagedRows<entities::InventoryMovement> page;
             auto counted = s.exec(kCountMovementsOfItemAtOutlet, db::Params().add(product_id).add(outlet_id));
-            page.total = db::get_int(counted[0], "count");
+            page.total = RowReader(counted[0]).integer("count");
             auto rows = scan_rows(s.exec(kSelectMovementsOfItemAtOutlet,
                                          db::Params().add(product_id).add(outlet_id).add(limit).add(offset)));
             if (!rows) return fail(rows.error());
@@ -359,7 +363,7 @@ Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::
 Result<entities::InventoryMovement> InventoryMovementRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
                                                                                      const util::Uuid& id) {
     return db_->run<entities::InventoryMovement>(ctx, [&](db::Session& s) -> Result<entities::InventoryMovement> {
-        auto rows = scan_rows(s.exec_prepared("inventory_movement_by_id", kSelectMovementById, db::Params().add(id)));
+        auto rows = scan_rows(s.exec(kSelectMovementById, db::Params().add(id)));
         if (!rows) return fail(rows.error());
         if (rows->empty()) return fail(Error::not_found());
         if (auto st = attach_relations(s, *rows, true); !st) return fail(st.error());
@@ -384,7 +388,7 @@ Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::
     return db_->run<PagedRows<entities::InventoryMovement>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::InventoryMovement>> {
             PagedRows<entities::InventoryMovement> page;
-            page.total = db::get_int(s.exec(count_sql, w->params)[0], "count");
+            page.total = RowReader(s.exec(count_sql, w->params)[0]).integer("count");
             auto rows = scan_rows(s.exec(page_sql, page_params));
             if (!rows) return fail(rows.error());
             if (auto st = attach_relations(s, *rows, true); !st) return fail(st.error());

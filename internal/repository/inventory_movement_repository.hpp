@@ -29,7 +29,7 @@ inline constexpr const char* kInventoryMovementColumns =
     "unit_cost, total_cost, reference_type, reference_id, order_id, payment_id, user_id, reason, notes, metadata, "
     "created_at";
 // Reads one row selected with kInventoryMovementColumns (prefix as for ScanProductRow).
-Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, std::string_view prefix = "");
 
 // Filters of Count and List (values as text); every key adds one condition, all joined by AND:
 //   "search"         products.name or the movement's reason ILIKE "%" + text + "%" (products left-joined by item_id)

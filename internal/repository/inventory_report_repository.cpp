@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "internal/repository/columns.hpp"
+#include "internal/repository/scan.hpp"
 #include "internal/repository/inventory_repository.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
@@ -114,14 +115,14 @@ std::string bounds(const std::optional<util::Timestamp>& from, const std::option
 Result<std::int64_t> count_of(db::Database& db, const appcontext::Context& ctx, std::string_view sql,
                               const db::Params& params) {
     return db.run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return db::get_int(s.exec(sql, params)[0], "count");
+        return RowReader(s.exec(sql, params)[0]).integer("count");
     });
 }
 
 Result<double> total_of(db::Database& db, const appcontext::Context& ctx, std::string_view sql,
                         const db::Params& params) {
     return db.run<double>(ctx, [&](db::Session& s) -> Result<double> {
-        return db::get_double(s.exec(sql, params)[0], "total");
+        return RowReader(s.exec(sql, params)[0]).number("total");
     });
 }
 
@@ -209,15 +210,15 @@ Result<std::vector<models::InventoryProductDetail>> products_details(db::Databas
             std::vector<models::InventoryProductDetail> out;
             for (const auto& r : s.exec(sql, p)) {
                 models::InventoryProductDetail d;
-                d.ID = db::get_uuid(r, "id");
-                d.ProductID = db::get_uuid(r, "product_id");
-                d.ProductName = db::get_text(r, "product_name");
-                d.CategoryName = db::get_text(r, "category_name");  // "" when the category row is missing
-                d.Quantity = db::get_int(r, "quantity");
-                d.ReorderLevel = db::get_int(r, "reorder_level");
-                d.UnitCost = db::get_double(r, "unit_cost");
-                d.TotalValue = db::get_double(r, "total_value");
-                d.UpdatedAt = db::get_time(r, "updated_at");
+                d.ID = RowReader(r).uuid("id");
+                d.ProductID = RowReader(r).uuid("product_id");
+                d.ProductName = RowReader(r).text("product_name");
+                d.CategoryName = RowReader(r).text("category_name");  // "" when the category row is missing
+                d.Quantity = RowReader(r).integer("quantity");
+                d.ReorderLevel = RowReader(r).integer("reorder_level");
+                d.UnitCost = RowReader(r).number("unit_cost");
+                d.TotalValue = RowReader(r).number("total_value");
+                d.UpdatedAt = RowReader(r).time("updated_at");
                 d.IsLowStock = d.Quantity <= d.ReorderLevel && d.Quantity > 0;
                 d.IsZeroStock = d.Quantity == 0;
                 out.push_back(std::move(d));
@@ -266,16 +267,16 @@ Result<std::vector<models::InventoryIngredientDetail>> ingredients_details(db::D
             std::vector<models::InventoryIngredientDetail> out;
             for (const auto& r : s.exec(sql, p)) {
                 models::InventoryIngredientDetail d;
-                d.ID = db::get_uuid(r, "id");
-                d.IngredientID = db::get_uuid(r, "ingredient_id");
-                d.IngredientName = db::get_text(r, "ingredient_name");
-                d.UnitName = db::get_text(r, "unit_name");  // "" when the unit row is missing
-                const double stock = db::get_double(r, "quantity");
+                d.ID = RowReader(r).uuid("id");
+                d.IngredientID = RowReader(r).uuid("ingredient_id");
+                d.IngredientName = RowReader(r).text("ingredient_name");
+                d.UnitName = RowReader(r).text("unit_name");  // "" when the unit row is missing
+                const double stock = RowReader(r).number("quantity");
                 d.Quantity = static_cast<std::int64_t>(std::trunc(stock));  // cut toward zero
-                d.ReorderLevel = db::get_int(r, "reorder_level");
-                d.UnitCost = db::get_double(r, "unit_cost");
-                d.TotalValue = db::get_double(r, "total_value");
-                d.UpdatedAt = db::get_time(r, "updated_at");
+                d.ReorderLevel = RowReader(r).integer("reorder_level");
+                d.UnitCost = RowReader(r).number("unit_cost");
+                d.TotalValue = RowReader(r).number("total_value");
+                d.UpdatedAt = RowReader(r).time("updated_at");
                 d.IsLowStock = false;
                 d.IsZeroStock = stock == 0;
                 out.push_back(std::move(d));
@@ -313,7 +314,7 @@ Result<models::InventoryReportSummary> InventoryRepositoryImpl::GetInventoryRepo
     auto name = db_->run<std::string>(ctx, [&](db::Session& session) -> Result<std::string> {
         auto res = session.exec(kSelectOutletName, db::Params().add(outlet_id));
         if (res.empty()) return fail(Error::not_found());
-        return db::get_text(res[0], "name");
+        return RowReader(res[0]).text("name");
     });
     if (!name) return fail(name.error().wrap("failed to get outlet name"));
     s.OutletName = std::move(*name);

@@ -1,5 +1,7 @@
 #include "internal/repository/inventory_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -23,55 +25,69 @@ constexpr const char* kInventoryQualifiedColumns =
     "inventory.updated_at";
 
 // The clamped change of one row in one statement, so that concurrent changes add up.
-const std::string kAddToQuantity =
+const db::Statement kAddToQuantity{"inventory_add_quantity",
     std::string("UPDATE inventory SET quantity = GREATEST(quantity + $3::bigint, 0), updated_at = now() "
                 "WHERE product_id = $1 AND outlet_id = $2 RETURNING ") +
-    kInventoryColumns;
-const std::string kSetQuantity =
+    kInventoryColumns};
+const db::Statement kSetQuantity{"inventory_set_quantity",
     std::string("UPDATE inventory SET quantity = GREATEST($3::bigint, 0), updated_at = now() "
                 "WHERE product_id = $1 AND outlet_id = $2 RETURNING ") +
-    kInventoryColumns;
+    kInventoryColumns};
 // Creates the missing row; a row inserted meanwhile by another request wins and
 // this insert gives no row (the caller then changes that one).
-const std::string kInsertMissingRow =
+const db::Statement kInsertMissingRow{"inventory_insert_missing",
     std::string("INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) "
                 "VALUES ($1, $2, $3, GREATEST($4::bigint, 0), 0, now()) "
                 "ON CONFLICT (outlet_id, product_id) DO NOTHING RETURNING ") +
-    kInventoryColumns;
-const std::string kInsertRow =
+    kInventoryColumns};
+const db::Statement kInsertRow{"inventory_insert",
     std::string("INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) "
                 "VALUES ($1, $2, $3, $4, $5, now()) RETURNING ") +
-    kInventoryColumns;
-const std::string kUpdateRow =
+    kInventoryColumns};
+const db::Statement kUpdateRow{"inventory_update",
     std::string("UPDATE inventory SET outlet_id = $2, product_id = $3, quantity = $4, reorder_level = $5, "
                 "updated_at = now() WHERE id = $1 RETURNING ") +
-    kInventoryColumns;
+    kInventoryColumns};
 constexpr const char* kDeleteRow = "DELETE FROM inventory WHERE id = $1";
-const std::string kSelectById =
-    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE id = $1 ORDER BY id LIMIT 1";
-const std::string kSelectByOutlet =
-    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE outlet_id = $1 ORDER BY id";
-const std::string kSelectByProduct =
-    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id";
-const std::string kSelectByProductAndOutlet = std::string("SELECT ") + kInventoryColumns +
+const db::Statement kSelectById{"inventory_get_by_id",
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE id = $1 ORDER BY id LIMIT 1"};
+// A stock row belongs to the organization of its outlet.
+const db::Statement kSelectOrganizationRowById{
+    "inventory_get_by_id_in_organization",
+    std::string("SELECT ") + kInventoryColumns +
+        " FROM inventory WHERE id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2) "
+        "ORDER BY id LIMIT 1"};
+const db::Statement kSelectByOutlet{"inventory_by_outlet",
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE outlet_id = $1 ORDER BY id"};
+const db::Statement kSelectByProduct{"inventory_by_product",
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id"};
+const db::Statement kSelectOrganizationRowsByProduct{
+    "inventory_by_product_in_organization",
+    std::string("SELECT ") + kInventoryColumns +
+        " FROM inventory WHERE product_id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2) "
+        "ORDER BY id"};
+const db::Statement kSelectByProductAndOutlet{"inventory_by_product_outlet",
+    std::string("SELECT ") + kInventoryColumns +
                                               " FROM inventory WHERE product_id = $1 AND outlet_id = $2 "
-                                              "ORDER BY id LIMIT 1";
+                                              "ORDER BY id LIMIT 1"};
 // Inside a unit of work the row stays locked until the unit ends.
-const std::string kSelectByProductAndOutletForUpdate = kSelectByProductAndOutlet + " FOR UPDATE";
-const std::string kSelectLowStock = std::string("SELECT ") + kInventoryColumns +
-                                    " FROM inventory WHERE outlet_id = $1 AND quantity <= reorder_level ORDER BY id";
-const std::string kSelectZeroStock =
-    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE outlet_id = $1 AND quantity = 0 ORDER BY id";
-constexpr const char* kUpdateReorderLevel =
-    "UPDATE inventory SET reorder_level = $2, updated_at = now() WHERE id = $1";
+const db::Statement kSelectByProductAndOutletForUpdate{"inventory_by_product_outlet_lock",
+    kSelectByProductAndOutlet.sql() + " FOR UPDATE"};
+const db::Statement kSelectLowStock{"inventory_low_stock",
+    std::string("SELECT ") + kInventoryColumns +
+                                    " FROM inventory WHERE outlet_id = $1 AND quantity <= reorder_level ORDER BY id"};
+const db::Statement kSelectZeroStock{"inventory_zero_stock",
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE outlet_id = $1 AND quantity = 0 ORDER BY id"};
+const db::Statement kUpdateReorderLevel{"inventory_update_reorder_level",
+    "UPDATE inventory SET reorder_level = $2, updated_at = now() WHERE id = $1"};
 
 // Relations, read for many rows at once.
-const std::string kSelectProductsByIds =
-    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ANY($1::uuid[])";
-const std::string kSelectCategoriesByIds =
-    std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ANY($1::uuid[])";
-const std::string kSelectOutletsByIds =
-    std::string("SELECT ") + kOutletColumns + " FROM outlets WHERE id = ANY($1::uuid[])";
+const db::Statement kSelectProductsByIds{"inventory_products_by_ids",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectCategoriesByIds{"inventory_categories_by_ids",
+    std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectOutletsByIds{"inventory_outlets_by_ids",
+    std::string("SELECT ") + kOutletColumns + " FROM outlets WHERE id = ANY($1::uuid[])"};
 
 // BulkCreate writes at most this many rows per statement.
 constexpr std::size_t kBulkInsertRows = 100;
@@ -113,7 +129,7 @@ Status load_relations(db::Session& s, std::vector<entities::Inventory>& rows, bo
         for (const auto& r : rows) ids.push_back(r.product_id);
         std::unordered_map<util::Uuid, std::shared_ptr<entities::Product>, UuidHash> products;
         std::vector<util::Uuid> category_ids;
-        for (const auto& r : s.exec_prepared("inventory_products_by_ids", kSelectProductsByIds,
+        for (const auto& r : s.exec(kSelectProductsByIds,
                                              db::Params().add(UuidArrayParam(ids)))) {
             auto p = ScanProductRow(r);
             if (!p) return fail(p.error());
@@ -122,7 +138,7 @@ Status load_relations(db::Session& s, std::vector<entities::Inventory>& rows, bo
         }
         if (!category_ids.empty()) {
             std::unordered_map<util::Uuid, entities::Category, UuidHash> categories;
-            for (const auto& r : s.exec_prepared("inventory_categories_by_ids", kSelectCategoriesByIds,
+            for (const auto& r : s.exec(kSelectCategoriesByIds,
                                                  db::Params().add(UuidArrayParam(category_ids)))) {
                 auto c = ScanCategoryRow(r);
                 if (!c) return fail(c.error());
@@ -141,7 +157,7 @@ Status load_relations(db::Session& s, std::vector<entities::Inventory>& rows, bo
         ids.reserve(rows.size());
         for (const auto& r : rows) ids.push_back(r.outlet_id);
         std::unordered_map<util::Uuid, entities::Outlet, UuidHash> outlets;
-        for (const auto& r : s.exec_prepared("inventory_outlets_by_ids", kSelectOutletsByIds,
+        for (const auto& r : s.exec(kSelectOutletsByIds,
                                              db::Params().add(UuidArrayParam(ids)))) {
             auto o = ScanOutletRow(r);
             outlets.emplace(o.id, std::move(o));
@@ -155,10 +171,10 @@ Status load_relations(db::Session& s, std::vector<entities::Inventory>& rows, bo
 
 // The rows of one outlet-scoped read, each with its product and category.
 Result<std::vector<entities::Inventory>> read_with_products(const std::shared_ptr<db::Database>& db,
-                                                            const appcontext::Context& ctx, const char* name,
-                                                            const std::string& sql, const util::Uuid& outlet_id) {
+                                                            const appcontext::Context& ctx, const db::Statement& stmt,
+                                                            const util::Uuid& outlet_id) {
     return db->run<std::vector<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Inventory>> {
-        auto rows = scan_rows(s.exec_prepared(name, sql, db::Params().add(outlet_id)));
+        auto rows = scan_rows(s.exec(stmt, db::Params().add(outlet_id)));
         if (auto st = load_relations(s, rows, true, false); !st) return fail(st.error());
         return rows;
     });
@@ -166,11 +182,11 @@ Result<std::vector<entities::Inventory>> read_with_products(const std::shared_pt
 
 // One statement on the context's session, giving the row it returned, if any.
 Result<std::optional<entities::Inventory>> exec_one(const std::shared_ptr<db::Database>& db,
-                                                    const appcontext::Context& ctx, const char* name,
-                                                    const std::string& sql, const db::Params& params) {
+                                                    const appcontext::Context& ctx, const db::Statement& stmt,
+                                                    const db::Params& params) {
     return db->run<std::optional<entities::Inventory>>(
         ctx, [&](db::Session& s) -> Result<std::optional<entities::Inventory>> {
-            auto res = s.exec_prepared(name, sql, params);
+            auto res = s.exec(stmt, params);
             if (res.empty()) return std::optional<entities::Inventory>{};
             return std::optional<entities::Inventory>(ScanInventoryRow(res[0]));
         });
@@ -181,23 +197,23 @@ Result<std::optional<entities::Inventory>> exec_one(const std::shared_ptr<db::Da
 // its first quantity (create_error wraps its failure); when a concurrent request
 // inserted the row first, the change applies to that row.
 Result<entities::Inventory> change_or_create(const std::shared_ptr<db::Database>& db,
-                                             const appcontext::Context& ctx, const char* change_name,
-                                             const std::string& change_sql, const util::Uuid& product_id,
+                                             const appcontext::Context& ctx, const db::Statement& change,
+                                             const util::Uuid& product_id,
                                              const util::Uuid& outlet_id, std::int64_t value,
                                              const std::string& create_error) {
     const auto change_params = db::Params().add(product_id).add(outlet_id).add(value);
-    auto changed = exec_one(db, ctx, change_name, change_sql, change_params);
+    auto changed = exec_one(db, ctx, change, change_params);
     if (!changed) return fail(changed.error());
     if (*changed) return std::move(**changed);
 
     entities::Inventory row;
     row.BeforeCreate();
-    auto created = exec_one(db, ctx, "inventory_insert_missing", kInsertMissingRow,
+    auto created = exec_one(db, ctx, kInsertMissingRow,
                             db::Params().add(row.id).add(outlet_id).add(product_id).add(value));
     if (!created) return fail(created.error().wrap(create_error));
     if (*created) return std::move(**created);
 
-    changed = exec_one(db, ctx, change_name, change_sql, change_params);
+    changed = exec_one(db, ctx, change, change_params);
     if (!changed) return fail(changed.error());
     if (!*changed) return fail(Error::not_found());
     return std::move(**changed);
@@ -207,7 +223,7 @@ Result<entities::Inventory> change_or_create(const std::shared_ptr<db::Database>
 // when the row is gone).
 Status save_row(db::Session& s, entities::Inventory& row) {
     if (!util::is_nil(row.id)) {
-        auto res = s.exec_prepared("inventory_update", kUpdateRow,
+        auto res = s.exec(kUpdateRow,
                                    db::Params().add(row.id).add(row.outlet_id).add(row.product_id).add(row.quantity)
                                        .add(row.reorder_level));
         if (!res.empty()) {
@@ -219,7 +235,7 @@ Status save_row(db::Session& s, entities::Inventory& row) {
         }
     }
     row.BeforeCreate();
-    auto res = s.exec_prepared("inventory_insert", kInsertRow,
+    auto res = s.exec(kInsertRow,
                                db::Params().add(row.id).add(row.outlet_id).add(row.product_id).add(row.quantity)
                                    .add(row.reorder_level));
     auto stored = ScanInventoryRow(res[0]);
@@ -271,15 +287,15 @@ Result<Where> build_where(const Filters& filters) {
 
 }  // namespace
 
-entities::Inventory ScanInventoryRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+entities::Inventory ScanInventoryRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::Inventory i;
-    i.id = db::get_uuid(r, col("id").c_str());
-    i.outlet_id = db::get_uuid(r, col("outlet_id").c_str());
-    i.product_id = db::get_uuid(r, col("product_id").c_str());
-    i.quantity = db::get_int(r, col("quantity").c_str());
-    i.reorder_level = db::get_int(r, col("reorder_level").c_str());
-    i.updated_at = db::get_time(r, col("updated_at").c_str());
+    i.id = rr.uuid("id");
+    i.outlet_id = rr.uuid("outlet_id");
+    i.product_id = rr.uuid("product_id");
+    i.quantity = rr.integer("quantity");
+    i.reorder_level = rr.integer("reorder_level");
+    i.updated_at = rr.time("updated_at");
     return i;
 }
 
@@ -287,7 +303,7 @@ Result<entities::Inventory> InventoryRepositoryImpl::AdjustQuantity(const appcon
                                                                     const util::Uuid& product_id,
                                                                     const util::Uuid& outlet_id, std::int64_t delta) {
     return in_transaction<entities::Inventory>(db_, ctx, [&](const appcontext::Context& tx) {
-        return change_or_create(db_, tx, "inventory_add_quantity", kAddToQuantity, product_id, outlet_id, delta,
+        return change_or_create(db_, tx, kAddToQuantity, product_id, outlet_id, delta,
                                 "failed to create inventory record");
     });
 }
@@ -297,7 +313,7 @@ Status InventoryRepositoryImpl::BulkAdjustQuantity(const appcontext::Context& ct
                                                    const util::Uuid& outlet_id) {
     return in_transaction<void>(db_, ctx, [&](const appcontext::Context& tx) -> Status {
         for (const auto& [product_id, delta] : deltas) {
-            auto row = change_or_create(db_, tx, "inventory_add_quantity", kAddToQuantity, product_id, outlet_id,
+            auto row = change_or_create(db_, tx, kAddToQuantity, product_id, outlet_id,
                                         delta,
                                         "failed to create inventory record for product " + util::to_string(product_id));
             if (!row) return fail(row.error());
@@ -327,7 +343,7 @@ Status InventoryRepositoryImpl::BulkCreate(const appcontext::Context& ctx, std::
         }
         sql += " RETURNING id, updated_at";
         std::unordered_map<util::Uuid, util::Timestamp, UuidHash> stamps;
-        for (const auto& r : s.exec(sql, p)) stamps.emplace(db::get_uuid(r, "id"), db::get_time(r, "updated_at"));
+        for (const auto& r : s.exec(sql, p)) stamps.emplace(RowReader(r).uuid("id"), RowReader(r).time("updated_at"));
         for (std::size_t i = from; i < to; ++i) {
             if (auto it = stamps.find(rows[i].id); it != stamps.end()) rows[i].updated_at = it->second;
         }
@@ -359,14 +375,14 @@ Result<std::int64_t> InventoryRepositoryImpl::Count(const appcontext::Context& c
     if (!where) return fail(where.error());
     const std::string sql = "SELECT count(*) FROM inventory" + where->sql;
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return db::first_int(s.exec(sql, where->params));
+        return ScanCount(s.exec(sql, where->params));
     });
 }
 
 Status InventoryRepositoryImpl::Create(const appcontext::Context& ctx, entities::Inventory& row) {
     row.BeforeCreate();
     auto stored = db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
-        auto res = s.exec_prepared("inventory_insert", kInsertRow,
+        auto res = s.exec(kInsertRow,
                                    db::Params().add(row.id).add(row.outlet_id).add(row.product_id).add(row.quantity)
                                        .add(row.reorder_level));
         return ScanInventoryRow(res[0]);
@@ -386,21 +402,38 @@ Status InventoryRepositoryImpl::Delete(const appcontext::Context& ctx, const uti
 
 Result<entities::Inventory> InventoryRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
-        auto res = s.exec_prepared("inventory_get_by_id", kSelectById, db::Params().add(id));
+        auto res = s.exec(kSelectById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return ScanInventoryRow(res[0]);
     });
 }
 
+Result<entities::Inventory> InventoryRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                           const util::Uuid& organization_id) {
+    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationRowById, db::Params().add(id).add(organization_id)), ScanInventoryRow);
+    });
+}
+
 Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByOutlet(const appcontext::Context& ctx,
                                                                              const util::Uuid& outlet_id) {
-    return read_with_products(db_, ctx, "inventory_by_outlet", kSelectByOutlet, outlet_id);
+    return read_with_products(db_, ctx, kSelectByOutlet, outlet_id);
 }
 
 Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByProduct(const appcontext::Context& ctx,
                                                                               const util::Uuid& product_id) {
     return db_->run<std::vector<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Inventory>> {
-        auto rows = scan_rows(s.exec_prepared("inventory_by_product", kSelectByProduct, db::Params().add(product_id)));
+        auto rows = scan_rows(s.exec(kSelectByProduct, db::Params().add(product_id)));
+        if (auto st = load_relations(s, rows, false, true); !st) return fail(st.error());
+        return rows;
+    });
+}
+
+Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetByProduct(const appcontext::Context& ctx,
+                                                                              const util::Uuid& product_id,
+                                                                              const util::Uuid& organization_id) {
+    return db_->run<std::vector<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Inventory>> {
+        auto rows = scan_rows(s.exec(kSelectOrganizationRowsByProduct, db::Params().add(product_id).add(organization_id)));
         if (auto st = load_relations(s, rows, false, true); !st) return fail(st.error());
         return rows;
     });
@@ -411,9 +444,9 @@ Result<entities::Inventory> InventoryRepositoryImpl::GetByProductAndOutlet(const
                                                                           const util::Uuid& outlet_id) {
     const bool lock = static_cast<bool>(ctx.transaction());
     return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
-        auto res = lock ? s.exec_prepared("inventory_by_product_outlet_lock", kSelectByProductAndOutletForUpdate,
+        auto res = lock ? s.exec(kSelectByProductAndOutletForUpdate,
                                           db::Params().add(product_id).add(outlet_id))
-                        : s.exec_prepared("inventory_by_product_outlet", kSelectByProductAndOutlet,
+                        : s.exec(kSelectByProductAndOutlet,
                                           db::Params().add(product_id).add(outlet_id));
         if (res.empty()) return fail(Error::not_found());
         return ScanInventoryRow(res[0]);
@@ -422,13 +455,13 @@ Result<entities::Inventory> InventoryRepositoryImpl::GetByProductAndOutlet(const
 
 Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetLowStock(const appcontext::Context& ctx,
                                                                              const util::Uuid& outlet_id) {
-    return read_with_products(db_, ctx, "inventory_low_stock", kSelectLowStock, outlet_id);
+    return read_with_products(db_, ctx, kSelectLowStock, outlet_id);
 }
 
 Result<entities::Inventory> InventoryRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
                                                                      const util::Uuid& id) {
     return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
-        auto res = s.exec_prepared("inventory_get_by_id", kSelectById, db::Params().add(id));
+        auto res = s.exec(kSelectById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         std::vector<entities::Inventory> one{ScanInventoryRow(res[0])};
         if (auto st = load_relations(s, one, true, true); !st) return fail(st.error());
@@ -436,9 +469,22 @@ Result<entities::Inventory> InventoryRepositoryImpl::GetWithRelations(const appc
     });
 }
 
+Result<entities::Inventory> InventoryRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
+                                                                     const util::Uuid& id,
+                                                                     const util::Uuid& organization_id) {
+    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
+        auto row = ScanOne(s.exec(kSelectOrganizationRowById, db::Params().add(id).add(organization_id)),
+                           ScanInventoryRow);
+        if (!row) return fail(row.error());
+        std::vector<entities::Inventory> one{std::move(*row)};
+        if (auto st = load_relations(s, one, true, true); !st) return fail(st.error());
+        return std::move(one.front());
+    });
+}
+
 Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetZeroStock(const appcontext::Context& ctx,
                                                                               const util::Uuid& outlet_id) {
-    return read_with_products(db_, ctx, "inventory_zero_stock", kSelectZeroStock, outlet_id);
+    return read_with_products(db_, ctx, kSelectZeroStock, outlet_id);
 }
 
 Result<PagedRows<entities::Inventory>> InventoryRepositoryImpl::List(const appcontext::Context& ctx,
@@ -456,7 +502,7 @@ Result<PagedRows<entities::Inventory>> InventoryRepositoryImpl::List(const appco
                                  " ORDER BY inventory.id LIMIT " + limit_ph + " OFFSET " + offset_ph;
     return db_->run<PagedRows<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Inventory>> {
         PagedRows<entities::Inventory> page;
-        page.total = db::first_int(s.exec(count_sql, where->params));
+        page.total = ScanCount(s.exec(count_sql, where->params));
         page.rows = scan_rows(s.exec(page_sql, page_params));
         if (auto st = load_relations(s, page.rows, true, true); !st) return fail(st.error());
         return page;
@@ -467,7 +513,7 @@ Result<entities::Inventory> InventoryRepositoryImpl::SetQuantity(const appcontex
                                                                  const util::Uuid& product_id,
                                                                  const util::Uuid& outlet_id, std::int64_t quantity) {
     return in_transaction<entities::Inventory>(db_, ctx, [&](const appcontext::Context& tx) {
-        return change_or_create(db_, tx, "inventory_set_quantity", kSetQuantity, product_id, outlet_id, quantity,
+        return change_or_create(db_, tx, kSetQuantity, product_id, outlet_id, quantity,
                                 "failed to create inventory record");
     });
 }
@@ -479,7 +525,7 @@ Status InventoryRepositoryImpl::Update(const appcontext::Context& ctx, entities:
 Status InventoryRepositoryImpl::UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id,
                                                    std::int64_t reorder_level) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec_prepared("inventory_update_reorder_level", kUpdateReorderLevel,
+        s.exec(kUpdateReorderLevel,
                         db::Params().add(id).add(reorder_level));
         return ok();
     });

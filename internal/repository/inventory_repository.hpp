@@ -35,7 +35,7 @@ namespace pos::repository {
 // The stock-row columns in record order, for statements that read whole rows.
 inline constexpr const char* kInventoryColumns = "id, outlet_id, product_id, quantity, reorder_level, updated_at";
 // Reads one row selected with kInventoryColumns (prefix as for ScanProductRow).
-entities::Inventory ScanInventoryRow(const db::Row& r, const std::string& prefix = "");
+entities::Inventory ScanInventoryRow(const db::Row& r, std::string_view prefix = "");
 
 // Filters of Count and List (values as text):
 //   "search"      products.name or products.sku ILIKE "%" + text + "%"
@@ -70,12 +70,19 @@ public:
     // Hard delete; deleting nothing is no error.
     virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<entities::Inventory> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The stock row with this id at one of the organization's outlets; any other is not found.
+    virtual Result<entities::Inventory> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                const util::Uuid& organization_id) = 0;
     // Every row of the outlet, each with its product and the product's category.
     virtual Result<std::vector<entities::Inventory>> GetByOutlet(const appcontext::Context& ctx,
                                                                  const util::Uuid& outlet_id) = 0;
     // Every row of the product, each with its outlet.
     virtual Result<std::vector<entities::Inventory>> GetByProduct(const appcontext::Context& ctx,
                                                                   const util::Uuid& product_id) = 0;
+    // The same, of the rows at the organization's outlets only.
+    virtual Result<std::vector<entities::Inventory>> GetByProduct(const appcontext::Context& ctx,
+                                                                  const util::Uuid& product_id,
+                                                                  const util::Uuid& organization_id) = 0;
     // The product's row at the outlet, no relations; none is "record not found".
     // Inside a unit of work the row stays locked until the unit ends.
     virtual Result<entities::Inventory> GetByProductAndOutlet(const appcontext::Context& ctx,
@@ -94,6 +101,9 @@ public:
                                                                  const util::Uuid& outlet_id) = 0;
     // The row with its product, the product's category and its outlet.
     virtual Result<entities::Inventory> GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The same, of a row at one of the organization's outlets only.
+    virtual Result<entities::Inventory> GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id,
+                                                         const util::Uuid& organization_id) = 0;
     // Rows of the outlet with quantity 0, with product and category.
     virtual Result<std::vector<entities::Inventory>> GetZeroStock(const appcontext::Context& ctx,
                                                                   const util::Uuid& outlet_id) = 0;
@@ -126,10 +136,14 @@ public:
     Status Create(const appcontext::Context& ctx, entities::Inventory& row) override;
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<entities::Inventory> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::Inventory> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                        const util::Uuid& organization_id) override;
     Result<std::vector<entities::Inventory>> GetByOutlet(const appcontext::Context& ctx,
                                                          const util::Uuid& outlet_id) override;
     Result<std::vector<entities::Inventory>> GetByProduct(const appcontext::Context& ctx,
                                                           const util::Uuid& product_id) override;
+    Result<std::vector<entities::Inventory>> GetByProduct(const appcontext::Context& ctx, const util::Uuid& product_id,
+                                                          const util::Uuid& organization_id) override;
     Result<entities::Inventory> GetByProductAndOutlet(const appcontext::Context& ctx, const util::Uuid& product_id,
                                                       const util::Uuid& outlet_id) override;
     Result<models::InventoryReportDetail> GetInventoryReportDetails(
@@ -142,6 +156,8 @@ public:
     Result<std::vector<entities::Inventory>> GetLowStock(const appcontext::Context& ctx,
                                                          const util::Uuid& outlet_id) override;
     Result<entities::Inventory> GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::Inventory> GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id,
+                                                 const util::Uuid& organization_id) override;
     Result<std::vector<entities::Inventory>> GetZeroStock(const appcontext::Context& ctx,
                                                           const util::Uuid& outlet_id) override;
     Result<PagedRows<entities::Inventory>> List(const appcontext::Context& ctx, const Filters& filters,

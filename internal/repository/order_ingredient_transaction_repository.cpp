@@ -1,5 +1,7 @@
 #include "internal/repository/order_ingredient_transaction_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -60,22 +62,22 @@ constexpr const char* kEndDateCondition = " AND t.transaction_date <= ";
 
 entities::OrderIngredientTransaction scan_row(const db::Row& r) {
     entities::OrderIngredientTransaction t;
-    t.id = db::get_uuid(r, "id");
-    t.organization_id = db::get_uuid(r, "organization_id");
-    t.outlet_id = db::get_opt_uuid(r, "outlet_id");
-    t.order_id = db::get_uuid(r, "order_id");
-    t.order_item_id = db::get_opt_uuid(r, "order_item_id");
-    t.product_id = db::get_uuid(r, "product_id");
-    t.product_variant_id = db::get_opt_uuid(r, "product_variant_id");
-    t.ingredient_id = db::get_uuid(r, "ingredient_id");
-    t.gross_qty = db::get_double(r, "gross_qty");
-    t.net_qty = db::get_double(r, "net_qty");
-    t.waste_qty = db::get_double(r, "waste_qty");
-    t.unit = db::get_text(r, "unit");
-    t.transaction_date = db::get_time(r, "transaction_date");
-    t.created_by = db::get_uuid(r, "created_by");
-    t.created_at = db::get_time(r, "created_at");
-    t.updated_at = db::get_time(r, "updated_at");
+    t.id = RowReader(r).uuid("id");
+    t.organization_id = RowReader(r).uuid("organization_id");
+    t.outlet_id = RowReader(r).opt_uuid("outlet_id");
+    t.order_id = RowReader(r).uuid("order_id");
+    t.order_item_id = RowReader(r).opt_uuid("order_item_id");
+    t.product_id = RowReader(r).uuid("product_id");
+    t.product_variant_id = RowReader(r).opt_uuid("product_variant_id");
+    t.ingredient_id = RowReader(r).uuid("ingredient_id");
+    t.gross_qty = RowReader(r).number("gross_qty");
+    t.net_qty = RowReader(r).number("net_qty");
+    t.waste_qty = RowReader(r).number("waste_qty");
+    t.unit = RowReader(r).text("unit");
+    t.transaction_date = RowReader(r).time("transaction_date");
+    t.created_by = RowReader(r).uuid("created_by");
+    t.created_at = RowReader(r).time("created_at");
+    t.updated_at = RowReader(r).time("updated_at");
     return t;
 }
 
@@ -258,7 +260,7 @@ Result<Rows> OrderIngredientTransactionRepositoryImpl::GetSummary(const appconte
         out.reserve(res.size());
         for (const auto& r : res) {
             auto t = scan_row(r);
-            if (!db::is_null(r, "ing_id")) {
+            if (!RowReader(r).is_null("ing_id")) {
                 auto ingredient = ScanIngredientRow(r, "ing_");
                 if (!ingredient) return fail(ingredient.error());
                 t.ingredient = std::move(*ingredient);
@@ -286,7 +288,7 @@ Result<PagedRows<entities::OrderIngredientTransaction>> OrderIngredientTransacti
     return db_->run<PagedRows<entities::OrderIngredientTransaction>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::OrderIngredientTransaction>> {
             PagedRows<entities::OrderIngredientTransaction> out;
-            out.total = db::first_int(s.exec(count_sql, params));
+            out.total = ScanCount(s.exec(count_sql, params));
             out.rows = scan_rows(s.exec(page_sql, page_params));
             return out;
         });

@@ -1,6 +1,8 @@
 #include "internal/repository/organization_repository.hpp"
 
 #include "internal/repository/outlet_repository.hpp"
+#include "internal/repository/paged_query.hpp"
+#include "internal/repository/scan.hpp"
 
 #include <array>
 #include <string>
@@ -16,44 +18,41 @@ constexpr std::array<std::string_view, 5> kOrganizationFilterColumns = {
     "id", "name", "email", "phone_number", "plan_type",
 };
 
-const std::string kInsertOrganization =
-    std::string("INSERT INTO organizations (id, name, email, phone_number, plan_type, created_at, updated_at) "
-                "VALUES ($1, $2, $3, $4, $5, now(), now()) RETURNING ") +
-    kOrganizationColumns;
-constexpr const char* kDeleteOrganization = "DELETE FROM organizations WHERE id = $1";
-const std::string kSelectOrganizationByEmail =
-    std::string("SELECT ") + kOrganizationColumns + " FROM organizations WHERE email = $1 ORDER BY id LIMIT 1";
-const std::string kSelectOrganizationById =
-    std::string("SELECT ") + kOrganizationColumns + " FROM organizations WHERE id = $1 ORDER BY id LIMIT 1";
-const std::string kSelectOrganizationsByPlan =
-    std::string("SELECT ") + kOrganizationColumns + " FROM organizations WHERE plan_type = $1 ORDER BY created_at, id";
-const std::string kSelectOutletsOfOrganization =
-    std::string("SELECT ") + kOutletColumns + " FROM outlets WHERE organization_id = $1 ORDER BY created_at, id";
-constexpr const char* kCountOrganizationsWhere = "SELECT count(*) FROM organizations";
-const std::string kUpdateOrganization =
-    std::string("UPDATE organizations SET name = $2, email = $3, phone_number = $4, plan_type = $5, "
-                "updated_at = now() WHERE id = $1 RETURNING ") +
-    kOrganizationColumns;
-constexpr const char* kUpdateOrganizationPlan =
-    "UPDATE organizations SET plan_type = $2, updated_at = now() WHERE id = $1";
+const std::string kSelectOrganizations = std::string("SELECT ") + kOrganizationColumns + " FROM organizations";
+const std::string kReturnOrganization = std::string(" RETURNING ") + kOrganizationColumns;
 
-entities::Organization scan_organization(const db::Row& r) {
+const db::Statement kInsertOrganization{
+    "organization_insert",
+    "INSERT INTO organizations (id, name, email, phone_number, plan_type, created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, $5, now(), now())" + kReturnOrganization};
+const db::Statement kDeleteOrganization{"organization_delete", "DELETE FROM organizations WHERE id = $1"};
+const db::Statement kSelectOrganizationByEmail{"organization_get_by_email",
+                                               kSelectOrganizations + " WHERE email = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectOrganizationById{"organization_get_by_id",
+                                            kSelectOrganizations + " WHERE id = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectOrganizationsByPlan{"organization_list_by_plan",
+                                               kSelectOrganizations + " WHERE plan_type = $1 ORDER BY created_at, id"};
+const db::Statement kSelectOutletsOfOrganization{
+    "organization_outlets",
+    std::string("SELECT ") + kOutletColumns + " FROM outlets WHERE organization_id = $1 ORDER BY created_at, id"};
+const db::Statement kUpdateOrganization{
+    "organization_update",
+    "UPDATE organizations SET name = $2, email = $3, phone_number = $4, plan_type = $5, updated_at = now() "
+    "WHERE id = $1" + kReturnOrganization};
+const db::Statement kUpdateOrganizationPlan{
+    "organization_update_plan", "UPDATE organizations SET plan_type = $2, updated_at = now() WHERE id = $1"};
+
+entities::Organization ScanOrganizationRow(const db::Row& row, std::string_view prefix = "") {
+    RowReader r(row, prefix);
     entities::Organization o;
-    o.id = db::get_uuid(r, "id");
-    o.name = db::get_text(r, "name");
-    o.email = db::get_opt_text(r, "email");
-    o.phone_number = db::get_opt_text(r, "phone_number");
-    o.plan_type = db::get_text(r, "plan_type");
-    o.created_at = db::get_time(r, "created_at");
-    o.updated_at = db::get_time(r, "updated_at");
+    o.id = r.uuid("id");
+    o.name = r.text("name");
+    o.email = r.opt_text("email");
+    o.phone_number = r.opt_text("phone_number");
+    o.plan_type = r.text("plan_type");
+    o.created_at = r.time("created_at");
+    o.updated_at = r.time("updated_at");
     return o;
-}
-
-std::vector<entities::Organization> scan_organizations(const db::Rows& res) {
-    std::vector<entities::Organization> out;
-    out.reserve(res.size());
-    for (const auto& r : res) out.push_back(scan_organization(r));
-    return out;
 }
 
 db::Params row_params(const entities::Organization& o) {
@@ -62,27 +61,25 @@ db::Params row_params(const entities::Organization& o) {
     return p;
 }
 
-Result<entities::Organization> first_or_not_found(const db::Rows& res) {
-    if (res.empty()) return fail(Error::not_found());
-    return scan_organization(res[0]);
+Result<PagedQuery> list_query(const Filters& filters) {
+    PagedQuery q("organizations", kOrganizationColumns);
+    if (auto st = AddEqualityFilters(q, filters, kOrganizationFilterColumns); !st) return fail(st.error());
+    q.order_by("created_at, id");
+    return q;
 }
 
 }  // namespace
 
 Result<std::int64_t> OrganizationRepositoryImpl::Count(const appcontext::Context& ctx, const Filters& filters) {
-    db::Params params;
-    auto where = BuildEqualityWhere(filters, kOrganizationFilterColumns, params);
-    if (!where) return fail(where.error());
-    const std::string sql = kCountOrganizationsWhere + *where;
-    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return db::first_int(s.exec(sql, params));
-    });
+    auto q = list_query(filters);
+    if (!q) return fail(q.error());
+    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> { return q->count(s); });
 }
 
 Status OrganizationRepositoryImpl::Create(const appcontext::Context& ctx, entities::Organization& org) {
     org.BeforeCreate();
     auto stored = db_->run<entities::Organization>(ctx, [&](db::Session& s) -> Result<entities::Organization> {
-        return scan_organization(s.exec(kInsertOrganization, row_params(org))[0]);
+        return ScanOne(s.exec(kInsertOrganization, row_params(org)), ScanOrganizationRow);
     });
     if (!stored) return fail(stored.error());
     org = std::move(*stored);
@@ -99,34 +96,32 @@ Status OrganizationRepositoryImpl::Delete(const appcontext::Context& ctx, const 
 Result<entities::Organization> OrganizationRepositoryImpl::GetByEmail(const appcontext::Context& ctx,
                                                                       const std::string& email) {
     return db_->run<entities::Organization>(ctx, [&](db::Session& s) -> Result<entities::Organization> {
-        return first_or_not_found(s.exec(kSelectOrganizationByEmail, db::Params().add(email)));
+        return ScanOne(s.exec(kSelectOrganizationByEmail, db::Params().add(email)), ScanOrganizationRow);
     });
 }
 
 Result<entities::Organization> OrganizationRepositoryImpl::GetByID(const appcontext::Context& ctx,
                                                                    const util::Uuid& id) {
     return db_->run<entities::Organization>(ctx, [&](db::Session& s) -> Result<entities::Organization> {
-        return first_or_not_found(
-            s.exec_prepared("organization_get_by_id", kSelectOrganizationById, db::Params().add(id)));
+        return ScanOne(s.exec(kSelectOrganizationById, db::Params().add(id)), ScanOrganizationRow);
     });
 }
 
 Result<std::vector<entities::Organization>> OrganizationRepositoryImpl::GetByPlanType(const appcontext::Context& ctx,
                                                                                       const std::string& plan_type) {
-    return db_->run<std::vector<entities::Organization>>(
-        ctx, [&](db::Session& s) -> Result<std::vector<entities::Organization>> {
-            return scan_organizations(s.exec(kSelectOrganizationsByPlan, db::Params().add(plan_type)));
-        });
+    return db_->run<std::vector<entities::Organization>>(ctx, [&](db::Session& s) {
+        return ScanRows(s.exec(kSelectOrganizationsByPlan, db::Params().add(plan_type)), ScanOrganizationRow);
+    });
 }
 
 Result<entities::Organization> OrganizationRepositoryImpl::GetWithOutlets(const appcontext::Context& ctx,
                                                                           const util::Uuid& id) {
     return db_->run<entities::Organization>(ctx, [&](db::Session& s) -> Result<entities::Organization> {
-        auto org = first_or_not_found(s.exec(kSelectOrganizationById, db::Params().add(id)));
+        auto org = ScanOne(s.exec(kSelectOrganizationById, db::Params().add(id)), ScanOrganizationRow);
         if (!org) return org;
-        for (const auto& r : s.exec(kSelectOutletsOfOrganization, db::Params().add(id))) {
-            org->Outlets.push_back(ScanOutletRow(r));
-        }
+        auto outlets = ScanRows(s.exec(kSelectOutletsOfOrganization, db::Params().add(id)), ScanOutletRow);
+        if (!outlets) return fail(outlets.error());
+        org->Outlets = std::move(*outlets);
         return org;
     });
 }
@@ -134,30 +129,20 @@ Result<entities::Organization> OrganizationRepositoryImpl::GetWithOutlets(const 
 Result<PagedRows<entities::Organization>> OrganizationRepositoryImpl::List(const appcontext::Context& ctx,
                                                                            const Filters& filters, std::int64_t limit,
                                                                            std::int64_t offset) {
-    auto q = BuildFilteredPage("organizations", kOrganizationColumns, filters, kOrganizationFilterColumns,
-                               "created_at, id", limit, offset);
+    auto q = list_query(filters);
     if (!q) return fail(q.error());
     return db_->run<PagedRows<entities::Organization>>(
-        ctx, [&](db::Session& s) -> Result<PagedRows<entities::Organization>> {
-            PagedRows<entities::Organization> page;
-            page.total = db::first_int(s.exec(q->count_sql, q->count_params));
-            page.rows = scan_organizations(s.exec(q->page_sql, q->page_params));
-            return page;
-        });
+        ctx, [&](db::Session& s) { return q->run_window(s, limit, offset, ScanOrganizationRow); });
 }
 
 Status OrganizationRepositoryImpl::Update(const appcontext::Context& ctx, entities::Organization& org) {
     if (util::is_nil(org.id)) return Create(ctx, org);
-    auto stored = db_->run<std::optional<entities::Organization>>(
-        ctx, [&](db::Session& s) -> Result<std::optional<entities::Organization>> {
-            auto res = s.exec(kUpdateOrganization, row_params(org));
-            if (res.empty()) return std::optional<entities::Organization>{};
-            return scan_organization(res[0]);
-        });
+    auto stored = db_->run<std::vector<entities::Organization>>(
+        ctx, [&](db::Session& s) { return ScanRows(s.exec(kUpdateOrganization, row_params(org)), ScanOrganizationRow); });
     if (!stored) return fail(stored.error());
     // Saving a record whose row is gone writes it anew.
-    if (!*stored) return Create(ctx, org);
-    org = std::move(**stored);
+    if (stored->empty()) return Create(ctx, org);
+    org = std::move(stored->front());
     return ok();
 }
 

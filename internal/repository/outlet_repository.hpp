@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "internal/appcontext/appcontext.hpp"
@@ -18,8 +19,8 @@ namespace pos::repository {
 // The outlet columns in record order, for statements that read whole outlets.
 inline constexpr const char* kOutletColumns =
     "id, organization_id, name, address, timezone, currency, tax_rate, is_active, created_at, updated_at";
-// Reads one row selected with kOutletColumns.
-entities::Outlet ScanOutletRow(const db::Row& r);
+// Reads one row selected with kOutletColumns (prefix as for ScanUnitRow).
+entities::Outlet ScanOutletRow(const db::Row& r, std::string_view prefix = "");
 
 // Every operation runs in the transaction the context carries, if any. A lookup
 // that matches no row fails with Error::not_found() ("record not found");
@@ -35,8 +36,14 @@ public:
     virtual Status Create(const appcontext::Context& ctx, entities::Outlet& outlet) = 0;
     // Hard delete; deleting nothing is no error.
     virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    // The row with this id, whatever its organization: callers check tenancy.
+    // The same, of the organization's row only.
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
+    // The row with this id, whatever its organization: only for work across
+    // organizations; every request of a tenant uses the scoped form below.
     virtual Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The organization's row with this id; another organization's row is not found.
+    virtual Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                             const util::Uuid& organization_id) = 0;
     // Every outlet of the organization, unpaged; none gives an empty list.
     virtual Result<std::vector<entities::Outlet>> GetByOrganizationID(const appcontext::Context& ctx,
                                                                       const util::Uuid& organization_id) = 0;
@@ -49,8 +56,8 @@ public:
     // The Count conditions, then one page of the matches with the total.
     virtual Result<PagedRows<entities::Outlet>> List(const appcontext::Context& ctx, const Filters& filters,
                                                      std::int64_t limit, std::int64_t offset) = 0;
-    // Saves every column of the record (updated_at becomes now); a record with a
-    // nil id, or whose row is gone, is inserted.
+    // Saves every column of the record to the row of its id and organization
+    // (updated_at becomes now); a record with a nil id, or whose row is gone, is inserted.
     virtual Status Update(const appcontext::Context& ctx, entities::Outlet& outlet) = 0;
     // Sets is_active (and updated_at) of the row.
     virtual Status UpdateActiveStatus(const appcontext::Context& ctx, const util::Uuid& id, bool is_active) = 0;
@@ -63,7 +70,10 @@ public:
     Result<std::int64_t> Count(const appcontext::Context& ctx, const Filters& filters) override;
     Status Create(const appcontext::Context& ctx, entities::Outlet& outlet) override;
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
     Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                     const util::Uuid& organization_id) override;
     Result<std::vector<entities::Outlet>> GetByOrganizationID(const appcontext::Context& ctx,
                                                               const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Outlet>> GetByOrganizationIDWithPagination(const appcontext::Context& ctx,

@@ -1,5 +1,7 @@
 #include "internal/repository/outlet_setting_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <optional>
 
 namespace pos::repository {
@@ -13,9 +15,9 @@ constexpr const char* kInsertOutletSetting =
     "VALUES ($1, $2, $3, $4, now(), now()) RETURNING " OUTLET_SETTING_COLUMNS;
 constexpr const char* kSelectOutletSettingById =
     "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE id = $1 ORDER BY id LIMIT 1";
-constexpr const char* kSelectOutletSettingByOutletAndKey =
+const db::Statement kSelectOutletSettingByOutletAndKey{"outlet_setting_by_outlet_and_key",
     "SELECT " OUTLET_SETTING_COLUMNS
-    " FROM outlet_settings WHERE outlet_id = $1 AND key = $2 ORDER BY id LIMIT 1";
+    " FROM outlet_settings WHERE outlet_id = $1 AND key = $2 ORDER BY id LIMIT 1"};
 constexpr const char* kSelectOutletSettingsByOutlet =
     "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE outlet_id = $1";
 constexpr const char* kUpdateOutletSetting =
@@ -24,19 +26,19 @@ constexpr const char* kUpdateOutletSetting =
 constexpr const char* kDeleteOutletSetting = "DELETE FROM outlet_settings WHERE id = $1";
 constexpr const char* kDeleteOutletSettingsByOutletAndKey =
     "DELETE FROM outlet_settings WHERE outlet_id = $1 AND key = $2";
-constexpr const char* kSelectPrinterSettings =
-    "SELECT key, value FROM outlet_settings WHERE outlet_id = $1 AND key IN ($2, $3, $4, $5, $6, $7)";
+const db::Statement kSelectPrinterSettings{"outlet_printer_settings",
+    "SELECT key, value FROM outlet_settings WHERE outlet_id = $1 AND key IN ($2, $3, $4, $5, $6, $7)"};
 
 #undef OUTLET_SETTING_COLUMNS
 
 entities::OutletSetting scan_setting(const db::Row& r) {
     entities::OutletSetting s;
-    s.id = db::get_uuid(r, "id");
-    s.outlet_id = db::get_uuid(r, "outlet_id");
-    s.key = db::get_text(r, "key");
-    s.value = db::get_text(r, "value");
-    s.created_at = db::get_time(r, "created_at");
-    s.updated_at = db::get_time(r, "updated_at");
+    s.id = RowReader(r).uuid("id");
+    s.outlet_id = RowReader(r).uuid("outlet_id");
+    s.key = RowReader(r).text("key");
+    s.value = RowReader(r).text("value");
+    s.created_at = RowReader(r).time("created_at");
+    s.updated_at = RowReader(r).time("updated_at");
     return s;
 }
 
@@ -67,7 +69,7 @@ Result<entities::OutletSetting> OutletSettingRepositoryImpl::GetByOutletIDAndKey
                                                                                  const util::Uuid& outlet_id,
                                                                                  const std::string& key) {
     return db_->run<entities::OutletSetting>(ctx, [&](db::Session& s) -> Result<entities::OutletSetting> {
-        auto res = s.exec_prepared("outlet_setting_by_outlet_and_key", kSelectOutletSettingByOutletAndKey,
+        auto res = s.exec(kSelectOutletSettingByOutletAndKey,
                                    db::Params().add(outlet_id).add(key));
         if (res.empty()) return fail(Error::not_found());
         return scan_setting(res[0]);
@@ -138,8 +140,8 @@ Result<std::map<std::string, std::string>> OutletSettingRepositoryImpl::GetPrint
                 .add(kPrinterFooterKey)
                 .add(kPrinterFooterHashtagKey);
             std::map<std::string, std::string> values;
-            for (const auto& r : s.exec_prepared("outlet_printer_settings", kSelectPrinterSettings, p)) {
-                values[db::get_text(r, "key")] = db::get_text(r, "value");
+            for (const auto& r : s.exec(kSelectPrinterSettings, p)) {
+                values[RowReader(r).text("key")] = RowReader(r).text("value");
             }
             return values;
         });

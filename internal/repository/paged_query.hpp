@@ -35,6 +35,12 @@ struct PagedRows {
 
 using PageRequest = models::PageRequest;
 
+// The named statement of one shape of a query assembled from fixed fragments
+// (a hot list whose filters vary), built on first use and kept: the name is the
+// query's name with the shape's number ("product_page_5"), the text the
+// assembled one. One name given two texts is a fault of the code and throws.
+const db::Statement& ShapeStatement(const std::string& name, const std::string& sql);
+
 class PagedQuery {
 public:
     // from: the fixed FROM text ("units", "products p LEFT JOIN ..."); columns:
@@ -56,21 +62,29 @@ public:
     std::string count_sql() const;
     // "SELECT <columns> FROM <from> WHERE ... ORDER BY ... LIMIT $n OFFSET $m", the
     // limit and offset bound after the conditions' values (into page_params).
-    std::string page_sql(const PageRequest& page, db::Params& page_params) const;
+    std::string page_sql(std::int64_t limit, std::int64_t offset, db::Params& page_params) const;
     const db::Params& params() const { return params_; }
 
     // Runs the count and the page in the session; each row read by scan(row, "").
     template <class Scan>
     Result<PagedRows<ScannedType<Scan>>> run(db::Session& s, const PageRequest& page, Scan&& scan) const {
+        return run_window(s, page.limit, page.offset(), scan);
+    }
+    // The same for a store whose list takes a limit and an offset.
+    template <class Scan>
+    Result<PagedRows<ScannedType<Scan>>> run_window(db::Session& s, std::int64_t limit, std::int64_t offset,
+                                                    Scan&& scan) const {
         PagedRows<ScannedType<Scan>> out;
-        out.total = ScanCount(s.exec(count_sql(), params_));
+        out.total = count(s);
         db::Params page_params = params_;
-        const auto sql = page_sql(page, page_params);
+        const auto sql = page_sql(limit, offset, page_params);
         auto rows = ScanRows(s.exec(sql, page_params), scan);
         if (!rows) return fail(rows.error());
         out.rows = std::move(*rows);
         return out;
     }
+    // The count of every match.
+    std::int64_t count(db::Session& s) const { return ScanCount(s.exec(count_sql(), params_)); }
 
 private:
     PagedQuery& where_filled(std::string_view condition, const std::string& placeholder);

@@ -1,5 +1,7 @@
 #include "internal/repository/product_recipe_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <string>
 #include <unordered_map>
 
@@ -17,11 +19,11 @@ constexpr const char* kRecipeColumns =
 // Newest first; the id keeps lines of the same instant in a fixed order.
 constexpr const char* kNewestFirst = " ORDER BY created_at DESC, id DESC";
 
-const std::string kInsertRecipe =
+const db::Statement kInsertRecipe{"recipe_insert",
     std::string("INSERT INTO product_recipes (id, organization_id, outlet_id, product_id, variant_id, ingredient_id, "
                 "quantity, waste_percentage, created_at, updated_at) "
                 "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $9) RETURNING ") +
-    kRecipeColumns;
+    kRecipeColumns};
 constexpr const char* kDeleteRecipe = "DELETE FROM product_recipes WHERE id = $1 AND organization_id = $2";
 constexpr const char* kDeleteByProduct =
     "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2";
@@ -29,47 +31,50 @@ constexpr const char* kDeleteByProductAndVariant =
     "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id = $3";
 constexpr const char* kDeleteByProductWithoutVariant =
     "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id IS NULL";
-const std::string kSelectById = std::string("SELECT ") + kRecipeColumns +
-                                " FROM product_recipes WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1";
-const std::string kSelectByIngredient = std::string("SELECT ") + kRecipeColumns +
+const db::Statement kSelectById{"recipe_get_by_id",
+    std::string("SELECT ") + kRecipeColumns +
+                                " FROM product_recipes WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
+const db::Statement kSelectByIngredient{"recipe_by_ingredient",
+    std::string("SELECT ") + kRecipeColumns +
                                         " FROM product_recipes WHERE ingredient_id = $1 AND organization_id = $2" +
-                                        kNewestFirst;
-const std::string kSelectByProduct = std::string("SELECT ") + kRecipeColumns +
+                                        kNewestFirst};
+const db::Statement kSelectByProduct{"recipe_by_product",
+    std::string("SELECT ") + kRecipeColumns +
                                      " FROM product_recipes WHERE product_id = $1 AND organization_id = $2" +
-                                     kNewestFirst;
-const std::string kSelectByProductAndVariant =
+                                     kNewestFirst};
+const db::Statement kSelectByProductAndVariant{"recipe_by_product_variant",
     std::string("SELECT ") + kRecipeColumns +
-    " FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id = $3" + kNewestFirst;
-const std::string kSelectByProductWithoutVariant =
+    " FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id = $3" + kNewestFirst};
+const db::Statement kSelectByProductWithoutVariant{"recipe_by_product_no_variant",
     std::string("SELECT ") + kRecipeColumns +
-    " FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id IS NULL" + kNewestFirst;
+    " FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id IS NULL" + kNewestFirst};
 // Empty fields leave their columns as they are.
-constexpr const char* kUpdateRecipe =
+const db::Statement kUpdateRecipe{"recipe_update",
     "UPDATE product_recipes SET outlet_id = COALESCE($3, outlet_id), variant_id = COALESCE($4, variant_id), "
     "quantity = CASE WHEN $5::numeric = 0 THEN quantity ELSE $5::numeric END, "
     "waste_percentage = CASE WHEN $6::numeric = 0 THEN waste_percentage ELSE $6::numeric END, updated_at = now() "
-    "WHERE id = $1 AND organization_id = $2";
+    "WHERE id = $1 AND organization_id = $2"};
 
 // Relations, read for many lines at once.
-const std::string kSelectProductsByIds =
-    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ANY($1::uuid[])";
-const std::string kSelectVariantsByIds =
-    std::string("SELECT ") + kProductVariantColumns + " FROM product_variants WHERE id = ANY($1::uuid[])";
-const std::string kSelectIngredientsByIds =
-    std::string("SELECT ") + kIngredientColumns + " FROM ingredients WHERE id = ANY($1::uuid[])";
+const db::Statement kSelectProductsByIds{"recipe_products_by_ids",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectVariantsByIds{"recipe_variants_by_ids",
+    std::string("SELECT ") + kProductVariantColumns + " FROM product_variants WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectIngredientsByIds{"recipe_ingredients_by_ids",
+    std::string("SELECT ") + kIngredientColumns + " FROM ingredients WHERE id = ANY($1::uuid[])"};
 
 entities::ProductRecipe scan_recipe(const db::Row& r) {
     entities::ProductRecipe x;
-    x.id = db::get_uuid(r, "id");
-    x.organization_id = db::get_uuid(r, "organization_id");
-    x.outlet_id = db::get_opt_uuid(r, "outlet_id");
-    x.product_id = db::get_uuid(r, "product_id");
-    x.variant_id = db::get_opt_uuid(r, "variant_id");
-    x.ingredient_id = db::get_uuid(r, "ingredient_id");
-    x.quantity = db::get_double(r, "quantity");
-    x.waste_percentage = db::get_double(r, "waste_percentage");
-    x.created_at = db::get_time(r, "created_at");
-    x.updated_at = db::get_time(r, "updated_at");
+    x.id = RowReader(r).uuid("id");
+    x.organization_id = RowReader(r).uuid("organization_id");
+    x.outlet_id = RowReader(r).opt_uuid("outlet_id");
+    x.product_id = RowReader(r).uuid("product_id");
+    x.variant_id = RowReader(r).opt_uuid("variant_id");
+    x.ingredient_id = RowReader(r).uuid("ingredient_id");
+    x.quantity = RowReader(r).number("quantity");
+    x.waste_percentage = RowReader(r).number("waste_percentage");
+    x.created_at = RowReader(r).time("created_at");
+    x.updated_at = RowReader(r).time("updated_at");
     return x;
 }
 
@@ -84,7 +89,7 @@ Status load_relations(db::Session& s, std::vector<entities::ProductRecipe>& line
     }
 
     std::unordered_map<util::Uuid, entities::Product, UuidHash> products;
-    for (const auto& r : s.exec_prepared("recipe_products_by_ids", kSelectProductsByIds,
+    for (const auto& r : s.exec(kSelectProductsByIds,
                                          db::Params().add(UuidArrayParam(product_ids)))) {
         auto p = ScanProductRow(r);
         if (!p) return fail(p.error());
@@ -92,7 +97,7 @@ Status load_relations(db::Session& s, std::vector<entities::ProductRecipe>& line
     }
     std::unordered_map<util::Uuid, entities::ProductVariant, UuidHash> variants;
     if (!variant_ids.empty()) {
-        for (const auto& r : s.exec_prepared("recipe_variants_by_ids", kSelectVariantsByIds,
+        for (const auto& r : s.exec(kSelectVariantsByIds,
                                              db::Params().add(UuidArrayParam(variant_ids)))) {
             auto v = ScanProductVariantRow(r);
             if (!v) return fail(v.error());
@@ -100,7 +105,7 @@ Status load_relations(db::Session& s, std::vector<entities::ProductRecipe>& line
         }
     }
     std::unordered_map<util::Uuid, entities::Ingredient, UuidHash> ingredients;
-    for (const auto& r : s.exec_prepared("recipe_ingredients_by_ids", kSelectIngredientsByIds,
+    for (const auto& r : s.exec(kSelectIngredientsByIds,
                                          db::Params().add(UuidArrayParam(ingredient_ids)))) {
         auto i = ScanIngredientRow(r);
         if (!i) return fail(i.error());
@@ -118,12 +123,12 @@ Status load_relations(db::Session& s, std::vector<entities::ProductRecipe>& line
 }
 
 Result<std::vector<entities::ProductRecipe>> read_lines(const std::shared_ptr<db::Database>& db,
-                                                        const appcontext::Context& ctx, const char* name,
-                                                        const std::string& sql, const db::Params& params) {
+                                                        const appcontext::Context& ctx, const db::Statement& stmt,
+                                                        const db::Params& params) {
     return db->run<std::vector<entities::ProductRecipe>>(
         ctx, [&](db::Session& s) -> Result<std::vector<entities::ProductRecipe>> {
             std::vector<entities::ProductRecipe> lines;
-            for (const auto& r : s.exec_prepared(name, sql, params)) lines.push_back(scan_recipe(r));
+            for (const auto& r : s.exec(stmt, params)) lines.push_back(scan_recipe(r));
             if (auto st = load_relations(s, lines); !st) return fail(st.error());
             return lines;
         });
@@ -138,7 +143,7 @@ Status ProductRecipeRepositoryImpl::Create(const appcontext::Context& ctx, entit
         db::Params p;
         p.add(recipe.id).add(recipe.organization_id).add(recipe.outlet_id).add(recipe.product_id).add(recipe.variant_id)
             .add(recipe.ingredient_id).add(recipe.quantity).add(recipe.waste_percentage).add(created);
-        return scan_recipe(s.exec_prepared("recipe_insert", kInsertRecipe, p)[0]);
+        return scan_recipe(s.exec(kInsertRecipe, p)[0]);
     });
     if (!stored) return fail(stored.error());
     recipe = std::move(*stored);
@@ -165,7 +170,7 @@ Status ProductRecipeRepositoryImpl::DeleteByProductID(const appcontext::Context&
 Result<entities::ProductRecipe> ProductRecipeRepositoryImpl::GetByID(const appcontext::Context& ctx,
                                                                      const util::Uuid& id,
                                                                      const util::Uuid& organization_id) {
-    auto lines = read_lines(db_, ctx, "recipe_get_by_id", kSelectById, db::Params().add(id).add(organization_id));
+    auto lines = read_lines(db_, ctx, kSelectById, db::Params().add(id).add(organization_id));
     if (!lines) return fail(lines.error());
     if (lines->empty()) return fail(Error::not_found());
     return std::move(lines->front());
@@ -173,13 +178,13 @@ Result<entities::ProductRecipe> ProductRecipeRepositoryImpl::GetByID(const appco
 
 Result<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::GetByIngredientID(
     const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) {
-    return read_lines(db_, ctx, "recipe_by_ingredient", kSelectByIngredient,
+    return read_lines(db_, ctx, kSelectByIngredient,
                       db::Params().add(ingredient_id).add(organization_id));
 }
 
 Result<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::GetByProductID(
     const appcontext::Context& ctx, const util::Uuid& product_id, const util::Uuid& organization_id) {
-    return read_lines(db_, ctx, "recipe_by_product", kSelectByProduct,
+    return read_lines(db_, ctx, kSelectByProduct,
                       db::Params().add(product_id).add(organization_id));
 }
 
@@ -188,7 +193,7 @@ Status ProductRecipeRepositoryImpl::Update(const appcontext::Context& ctx, entit
         db::Params p;
         p.add(recipe.id).add(recipe.organization_id).add(recipe.outlet_id).add(recipe.variant_id).add(recipe.quantity)
             .add(recipe.waste_percentage);
-        s.exec_prepared("recipe_update", kUpdateRecipe, p);
+        s.exec(kUpdateRecipe, p);
         return ok();
     });
 }
@@ -197,10 +202,10 @@ Result<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::GetByP
     const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
     const util::Uuid& organization_id) {
     if (variant_id) {
-        return read_lines(db_, ctx, "recipe_by_product_variant", kSelectByProductAndVariant,
+        return read_lines(db_, ctx, kSelectByProductAndVariant,
                           db::Params().add(product_id).add(organization_id).add(*variant_id));
     }
-    return read_lines(db_, ctx, "recipe_by_product_no_variant", kSelectByProductWithoutVariant,
+    return read_lines(db_, ctx, kSelectByProductWithoutVariant,
                       db::Params().add(product_id).add(organization_id));
 }
 

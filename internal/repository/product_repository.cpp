@@ -1,5 +1,8 @@
 #include "internal/repository/product_repository.hpp"
 
+#include "internal/repository/paged_query.hpp"
+#include "internal/repository/scan.hpp"
+
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -12,17 +15,17 @@ namespace pos::repository {
 
 namespace {
 
-const std::string kInsertProduct =
+const db::Statement kInsertProduct{"product_insert",
     std::string("INSERT INTO products (id, organization_id, category_id, sku, name, description, price, cost, "
                 "business_type, image_url, printer_type, unit_id, has_ingredients, metadata, is_active, created_at, "
                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, COALESCE(NULLIF($9, ''), 'restaurant'), $10, "
                 "COALESCE(NULLIF($11, ''), 'kitchen'), $12, $13, $14::jsonb, true, $15, $15) RETURNING ") +
-    kProductColumns;
+    kProductColumns};
 constexpr const char* kDeleteProduct = "DELETE FROM products WHERE id = $1";
-constexpr const char* kCountProductsByName =
-    "SELECT count(*) FROM products WHERE organization_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)";
-constexpr const char* kCountProductsBySku =
-    "SELECT count(*) FROM products WHERE organization_id = $1 AND sku = $2 AND ($3::uuid IS NULL OR id <> $3)";
+const db::Statement kCountProductsByName{"product_count_by_name",
+    "SELECT count(*) FROM products WHERE organization_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)"};
+const db::Statement kCountProductsBySku{"product_count_by_sku",
+    "SELECT count(*) FROM products WHERE organization_id = $1 AND sku = $2 AND ($3::uuid IS NULL OR id <> $3)"};
 const std::string kSelectActiveByCategory = std::string("SELECT ") + kProductColumns +
                                             " FROM products WHERE category_id = $1 AND is_active = true "
                                             "ORDER BY created_at, id";
@@ -30,8 +33,11 @@ const std::string kSelectByBusinessType =
     std::string("SELECT ") + kProductColumns + " FROM products WHERE business_type = $1 ORDER BY created_at, id";
 const std::string kSelectByCategory =
     std::string("SELECT ") + kProductColumns + " FROM products WHERE category_id = $1 ORDER BY created_at, id";
-const std::string kSelectProductById =
-    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 ORDER BY id LIMIT 1";
+const db::Statement kSelectProductById{"product_get_by_id",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectOrganizationProductById{
+    "product_get_by_id_in_organization",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
 const std::string kSelectByName = std::string("SELECT ") + kProductColumns +
                                   " FROM products WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1";
 const std::string kSelectByOrganization =
@@ -41,20 +47,21 @@ const std::string kSelectBySku = std::string("SELECT ") + kProductColumns +
 const std::string kSelectLowCost = std::string("SELECT ") + kProductColumns +
                                    " FROM products WHERE organization_id = $1 AND cost <= $2 AND is_active = true "
                                    "ORDER BY created_at, id";
-const std::string kUpdateProduct =
+const db::Statement kUpdateProduct{"product_update",
     std::string("UPDATE products SET organization_id = $2, category_id = $3, sku = $4, name = $5, description = $6, "
                 "price = $7, cost = $8, business_type = $9, image_url = $10, printer_type = $11, unit_id = $12, "
                 "has_ingredients = $13, metadata = $14::jsonb, is_active = $15, updated_at = now() "
                 "WHERE id = $1 RETURNING ") +
-    kProductColumns;
+    kProductColumns};
 constexpr const char* kUpdateProductActive = "UPDATE products SET is_active = $2, updated_at = now() WHERE id = $1";
 
 // Relations, read for many products at once.
-const std::string kSelectCategoriesByIds =
-    std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ANY($1::uuid[])";
-const std::string kSelectVariantsByProducts = std::string("SELECT ") + kProductVariantColumns +
+const db::Statement kSelectCategoriesByIds{"product_categories_by_ids",
+    std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ANY($1::uuid[])"};
+const db::Statement kSelectVariantsByProducts{"product_variants_by_products",
+    std::string("SELECT ") + kProductVariantColumns +
                                               " FROM product_variants WHERE product_id = ANY($1::uuid[]) ORDER BY " +
-                                              kProductVariantOrder;
+                                              kProductVariantOrder};
 const std::string kSelectInventoryByProduct =
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id";
 constexpr const char* kSelectOrderItemsByProduct =
@@ -133,7 +140,7 @@ Status load_category_and_variants(db::Session& s, std::vector<entities::Product>
     }
 
     std::unordered_map<util::Uuid, entities::Category, UuidHash> categories;
-    for (const auto& r : s.exec_prepared("product_categories_by_ids", kSelectCategoriesByIds,
+    for (const auto& r : s.exec(kSelectCategoriesByIds,
                                          db::Params().add(UuidArrayParam(category_ids)))) {
         auto c = ScanCategoryRow(r);
         if (!c) return fail(c.error());
@@ -143,7 +150,7 @@ Status load_category_and_variants(db::Session& s, std::vector<entities::Product>
         if (auto it = categories.find(p.category_id); it != categories.end()) p.category = it->second;
     }
 
-    for (const auto& r : s.exec_prepared("product_variants_by_products", kSelectVariantsByProducts,
+    for (const auto& r : s.exec(kSelectVariantsByProducts,
                                          db::Params().add(UuidArrayParam(product_ids)))) {
         auto v = ScanProductVariantRow(r);
         if (!v) return fail(v.error());
@@ -154,36 +161,36 @@ Status load_category_and_variants(db::Session& s, std::vector<entities::Product>
 
 Result<entities::OrderItem> scan_order_item(const db::Row& r) {
     entities::OrderItem it;
-    it.id = db::get_uuid(r, "id");
-    it.order_id = db::get_uuid(r, "order_id");
-    it.product_id = db::get_uuid(r, "product_id");
-    it.product_variant_id = db::get_opt_uuid(r, "product_variant_id");
-    it.quantity = db::get_int(r, "quantity");
-    it.unit_price = db::get_double(r, "unit_price");
-    it.total_price = db::get_double(r, "total_price");
-    it.unit_cost = db::get_double(r, "unit_cost");
-    it.total_cost = db::get_double(r, "total_cost");
-    it.refund_amount = db::get_double(r, "refund_amount");
-    it.refund_quantity = db::get_int(r, "refund_quantity");
-    it.is_partially_refunded = db::get_bool(r, "is_partially_refunded");
-    it.is_fully_refunded = db::get_bool(r, "is_fully_refunded");
-    it.refund_reason = db::get_opt_text(r, "refund_reason");
-    it.refunded_at = db::get_opt_time(r, "refunded_at");
-    it.refunded_by = db::get_opt_uuid(r, "refunded_by");
-    if (auto text = db::get_opt_text(r, "modifiers")) {
+    it.id = RowReader(r).uuid("id");
+    it.order_id = RowReader(r).uuid("order_id");
+    it.product_id = RowReader(r).uuid("product_id");
+    it.product_variant_id = RowReader(r).opt_uuid("product_variant_id");
+    it.quantity = RowReader(r).integer("quantity");
+    it.unit_price = RowReader(r).number("unit_price");
+    it.total_price = RowReader(r).number("total_price");
+    it.unit_cost = RowReader(r).number("unit_cost");
+    it.total_cost = RowReader(r).number("total_cost");
+    it.refund_amount = RowReader(r).number("refund_amount");
+    it.refund_quantity = RowReader(r).integer("refund_quantity");
+    it.is_partially_refunded = RowReader(r).boolean("is_partially_refunded");
+    it.is_fully_refunded = RowReader(r).boolean("is_fully_refunded");
+    it.refund_reason = RowReader(r).opt_text("refund_reason");
+    it.refunded_at = RowReader(r).opt_time("refunded_at");
+    it.refunded_by = RowReader(r).opt_uuid("refunded_by");
+    if (auto text = RowReader(r).opt_text("modifiers")) {
         auto list = util::JsonMap::parse(*text, nullptr, false);
         if (list.is_discarded()) return fail(Error::internal("invalid modifiers of order item " + util::to_string(it.id)));
         if (list.is_array()) {
             for (auto& m : list) it.modifiers.push_back(std::move(m));
         }
     }
-    it.notes = db::get_opt_text(r, "notes");
-    auto md = db::get_metadata(r, "metadata");
+    it.notes = RowReader(r).opt_text("notes");
+    auto md = RowReader(r).metadata("metadata");
     if (!md) return fail(md.error());
     it.metadata = std::move(*md);
-    it.status = db::get_text(r, "status");
-    it.created_at = db::get_time(r, "created_at");
-    it.updated_at = db::get_time(r, "updated_at");
+    it.status = RowReader(r).text("status");
+    it.created_at = RowReader(r).time("created_at");
+    it.updated_at = RowReader(r).time("updated_at");
     return it;
 }
 
@@ -214,28 +221,28 @@ std::string UuidArrayParam(const std::vector<util::Uuid>& ids) {
     return out;
 }
 
-Result<entities::Product> ScanProductRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::Product> ScanProductRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::Product p;
-    p.id = db::get_uuid(r, col("id").c_str());
-    p.organization_id = db::get_uuid(r, col("organization_id").c_str());
-    p.category_id = db::get_uuid(r, col("category_id").c_str());
-    p.sku = db::get_opt_text(r, col("sku").c_str());
-    p.name = db::get_text(r, col("name").c_str());
-    p.description = db::get_opt_text(r, col("description").c_str());
-    p.price = db::get_double(r, col("price").c_str());
-    p.cost = db::get_double(r, col("cost").c_str());
-    p.business_type = db::get_text(r, col("business_type").c_str());
-    p.image_url = db::get_opt_text(r, col("image_url").c_str());
-    p.printer_type = db::get_text(r, col("printer_type").c_str());
-    p.unit_id = db::get_opt_uuid(r, col("unit_id").c_str());
-    p.has_ingredients = db::get_bool(r, col("has_ingredients").c_str());
-    auto md = db::get_metadata(r, col("metadata").c_str());
+    p.id = rr.uuid("id");
+    p.organization_id = rr.uuid("organization_id");
+    p.category_id = rr.uuid("category_id");
+    p.sku = rr.opt_text("sku");
+    p.name = rr.text("name");
+    p.description = rr.opt_text("description");
+    p.price = rr.number("price");
+    p.cost = rr.number("cost");
+    p.business_type = rr.text("business_type");
+    p.image_url = rr.opt_text("image_url");
+    p.printer_type = rr.text("printer_type");
+    p.unit_id = rr.opt_uuid("unit_id");
+    p.has_ingredients = rr.boolean("has_ingredients");
+    auto md = rr.metadata("metadata");
     if (!md) return fail(md.error());
     p.metadata = std::move(*md);
-    p.is_active = db::get_bool(r, col("is_active").c_str());
-    p.created_at = db::get_time(r, col("created_at").c_str());
-    p.updated_at = db::get_time(r, col("updated_at").c_str());
+    p.is_active = rr.boolean("is_active");
+    p.created_at = rr.time("created_at");
+    p.updated_at = rr.time("updated_at");
     return p;
 }
 
@@ -245,7 +252,7 @@ Result<std::int64_t> ProductRepositoryImpl::Count(const appcontext::Context& ctx
     const std::string sql = "SELECT count(*) FROM products" + where->sql;
     const std::string name = "product_count_" + std::to_string(where->mask);
     return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return db::first_int(s.exec_prepared(name.c_str(), sql, where->params));
+        return ScanCount(s.exec(ShapeStatement(name, sql), where->params));
     });
 }
 
@@ -254,7 +261,7 @@ Status ProductRepositoryImpl::Create(const appcontext::Context& ctx, entities::P
     auto stored = db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
         auto params = row_params(product);
         params.add(util::now_local());
-        return ScanProductRow(s.exec_prepared("product_insert", kInsertProduct, params)[0]);
+        return ScanProductRow(s.exec(kInsertProduct, params)[0]);
     });
     if (!stored) return fail(stored.error());
     product = std::move(*stored);
@@ -272,7 +279,7 @@ Result<bool> ProductRepositoryImpl::ExistsByName(const appcontext::Context& ctx,
                                                  const std::string& name,
                                                  const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        return db::first_int(s.exec_prepared("product_count_by_name", kCountProductsByName,
+        return ScanCount(s.exec(kCountProductsByName,
                                              db::Params().add(organization_id).add(name).add(exclude_id))) > 0;
     });
 }
@@ -280,7 +287,7 @@ Result<bool> ProductRepositoryImpl::ExistsByName(const appcontext::Context& ctx,
 Result<bool> ProductRepositoryImpl::ExistsBySKU(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                                 const std::string& sku, const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        return db::first_int(s.exec_prepared("product_count_by_sku", kCountProductsBySku,
+        return ScanCount(s.exec(kCountProductsBySku,
                                              db::Params().add(organization_id).add(sku).add(exclude_id))) > 0;
     });
 }
@@ -308,9 +315,16 @@ Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByCategory(cons
 
 Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
+        auto res = s.exec(kSelectProductById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return ScanProductRow(res[0]);
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                         const util::Uuid& organization_id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationProductById, db::Params().add(id).add(organization_id)), ScanProductRow);
     });
 }
 
@@ -349,9 +363,21 @@ Result<std::vector<entities::Product>> ProductRepositoryImpl::GetLowCostProducts
 
 Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
+        auto res = s.exec(kSelectProductById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         auto p = ScanProductRow(res[0]);
+        if (!p) return fail(p.error());
+        std::vector<entities::Product> one{std::move(*p)};
+        if (auto st = load_category_and_variants(s, one); !st) return fail(st.error());
+        return std::move(one.front());
+    });
+}
+
+Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id,
+                                                                 const util::Uuid& organization_id) {
+    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
+        auto p = ScanOne(s.exec(kSelectOrganizationProductById, db::Params().add(id).add(organization_id)),
+                         ScanProductRow);
         if (!p) return fail(p.error());
         std::vector<entities::Product> one{std::move(*p)};
         if (auto st = load_category_and_variants(s, one); !st) return fail(st.error());
@@ -362,7 +388,7 @@ Result<entities::Product> ProductRepositoryImpl::GetWithCategory(const appcontex
 Result<entities::Product> ProductRepositoryImpl::GetWithRelations(const appcontext::Context& ctx,
                                                                   const util::Uuid& id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        auto res = s.exec_prepared("product_get_by_id", kSelectProductById, db::Params().add(id));
+        auto res = s.exec(kSelectProductById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         auto p = ScanProductRow(res[0]);
         if (!p) return fail(p.error());
@@ -399,8 +425,8 @@ Result<PagedRows<entities::Product>> ProductRepositoryImpl::List(const appcontex
 
     return db_->run<PagedRows<entities::Product>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Product>> {
         PagedRows<entities::Product> page;
-        page.total = db::first_int(s.exec_prepared(count_name.c_str(), count_sql, where->params));
-        auto rows = scan_products(s.exec_prepared(page_name.c_str(), page_sql, page_params));
+        page.total = ScanCount(s.exec(ShapeStatement(count_name, count_sql), where->params));
+        auto rows = scan_products(s.exec(ShapeStatement(page_name, page_sql), page_params));
         if (!rows) return fail(rows.error());
         page.rows = std::move(*rows);
         if (auto st = load_category_and_variants(s, page.rows); !st) return fail(st.error());
@@ -413,7 +439,7 @@ Status ProductRepositoryImpl::Update(const appcontext::Context& ctx, entities::P
         ctx, [&](db::Session& s) -> Result<std::optional<entities::Product>> {
             auto params = row_params(product);
             params.add(product.is_active);
-            auto res = s.exec_prepared("product_update", kUpdateProduct, params);
+            auto res = s.exec(kUpdateProduct, params);
             if (res.empty()) return std::optional<entities::Product>{};
             auto p = ScanProductRow(res[0]);
             if (!p) return fail(p.error());

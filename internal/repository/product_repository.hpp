@@ -28,7 +28,7 @@ inline constexpr const char* kProductColumns =
     "printer_type, unit_id, has_ingredients, metadata, is_active, created_at, updated_at";
 // Reads one row selected with kProductColumns (prefix: a column-name prefix when
 // the columns were selected under aliases). No relation is filled.
-Result<entities::Product> ScanProductRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::Product> ScanProductRow(const db::Row& r, std::string_view prefix = "");
 
 // Filters of Count and List (values as text):
 //   "search"     name, description or SKU ILIKE "%" + text + "%" ("%" and "_" act as wildcards)
@@ -59,6 +59,9 @@ public:
                                                                  const util::Uuid& category_id) = 0;
     // The product row (price, cost, organization), whatever its organization; no relations.
     virtual Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The organization's product row with this id; another organization's product is not found.
+    virtual Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                              const util::Uuid& organization_id) = 0;
     virtual Result<entities::Product> GetByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                                 const std::string& name) = 0;
     virtual Result<std::vector<entities::Product>> GetByOrganization(const appcontext::Context& ctx,
@@ -71,6 +74,9 @@ public:
                                                                       double max_cost) = 0;
     // As GetByID, with the category and the variants.
     virtual Result<entities::Product> GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The same, of the organization's product only.
+    virtual Result<entities::Product> GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id,
+                                                      const util::Uuid& organization_id) = 0;
     // As GetByID, with the category, the variants, the stock rows and the order lines.
     virtual Result<entities::Product> GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // The count of every match, then one page of them, each with its category and
@@ -100,6 +106,8 @@ public:
     Result<std::vector<entities::Product>> GetByCategory(const appcontext::Context& ctx,
                                                          const util::Uuid& category_id) override;
     Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                      const util::Uuid& organization_id) override;
     Result<entities::Product> GetByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                         const std::string& name) override;
     Result<std::vector<entities::Product>> GetByOrganization(const appcontext::Context& ctx,
@@ -110,6 +118,8 @@ public:
                                                               const util::Uuid& organization_id,
                                                               double max_cost) override;
     Result<entities::Product> GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::Product> GetWithCategory(const appcontext::Context& ctx, const util::Uuid& id,
+                                              const util::Uuid& organization_id) override;
     Result<entities::Product> GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<PagedRows<entities::Product>> List(const appcontext::Context& ctx, const Filters& filters,
                                               std::int64_t limit, std::int64_t offset) override;

@@ -1,26 +1,35 @@
 #include "internal/repository/product_variant_repository.hpp"
 
+#include "internal/repository/scan.hpp"
+
 #include <string>
 
 namespace pos::repository {
 
 namespace {
 
-const std::string kInsertVariant =
+const db::Statement kInsertVariant{"product_variant_insert",
     std::string("INSERT INTO product_variants (id, product_id, name, price_modifier, cost, metadata, created_at, "
                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6::jsonb, $7, $7) RETURNING ") +
-    kProductVariantColumns;
+    kProductVariantColumns};
 constexpr const char* kDeleteVariant = "DELETE FROM product_variants WHERE id = $1";
-constexpr const char* kCountVariantsByName =
-    "SELECT count(*) FROM product_variants WHERE product_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)";
-const std::string kSelectVariantById =
-    std::string("SELECT ") + kProductVariantColumns + " FROM product_variants WHERE id = $1 ORDER BY id LIMIT 1";
+const db::Statement kCountVariantsByName{"product_variant_count_by_name",
+    "SELECT count(*) FROM product_variants WHERE product_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)"};
+const db::Statement kSelectVariantById{"product_variant_get_by_id",
+    std::string("SELECT ") + kProductVariantColumns + " FROM product_variants WHERE id = $1 ORDER BY id LIMIT 1"};
+// A variant belongs to the organization of its product.
+const db::Statement kSelectOrganizationVariantById{
+    "product_variant_get_by_id_in_organization",
+    std::string("SELECT ") + kProductVariantColumns +
+        " FROM product_variants WHERE id = $1 AND product_id IN (SELECT id FROM products WHERE organization_id = $2) "
+        "ORDER BY id LIMIT 1"};
 const std::string kSelectVariantByProductAndName =
     std::string("SELECT ") + kProductVariantColumns +
     " FROM product_variants WHERE product_id = $1 AND name = $2 ORDER BY id LIMIT 1";
-const std::string kSelectVariantsByProduct = std::string("SELECT ") + kProductVariantColumns +
+const db::Statement kSelectVariantsByProduct{"product_variant_by_product",
+    std::string("SELECT ") + kProductVariantColumns +
                                              " FROM product_variants WHERE product_id = $1 ORDER BY " +
-                                             kProductVariantOrder;
+                                             kProductVariantOrder};
 const std::string kUpdateVariant =
     std::string("UPDATE product_variants SET product_id = $2, name = $3, price_modifier = $4, cost = $5, "
                 "metadata = $6::jsonb, updated_at = now() WHERE id = $1 RETURNING ") +
@@ -45,19 +54,19 @@ Result<std::vector<entities::ProductVariant>> scan_variants(const db::Rows& res)
 
 }  // namespace
 
-Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, const std::string& prefix) {
-    auto col = [&](const char* name) { return prefix + name; };
+Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, std::string_view prefix) {
+    RowReader rr(r, prefix);
     entities::ProductVariant v;
-    v.id = db::get_uuid(r, col("id").c_str());
-    v.product_id = db::get_uuid(r, col("product_id").c_str());
-    v.name = db::get_text(r, col("name").c_str());
-    v.price_modifier = db::get_double(r, col("price_modifier").c_str());
-    v.cost = db::get_double(r, col("cost").c_str());
-    auto md = db::get_metadata(r, col("metadata").c_str());
+    v.id = rr.uuid("id");
+    v.product_id = rr.uuid("product_id");
+    v.name = rr.text("name");
+    v.price_modifier = rr.number("price_modifier");
+    v.cost = rr.number("cost");
+    auto md = rr.metadata("metadata");
     if (!md) return fail(md.error());
     v.metadata = std::move(*md);
-    v.created_at = db::get_time(r, col("created_at").c_str());
-    v.updated_at = db::get_time(r, col("updated_at").c_str());
+    v.created_at = rr.time("created_at");
+    v.updated_at = rr.time("updated_at");
     return v;
 }
 
@@ -67,7 +76,7 @@ Status ProductVariantRepositoryImpl::Create(const appcontext::Context& ctx, enti
         db::Params p;
         p.add(variant.id).add(variant.product_id).add(variant.name).add(variant.price_modifier).add(variant.cost)
             .add_json(stored_metadata(variant.metadata)).add(util::now_local());
-        return ScanProductVariantRow(s.exec_prepared("product_variant_insert", kInsertVariant, p)[0]);
+        return ScanProductVariantRow(s.exec(kInsertVariant, p)[0]);
     });
     if (!stored) return fail(stored.error());
     variant = std::move(*stored);
@@ -85,18 +94,27 @@ Result<bool> ProductVariantRepositoryImpl::ExistsByName(const appcontext::Contex
                                                         const std::string& name,
                                                         const std::optional<util::Uuid>& exclude_id) {
     return db_->run<bool>(ctx, [&](db::Session& s) -> Result<bool> {
-        auto res = s.exec_prepared("product_variant_count_by_name", kCountVariantsByName,
+        auto res = s.exec(kCountVariantsByName,
                                    db::Params().add(product_id).add(name).add(exclude_id));
-        return db::first_int(res) > 0;
+        return ScanCount(res) > 0;
     });
 }
 
 Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const appcontext::Context& ctx,
                                                                        const util::Uuid& id) {
     return db_->run<entities::ProductVariant>(ctx, [&](db::Session& s) -> Result<entities::ProductVariant> {
-        auto res = s.exec_prepared("product_variant_get_by_id", kSelectVariantById, db::Params().add(id));
+        auto res = s.exec(kSelectVariantById, db::Params().add(id));
         if (res.empty()) return fail(Error::not_found());
         return ScanProductVariantRow(res[0]);
+    });
+}
+
+Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const appcontext::Context& ctx,
+                                                                       const util::Uuid& id,
+                                                                       const util::Uuid& organization_id) {
+    return db_->run<entities::ProductVariant>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationVariantById, db::Params().add(id).add(organization_id)),
+                       ScanProductVariantRow);
     });
 }
 
@@ -115,7 +133,7 @@ Result<std::vector<entities::ProductVariant>> ProductVariantRepositoryImpl::GetB
     return db_->run<std::vector<entities::ProductVariant>>(
         ctx, [&](db::Session& s) -> Result<std::vector<entities::ProductVariant>> {
             return scan_variants(
-                s.exec_prepared("product_variant_by_product", kSelectVariantsByProduct, db::Params().add(product_id)));
+                s.exec(kSelectVariantsByProduct, db::Params().add(product_id)));
         });
 }
 

@@ -26,7 +26,7 @@ inline constexpr const char* kProductVariantColumns =
 inline constexpr const char* kProductVariantOrder = "created_at, id";
 // Reads one row selected with kProductVariantColumns (prefix: a column-name
 // prefix when the columns were selected under aliases).
-Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, const std::string& prefix = "");
+Result<entities::ProductVariant> ScanProductVariantRow(const db::Row& r, std::string_view prefix = "");
 
 class ProductVariantRepository {
 public:
@@ -42,6 +42,9 @@ public:
                                       const std::string& name, const std::optional<util::Uuid>& exclude_id) = 0;
     // The variant with this id, whatever its product's organization: callers check tenancy.
     virtual Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The variant with this id of one of the organization's products; any other is not found.
+    virtual Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                     const util::Uuid& organization_id) = 0;
     virtual Result<entities::ProductVariant> GetByProductAndName(const appcontext::Context& ctx,
                                                                  const util::Uuid& product_id,
                                                                  const std::string& name) = 0;
@@ -61,6 +64,8 @@ public:
     Result<bool> ExistsByName(const appcontext::Context& ctx, const util::Uuid& product_id, const std::string& name,
                               const std::optional<util::Uuid>& exclude_id) override;
     Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                             const util::Uuid& organization_id) override;
     Result<entities::ProductVariant> GetByProductAndName(const appcontext::Context& ctx, const util::Uuid& product_id,
                                                          const std::string& name) override;
     Result<std::vector<entities::ProductVariant>> GetByProductID(const appcontext::Context& ctx,

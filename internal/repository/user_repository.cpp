@@ -1,7 +1,11 @@
 #include "internal/repository/user_repository.hpp"
 
 #include <array>
+#include <string>
 #include <string_view>
+
+#include "internal/repository/paged_query.hpp"
+#include "internal/repository/scan.hpp"
 
 namespace pos::repository {
 
@@ -10,72 +14,72 @@ namespace {
 constexpr const char* kUserColumns =
     "id, organization_id, outlet_id, name, email, password_hash, role, permissions, is_active, "
     "created_at, updated_at";
+const std::string kSelectUsers = std::string("SELECT ") + kUserColumns + " FROM users";
 
-constexpr const char* kSelectUserByID =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, is_active, "
-    "created_at, updated_at FROM users WHERE id = $1 ORDER BY id LIMIT 1";
-constexpr const char* kSelectUserByEmail =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, is_active, "
-    "created_at, updated_at FROM users WHERE email = $1 ORDER BY id LIMIT 1";
-constexpr const char* kSelectUsersByOrganization =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, is_active, "
-    "created_at, updated_at FROM users WHERE organization_id = $1";
-constexpr const char* kSelectUsersByRole =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, is_active, "
-    "created_at, updated_at FROM users WHERE role = $1";
-constexpr const char* kSelectActiveUsers =
-    "SELECT id, organization_id, outlet_id, name, email, password_hash, role, permissions, is_active, "
-    "created_at, updated_at FROM users WHERE organization_id = $1 AND is_active = $2";
-constexpr const char* kInsertUser =
+const db::Statement kSelectUserByID{"users_select_by_id", kSelectUsers + " WHERE id = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectOrganizationUserByID{
+    "users_select_by_id_in_organization", kSelectUsers + " WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
+const db::Statement kSelectUserByEmail{"users_select_by_email", kSelectUsers + " WHERE email = $1 ORDER BY id LIMIT 1"};
+const db::Statement kSelectUsersByOrganization{"users_select_by_organization",
+                                               kSelectUsers + " WHERE organization_id = $1"};
+const db::Statement kSelectUsersByRole{"users_select_by_role", kSelectUsers + " WHERE role = $1"};
+const db::Statement kSelectActiveUsers{"users_select_active",
+                                       kSelectUsers + " WHERE organization_id = $1 AND is_active = $2"};
+const db::Statement kInsertUser{
+    "users_insert",
     "INSERT INTO users (id, organization_id, outlet_id, name, email, password_hash, role, permissions, "
     "is_active, created_at, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8::jsonb, $9, $10, $11) "
-    "RETURNING created_at, updated_at";
-constexpr const char* kUpdateUser =
+    "RETURNING created_at, updated_at"};
+const db::Statement kUpdateUser{
+    "users_update",
     "UPDATE users SET organization_id = $2, outlet_id = $3, name = $4, email = $5, password_hash = $6, "
     "role = $7, permissions = $8::jsonb, is_active = $9, updated_at = $10 WHERE id = $1 "
-    "RETURNING updated_at";
-constexpr const char* kDeleteUser = "DELETE FROM users WHERE id = $1";
-constexpr const char* kUpdateUserPassword =
-    "UPDATE users SET password_hash = $2, updated_at = $3 WHERE id = $1";
-constexpr const char* kUpdateUserActiveStatus =
-    "UPDATE users SET is_active = $2, updated_at = $3 WHERE id = $1";
-constexpr const char* kCountUsers = "SELECT COUNT(*) AS count FROM users";
+    "RETURNING updated_at"};
+const db::Statement kDeleteUser{"users_delete", "DELETE FROM users WHERE id = $1"};
+const db::Statement kUpdateUserPassword{"users_update_password",
+                                        "UPDATE users SET password_hash = $2, updated_at = $3 WHERE id = $1"};
+const db::Statement kUpdateUserActiveStatus{"users_update_active",
+                                            "UPDATE users SET is_active = $2, updated_at = $3 WHERE id = $1"};
 
 // The only columns a filter may name.
 constexpr std::array<std::string_view, 4> kFilterColumns = {"organization_id", "role", "outlet_id", "is_active"};
 
-Result<entities::User> scan_user(const db::Row& r) {
+Result<entities::User> ScanUserRow(const db::Row& row, std::string_view prefix = "") {
+    RowReader r(row, prefix);
     entities::User u;
-    u.id = db::get_uuid(r, "id");
-    u.organization_id = db::get_uuid(r, "organization_id");
-    u.outlet_id = db::get_opt_uuid(r, "outlet_id");
-    u.name = db::get_text(r, "name");
-    u.email = db::get_text(r, "email");
-    u.password_hash = db::get_text(r, "password_hash");
-    u.role = db::get_text(r, "role");
-    auto perms = db::get_metadata(r, "permissions");
+    u.id = r.uuid("id");
+    u.organization_id = r.uuid("organization_id");
+    u.outlet_id = r.opt_uuid("outlet_id");
+    u.name = r.text("name");
+    u.email = r.text("email");
+    u.password_hash = r.text("password_hash");
+    u.role = r.text("role");
+    auto perms = r.metadata("permissions");
     if (!perms) return fail(perms.error());
     u.permissions = std::move(*perms);
-    u.is_active = db::get_bool(r, "is_active");
-    u.created_at = db::get_time(r, "created_at");
-    u.updated_at = db::get_time(r, "updated_at");
+    u.is_active = r.boolean("is_active");
+    u.created_at = r.time("created_at");
+    u.updated_at = r.time("updated_at");
     return u;
 }
 
-Result<std::vector<entities::User>> scan_users(const db::Rows& res) {
-    std::vector<entities::User> out;
-    out.reserve(res.size());
-    for (const auto& row : res) {
-        auto u = scan_user(row);
-        if (!u) return fail(u.error());
-        out.push_back(std::move(*u));
-    }
-    return out;
+// The two times a write gives back (either may be absent from the statement).
+struct WrittenTimes {
+    std::optional<util::Timestamp> created_at;
+    std::optional<util::Timestamp> updated_at;
+};
+WrittenTimes ScanWrittenTimesRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    return WrittenTimes{r.opt_time("created_at"), r.opt_time("updated_at")};
+}
+WrittenTimes ScanUpdatedTimeRow(const db::Row& row, std::string_view prefix) {
+    return WrittenTimes{std::nullopt, RowReader(row, prefix).opt_time("updated_at")};
 }
 
-Result<entities::User> first_user(const db::Rows& res) {
-    if (res.empty()) return fail(Error::not_found());
-    return scan_user(res[0]);
+Result<PagedQuery> list_query(const Filters& filters) {
+    PagedQuery q("users", kUserColumns, "COUNT(*)");
+    if (auto st = AddEqualityFilters(q, filters, kFilterColumns); !st) return fail(st.error());
+    return q;
 }
 
 // The permissions as stored: an absent object takes the column default '{}'.
@@ -84,20 +88,12 @@ util::JsonMap stored_permissions(const entities::User& u) {
     return u.permissions;
 }
 
-Result<std::string> where_clause(const Filters& filters, db::Params& params) {
-    return BuildEqualityWhere(filters, kFilterColumns, params);
-}
-
 }  // namespace
 
 Result<std::int64_t> UserRepositoryImpl::Count(const appcontext::Context& ctx, const Filters& filters) {
-    db::Params params;
-    auto where = where_clause(filters, params);
-    if (!where) return fail(where.error());
-    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        auto res = s.exec(std::string(kCountUsers) + *where, params);
-        return res.empty() ? 0 : db::get_int(res[0], "count");
-    });
+    auto q = list_query(filters);
+    if (!q) return fail(q.error());
+    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> { return q->count(s); });
 }
 
 Status UserRepositoryImpl::Create(const appcontext::Context& ctx, entities::User& user) {
@@ -108,10 +104,10 @@ Status UserRepositoryImpl::Create(const appcontext::Context& ctx, entities::User
         .add(user.password_hash).add(user.role).add_json(stored_permissions(user)).add(user.is_active)
         .add(now).add(now);
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        auto res = s.exec(kInsertUser, params);
-        if (!res.empty()) {
-            user.created_at = db::get_time(res[0], "created_at");
-            user.updated_at = db::get_time(res[0], "updated_at");
+        auto times = ScanOne(s.exec(kInsertUser, params), ScanWrittenTimesRow);
+        if (times) {
+            user.created_at = times->created_at.value_or(util::Timestamp{});
+            user.updated_at = times->updated_at.value_or(util::Timestamp{});
         }
         if (user.permissions.is_null()) user.permissions = util::JsonMap::object();
         return ok();
@@ -132,7 +128,7 @@ Result<std::vector<entities::User>> UserRepositoryImpl::GetActiveUsers(const app
     db::Params params;
     params.add(organizationID).add(true);
     return db_->run<std::vector<entities::User>>(ctx, [&](db::Session& s) {
-        return scan_users(s.exec(kSelectActiveUsers, params));
+        return ScanRows(s.exec(kSelectActiveUsers, params), ScanUserRow);
     });
 }
 
@@ -140,7 +136,7 @@ Result<entities::User> UserRepositoryImpl::GetByEmail(const appcontext::Context&
     db::Params params;
     params.add(email);
     return db_->run<entities::User>(ctx, [&](db::Session& s) {
-        return first_user(s.exec_prepared("users_select_by_email", kSelectUserByEmail, params));
+        return ScanOne(s.exec(kSelectUserByEmail, params), ScanUserRow);
     });
 }
 
@@ -148,7 +144,14 @@ Result<entities::User> UserRepositoryImpl::GetByID(const appcontext::Context& ct
     db::Params params;
     params.add(id);
     return db_->run<entities::User>(ctx, [&](db::Session& s) {
-        return first_user(s.exec_prepared("users_select_by_id", kSelectUserByID, params));
+        return ScanOne(s.exec(kSelectUserByID, params), ScanUserRow);
+    });
+}
+
+Result<entities::User> UserRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                   const util::Uuid& organizationID) {
+    return db_->run<entities::User>(ctx, [&](db::Session& s) {
+        return ScanOne(s.exec(kSelectOrganizationUserByID, db::Params().add(id).add(organizationID)), ScanUserRow);
     });
 }
 
@@ -157,7 +160,7 @@ Result<std::vector<entities::User>> UserRepositoryImpl::GetByOrganizationID(cons
     db::Params params;
     params.add(organizationID);
     return db_->run<std::vector<entities::User>>(ctx, [&](db::Session& s) {
-        return scan_users(s.exec(kSelectUsersByOrganization, params));
+        return ScanRows(s.exec(kSelectUsersByOrganization, params), ScanUserRow);
     });
 }
 
@@ -165,31 +168,16 @@ Result<std::vector<entities::User>> UserRepositoryImpl::GetByRole(const appconte
     db::Params params;
     params.add(role);
     return db_->run<std::vector<entities::User>>(ctx, [&](db::Session& s) {
-        return scan_users(s.exec(kSelectUsersByRole, params));
+        return ScanRows(s.exec(kSelectUsersByRole, params), ScanUserRow);
     });
 }
 
 Result<PagedRows<entities::User>> UserRepositoryImpl::List(const appcontext::Context& ctx, const Filters& filters,
                                                            std::int64_t limit, std::int64_t offset) {
-    db::Params params;
-    auto where = where_clause(filters, params);
-    if (!where) return fail(where.error());
-    db::Params pageParams = params;
-    std::string pageSql = std::string("SELECT ") + kUserColumns + " FROM users" + *where + " LIMIT " +
-                          pageParams.next_placeholder();
-    pageParams.add(limit);
-    pageSql += " OFFSET " + pageParams.next_placeholder();
-    pageParams.add(offset);
-
-    return db_->run<PagedRows<entities::User>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::User>> {
-        PagedRows<entities::User> page;
-        auto counted = s.exec(std::string(kCountUsers) + *where, params);
-        page.total = counted.empty() ? 0 : db::get_int(counted[0], "count");
-        auto users = scan_users(s.exec(pageSql, pageParams));
-        if (!users) return fail(users.error());
-        page.rows = std::move(*users);
-        return page;
-    });
+    auto q = list_query(filters);
+    if (!q) return fail(q.error());
+    return db_->run<PagedRows<entities::User>>(
+        ctx, [&](db::Session& s) { return q->run_window(s, limit, offset, ScanUserRow); });
 }
 
 Status UserRepositoryImpl::Update(const appcontext::Context& ctx, entities::User& user) {
@@ -198,8 +186,8 @@ Status UserRepositoryImpl::Update(const appcontext::Context& ctx, entities::User
         .add(user.password_hash).add(user.role).add_json(stored_permissions(user)).add(user.is_active)
         .add(util::now_local());
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        auto res = s.exec(kUpdateUser, params);
-        if (!res.empty()) user.updated_at = db::get_time(res[0], "updated_at");
+        auto times = ScanOne(s.exec(kUpdateUser, params), ScanUpdatedTimeRow);
+        if (times && times->updated_at) user.updated_at = *times->updated_at;
         return ok();
     });
 }

@@ -32,6 +32,9 @@ public:
     virtual Result<entities::User> GetByEmail(const appcontext::Context& ctx, const std::string& email) = 0;
     // Fails with Error::not_found() ("record not found").
     virtual Result<entities::User> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // The organization's user with this id; another organization's user is not found.
+    virtual Result<entities::User> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                           const util::Uuid& organizationID) = 0;
     virtual Result<std::vector<entities::User>> GetByOrganizationID(const appcontext::Context& ctx, const util::Uuid& organizationID) = 0;
     virtual Result<std::vector<entities::User>> GetByRole(const appcontext::Context& ctx, const std::string& role) = 0;
     // The page (LIMIT/OFFSET, no ordering) and the total of all matching rows.
@@ -52,6 +55,8 @@ public:
     Result<std::vector<entities::User>> GetActiveUsers(const appcontext::Context& ctx, const util::Uuid& organizationID) override;
     Result<entities::User> GetByEmail(const appcontext::Context& ctx, const std::string& email) override;
     Result<entities::User> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<entities::User> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                   const util::Uuid& organizationID) override;
     Result<std::vector<entities::User>> GetByOrganizationID(const appcontext::Context& ctx, const util::Uuid& organizationID) override;
     Result<std::vector<entities::User>> GetByRole(const appcontext::Context& ctx, const std::string& role) override;
     Result<PagedRows<entities::User>> List(const appcontext::Context& ctx, const Filters& filters, std::int64_t limit, std::int64_t offset) override;

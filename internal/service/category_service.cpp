@@ -1,19 +1,14 @@
 #include "internal/service/category_service.hpp"
 
 #include "internal/mappers/category_mapper.hpp"
-#include "internal/util/shapes.hpp"
 
 namespace pos::service {
 
 namespace {
 
-util::Response failed(const Error& err) {
-    return util::BuildErrorResponse({util::NewResponseError("900", "category_service", err.text())});
-}
+constexpr const char* kEntity = "category_service";
 
-util::Response category_reply(const models::CategoryResponse& c) {
-    return util::BuildSuccessResponse(mappers::CategoryResponseToContract(c).to_json());
-}
+util::Json category_data(const models::CategoryResponse& c) { return mappers::CategoryResponseToContract(c).to_json(); }
 
 }  // namespace
 
@@ -23,22 +18,16 @@ util::Response CategoryServiceImpl::CreateCategory(const appcontext::Context& ct
     m.organization_id = info.OrganizationID;
     m.name = req.name;
     m.description = req.description;
-    auto c = categoryProcessor_->CreateCategory(ctx, m);
-    if (!c) return failed(c.error());
-    return category_reply(*c);
+    return util::ServiceEnvelope(categoryProcessor_->CreateCategory(ctx, m), kEntity, category_data);
 }
 
 util::Response CategoryServiceImpl::DeleteCategory(const appcontext::Context& ctx, const util::Uuid& id) {
-    if (auto st = categoryProcessor_->DeleteCategory(ctx, id); !st) return failed(st.error());
-    util::Json data = util::Json::object();
-    data["message"] = "Category deleted successfully";
-    return util::BuildSuccessResponse(std::move(data));
+    return util::ServiceEnvelope(categoryProcessor_->DeleteCategory(ctx, id), kEntity,
+                                 util::MessageData("Category deleted successfully"));
 }
 
 util::Response CategoryServiceImpl::GetCategoryByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto c = categoryProcessor_->GetCategoryByID(ctx, id);
-    if (!c) return failed(c.error());
-    return category_reply(*c);
+    return util::ServiceEnvelope(categoryProcessor_->GetCategoryByID(ctx, id), kEntity, category_data);
 }
 
 util::Response CategoryServiceImpl::ListCategories(const appcontext::Context& ctx,
@@ -46,15 +35,14 @@ util::Response CategoryServiceImpl::ListCategories(const appcontext::Context& ct
     repository::Filters filters = {{"organization_id", util::to_string(req.organization_id)}};
     if (!req.business_type.empty()) filters["business_type"] = req.business_type;
     if (!req.search.empty()) filters["search"] = req.search;
-    auto page = categoryProcessor_->ListCategories(ctx, filters, req.page, req.limit);
-    if (!page) return failed(page.error());
-    contract::ListCategoriesResponse reply;
-    reply.categories = mappers::CategoryResponsesToContract(page->categories);
-    reply.total_count = page->total;
-    reply.page = req.page;
-    reply.limit = req.limit;
-    reply.total_pages = util::total_pages(page->total, req.limit);
-    return util::BuildSuccessResponse(reply.to_json());
+    return util::ServiceEnvelope(
+        categoryProcessor_->ListCategories(ctx, filters, req.page, req.limit), kEntity,
+        [&](const processor::CategoryPage& page) {
+            return contract::ListCategoriesResponse{contract::MakePagedList(
+                                                        mappers::CategoryResponsesToContract(page.categories), req.page,
+                                                        req.limit, page.total)}
+                .to_json();
+        });
 }
 
 util::Response CategoryServiceImpl::UpdateCategory(const appcontext::Context& ctx, const util::Uuid& id,
@@ -62,9 +50,7 @@ util::Response CategoryServiceImpl::UpdateCategory(const appcontext::Context& ct
     models::UpdateCategoryRequest m;
     m.name = req.name;
     m.description = req.description;
-    auto c = categoryProcessor_->UpdateCategory(ctx, id, m);
-    if (!c) return failed(c.error());
-    return category_reply(*c);
+    return util::ServiceEnvelope(categoryProcessor_->UpdateCategory(ctx, id, m), kEntity, category_data);
 }
 
 }  // namespace pos::service

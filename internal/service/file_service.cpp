@@ -10,7 +10,7 @@ Status FileServiceImpl::validateListFilesRequest(const models::ListFilesRequest&
 
 Result<models::FileResponse> FileServiceImpl::GetFileByID(const appcontext::Context& ctx, const util::Uuid& id) {
     if (util::is_nil(id)) return fail(Error::invalid("invalid file ID"));
-    auto file = processor_->GetFileByID(ctx, id);
+    auto file = fileProcessor_->GetFileByID(ctx, id);
     if (!file) return fail(file.error().wrap("failed to get file"));
     return file;
 }
@@ -18,7 +18,7 @@ Result<models::FileResponse> FileServiceImpl::GetFileByID(const appcontext::Cont
 Result<std::vector<models::FileResponse>> FileServiceImpl::GetFileByOrganizationID(
     const appcontext::Context& ctx, const util::Uuid& organization_id) {
     if (util::is_nil(organization_id)) return fail(Error::invalid("invalid organization ID"));
-    auto files = processor_->GetFileByOrganizationID(ctx, organization_id);
+    auto files = fileProcessor_->GetFileByOrganizationID(ctx, organization_id);
     if (!files) return fail(files.error().wrap("failed to get files by organization"));
     return files;
 }
@@ -26,7 +26,7 @@ Result<std::vector<models::FileResponse>> FileServiceImpl::GetFileByOrganization
 Result<std::vector<models::FileResponse>> FileServiceImpl::GetFileByUserID(const appcontext::Context& ctx,
                                                                            const util::Uuid& user_id) {
     if (util::is_nil(user_id)) return fail(Error::invalid("invalid user ID"));
-    auto files = processor_->GetFileByUserID(ctx, user_id);
+    auto files = fileProcessor_->GetFileByUserID(ctx, user_id);
     if (!files) return fail(files.error().wrap("failed to get files by user"));
     return files;
 }
@@ -34,7 +34,7 @@ Result<std::vector<models::FileResponse>> FileServiceImpl::GetFileByUserID(const
 Result<models::ListFilesResponse> FileServiceImpl::ListFiles(const appcontext::Context& ctx,
                                                              const models::ListFilesRequest& req) {
     if (auto st = validateListFilesRequest(req); !st) return fail(st.error().wrap("validation error"));
-    auto list = processor_->ListFiles(ctx, req);
+    auto list = fileProcessor_->ListFiles(ctx, req);
     if (!list) return fail(list.error().wrap("failed to list files"));
     return list;
 }
@@ -42,7 +42,7 @@ Result<models::ListFilesResponse> FileServiceImpl::ListFiles(const appcontext::C
 Result<models::FileResponse> FileServiceImpl::UpdateFile(const appcontext::Context& ctx, const util::Uuid& id,
                                                          const models::UpdateFileRequest& req) {
     if (util::is_nil(id)) return fail(Error::invalid("invalid file ID"));
-    auto file = processor_->UpdateFile(ctx, id, req);
+    auto file = fileProcessor_->UpdateFile(ctx, id, req);
     if (!file) return fail(file.error().wrap("failed to update file"));
     return file;
 }
@@ -53,7 +53,7 @@ Result<models::FileResponse> FileServiceImpl::UploadFile(const appcontext::Conte
                                                          const util::Uuid& user_id) {
     if (util::is_nil(organization_id)) return fail(Error::invalid("organization ID is required"));
     if (util::is_nil(user_id)) return fail(Error::invalid("user ID is required"));
-    auto file = processor_->UploadFile(ctx, part, req, organization_id, user_id);
+    auto file = fileProcessor_->UploadFile(ctx, part, req, organization_id, user_id);
     if (!file) return fail(file.error().wrap("failed to upload file"));
     return file;
 }

@@ -33,7 +33,7 @@ public:
 class FileServiceImpl : public FileService {
 public:
     explicit FileServiceImpl(std::shared_ptr<processor::FileProcessor> processor)
-        : processor_(std::move(processor)) {}
+        : fileProcessor_(std::move(processor)) {}
 
     Result<models::FileResponse> GetFileByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx,
@@ -51,7 +51,7 @@ public:
 private:
     static Status validateListFilesRequest(const models::ListFilesRequest& req);
 
-    std::shared_ptr<processor::FileProcessor> processor_;
+    std::shared_ptr<processor::FileProcessor> fileProcessor_;
 };
 
 }  // namespace pos::service

@@ -1,5 +1,8 @@
 #pragma once
 // The ingredient service: passes every call and result of the ingredient rules through.
+// It exists as the handler's one dependency, so that
+// the handler never reaches the rules directly; rules of other domains call the
+// ingredient processor themselves.
 
 #include <cstdint>
 #include <memory>

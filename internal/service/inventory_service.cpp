@@ -7,23 +7,21 @@ namespace pos::service {
 
 namespace {
 
-util::Response failed(const Error& err) {
-    return util::BuildErrorResponse({util::NewResponseError("900", "inventory_service", err.text())});
-}
+constexpr const char* kEntity = "inventory_service";
 
 util::Response one_row(const Result<models::InventoryResponse>& row) {
-    if (!row) return failed(row.error());
-    return util::BuildSuccessResponse(transformer::InventoryModelResponseToResponse(*row).to_json());
+    return util::ServiceEnvelope(row, kEntity, [](const models::InventoryResponse& r) {
+        return transformer::InventoryModelResponseToResponse(r).to_json();
+    });
 }
 
 util::Response row_list(const Result<std::vector<models::InventoryResponse>>& rows) {
-    if (!rows) return failed(rows.error());
-    return util::BuildSuccessResponse(contract::InventoryResponsesJson(transformer::InventoryToResponses(*rows)));
+    return util::ServiceEnvelope(rows, kEntity, [](const std::vector<models::InventoryResponse>& r) {
+        return contract::InventoryResponsesJson(transformer::InventoryToResponses(r));
+    });
 }
 
-util::Uuid caller_organization(const appcontext::Context& ctx) {
-    return appcontext::FromGinContext(ctx).OrganizationID;
-}
+util::Uuid caller_organization(const appcontext::Context& ctx) { return appcontext::CallerOrganizationID(ctx); }
 
 }  // namespace
 
@@ -42,10 +40,8 @@ util::Response InventoryServiceImpl::CreateInventory(const appcontext::Context& 
 }
 
 util::Response InventoryServiceImpl::DeleteInventory(const appcontext::Context& ctx, const util::Uuid& id) {
-    if (auto st = inventoryProcessor_->Delete(ctx, id, caller_organization(ctx)); !st) return failed(st.error());
-    util::Json data = util::Json::object();
-    data["message"] = "Inventory deleted successfully";
-    return util::BuildSuccessResponse(std::move(data));
+    return util::ServiceEnvelope(inventoryProcessor_->Delete(ctx, id, caller_organization(ctx)), kEntity,
+                                 util::MessageData("Inventory deleted successfully"));
 }
 
 util::Response InventoryServiceImpl::GetInventoryByID(const appcontext::Context& ctx, const util::Uuid& id) {
@@ -85,23 +81,20 @@ util::Response InventoryServiceImpl::ListInventory(const appcontext::Context& ct
     if (req.ZeroStockOnly.value_or(false)) filters["zero_stock"] = "true";
     if (!req.Search.empty()) filters["search"] = req.Search;
 
-    auto page = inventoryProcessor_->List(ctx, filters, req.Limit, util::page_offset(req.Page, req.Limit),
-                                          caller_organization(ctx));
-    if (!page) return failed(page.error());
-    contract::ListInventoryResponse reply;
-    reply.Inventory = transformer::InventoryToResponses(page->rows);
-    reply.TotalCount = page->total;
-    reply.Page = req.Page;
-    reply.Limit = req.Limit;
-    reply.TotalPages = util::total_pages(page->total, req.Limit);
-    return util::BuildSuccessResponse(reply.to_json());
+    return util::ServiceEnvelope(
+        inventoryProcessor_->List(ctx, filters, req.Limit, util::page_offset(req.Page, req.Limit),
+                                  caller_organization(ctx)),
+        kEntity, [&](const auto& page) {
+            return contract::ListInventoryResponse{contract::MakePagedList(transformer::InventoryToResponses(page.rows),
+                                                                           req.Page, req.Limit, page.total)}
+                .to_json();
+        });
 }
 
 util::Response InventoryServiceImpl::RestockInventory(const appcontext::Context& ctx,
                                                       const contract::RestockInventoryRequest& req) {
-    auto reply = inventoryProcessor_->RestockInventory(ctx, req.OutletID, req.Items, req.Reason);
-    if (!reply) return failed(reply.error());
-    return util::BuildSuccessResponse(reply->to_json());
+    return util::ServiceEnvelope(inventoryProcessor_->RestockInventory(ctx, req.OutletID, req.Items, req.Reason), kEntity,
+                                 [](const auto& reply) { return reply.to_json(); });
 }
 
 util::Response InventoryServiceImpl::UpdateInventory(const appcontext::Context& ctx, const util::Uuid& id,

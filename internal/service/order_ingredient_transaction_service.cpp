@@ -16,7 +16,7 @@ Result<std::vector<contract::OrderIngredientTransactionResponse>>
 OrderIngredientTransactionService::BulkCreateOrderIngredientTransactions(
     const appcontext::Context& ctx, const std::vector<contract::CreateOrderIngredientTransactionRequest>& requests) {
     const auto info = appcontext::FromGinContext(ctx);
-    return wrapped(processor_->BulkCreateOrderIngredientTransactions(ctx, requests, info.OrganizationID, info.OutletID,
+    return wrapped(orderIngredientTransactionProcessor_->BulkCreateOrderIngredientTransactions(ctx, requests, info.OrganizationID, info.OutletID,
                                                                      info.UserID),
                    "failed to bulk create order ingredient transactions");
 }
@@ -24,7 +24,7 @@ OrderIngredientTransactionService::BulkCreateOrderIngredientTransactions(
 Result<contract::OrderIngredientTransactionResponse> OrderIngredientTransactionService::CreateOrderIngredientTransaction(
     const appcontext::Context& ctx, const contract::CreateOrderIngredientTransactionRequest& request) {
     const auto info = appcontext::FromGinContext(ctx);
-    return wrapped(processor_->CreateOrderIngredientTransaction(ctx, request, info.OrganizationID, info.OutletID,
+    return wrapped(orderIngredientTransactionProcessor_->CreateOrderIngredientTransaction(ctx, request, info.OrganizationID, info.OutletID,
                                                                 info.UserID),
                    "failed to create order ingredient transaction");
 }
@@ -32,7 +32,7 @@ Result<contract::OrderIngredientTransactionResponse> OrderIngredientTransactionS
 Status OrderIngredientTransactionService::DeleteOrderIngredientTransaction(const appcontext::Context& ctx,
                                                                            const util::Uuid& id) {
     const auto info = appcontext::FromGinContext(ctx);
-    if (auto st = processor_->DeleteOrderIngredientTransaction(ctx, id, info.OrganizationID); !st) {
+    if (auto st = orderIngredientTransactionProcessor_->DeleteOrderIngredientTransaction(ctx, id, info.OrganizationID); !st) {
         return fail(st.error().wrap("failed to delete order ingredient transaction"));
     }
     return ok();
@@ -41,7 +41,7 @@ Status OrderIngredientTransactionService::DeleteOrderIngredientTransaction(const
 Result<contract::OrderIngredientTransactionResponse> OrderIngredientTransactionService::GetOrderIngredientTransactionByID(
     const appcontext::Context& ctx, const util::Uuid& id) {
     const auto info = appcontext::FromGinContext(ctx);
-    return wrapped(processor_->GetOrderIngredientTransactionByID(ctx, id, info.OrganizationID),
+    return wrapped(orderIngredientTransactionProcessor_->GetOrderIngredientTransactionByID(ctx, id, info.OrganizationID),
                    "failed to get order ingredient transaction");
 }
 
@@ -49,7 +49,7 @@ Result<std::optional<std::vector<contract::OrderIngredientTransactionSummary>>>
 OrderIngredientTransactionService::GetOrderIngredientTransactionSummary(
     const appcontext::Context& ctx, const contract::ListOrderIngredientTransactionsRequest& request) {
     const auto info = appcontext::FromGinContext(ctx);
-    return wrapped(processor_->GetOrderIngredientTransactionSummary(ctx, request, info.OrganizationID),
+    return wrapped(orderIngredientTransactionProcessor_->GetOrderIngredientTransactionSummary(ctx, request, info.OrganizationID),
                    "failed to get order ingredient transaction summary");
 }
 
@@ -57,7 +57,7 @@ Result<std::vector<contract::OrderIngredientTransactionResponse>>
 OrderIngredientTransactionService::GetOrderIngredientTransactionsByIngredient(const appcontext::Context& ctx,
                                                                               const util::Uuid& ingredient_id) {
     const auto info = appcontext::FromGinContext(ctx);
-    return wrapped(processor_->GetOrderIngredientTransactionsByIngredient(ctx, ingredient_id, info.OrganizationID),
+    return wrapped(orderIngredientTransactionProcessor_->GetOrderIngredientTransactionsByIngredient(ctx, ingredient_id, info.OrganizationID),
                    "failed to get order ingredient transactions by ingredient");
 }
 
@@ -65,7 +65,7 @@ Result<std::vector<contract::OrderIngredientTransactionResponse>>
 OrderIngredientTransactionService::GetOrderIngredientTransactionsByOrder(const appcontext::Context& ctx,
                                                                          const util::Uuid& order_id) {
     const auto info = appcontext::FromGinContext(ctx);
-    return wrapped(processor_->GetOrderIngredientTransactionsByOrder(ctx, order_id, info.OrganizationID),
+    return wrapped(orderIngredientTransactionProcessor_->GetOrderIngredientTransactionsByOrder(ctx, order_id, info.OrganizationID),
                    "failed to get order ingredient transactions by order");
 }
 
@@ -73,7 +73,7 @@ Result<std::vector<contract::OrderIngredientTransactionResponse>>
 OrderIngredientTransactionService::GetOrderIngredientTransactionsByOrderItem(const appcontext::Context& ctx,
                                                                              const util::Uuid& order_item_id) {
     const auto info = appcontext::FromGinContext(ctx);
-    return wrapped(processor_->GetOrderIngredientTransactionsByOrderItem(ctx, order_item_id, info.OrganizationID),
+    return wrapped(orderIngredientTransactionProcessor_->GetOrderIngredientTransactionsByOrderItem(ctx, order_item_id, info.OrganizationID),
                    "failed to get order ingredient transactions by order item");
 }
 
@@ -81,7 +81,7 @@ Result<std::pair<std::vector<contract::OrderIngredientTransactionResponse>, std:
 OrderIngredientTransactionService::ListOrderIngredientTransactions(
     const appcontext::Context& ctx, const contract::ListOrderIngredientTransactionsRequest& request) {
     const auto info = appcontext::FromGinContext(ctx);
-    return wrapped(processor_->ListOrderIngredientTransactions(ctx, request, info.OrganizationID),
+    return wrapped(orderIngredientTransactionProcessor_->ListOrderIngredientTransactions(ctx, request, info.OrganizationID),
                    "failed to list order ingredient transactions");
 }
 
@@ -89,7 +89,7 @@ Result<contract::OrderIngredientTransactionResponse> OrderIngredientTransactionS
     const appcontext::Context& ctx, const util::Uuid& id,
     const contract::UpdateOrderIngredientTransactionRequest& request) {
     const auto info = appcontext::FromGinContext(ctx);
-    return wrapped(processor_->UpdateOrderIngredientTransaction(ctx, id, request, info.OrganizationID),
+    return wrapped(orderIngredientTransactionProcessor_->UpdateOrderIngredientTransaction(ctx, id, request, info.OrganizationID),
                    "failed to update order ingredient transaction");
 }
 

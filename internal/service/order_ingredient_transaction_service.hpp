@@ -27,7 +27,7 @@ public:
     // txManager is held for callers' units of work; no operation opens one itself.
     OrderIngredientTransactionService(std::shared_ptr<processor::OrderIngredientTransactionProcessor> processor,
                                       std::shared_ptr<db::TxManager> txManager)
-        : processor_(std::move(processor)), txManager_(std::move(txManager)) {}
+        : orderIngredientTransactionProcessor_(std::move(processor)), txManager_(std::move(txManager)) {}
     virtual ~OrderIngredientTransactionService() = default;
 
     // "failed to bulk create order ingredient transactions: %w"
@@ -64,7 +64,7 @@ public:
         const contract::UpdateOrderIngredientTransactionRequest& request);
 
 private:
-    std::shared_ptr<processor::OrderIngredientTransactionProcessor> processor_;
+    std::shared_ptr<processor::OrderIngredientTransactionProcessor> orderIngredientTransactionProcessor_;
     std::shared_ptr<db::TxManager> txManager_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 // The outlet setting service: hands each operation to the outlet setting rules.
+// It exists as the handler's one dependency, so that
+// the handler never reaches the rules directly.
 
 #include <memory>
 #include <string>
@@ -34,37 +36,37 @@ public:
 class OutletSettingServiceImpl : public OutletSettingService {
 public:
     explicit OutletSettingServiceImpl(std::shared_ptr<processor::OutletSettingProcessor> processor)
-        : processor_(std::move(processor)) {}
+        : outletSettingProcessor_(std::move(processor)) {}
 
     Result<models::OutletSettingResponse> CreateSetting(const appcontext::Context& ctx,
                                                         const models::CreateOutletSettingRequest& req) override {
-        return processor_->CreateSetting(ctx, req);
+        return outletSettingProcessor_->CreateSetting(ctx, req);
     }
     Status DeleteSetting(const appcontext::Context& ctx, const util::Uuid& outlet_id,
                          const std::string& key) override {
-        return processor_->DeleteSetting(ctx, outlet_id, key);
+        return outletSettingProcessor_->DeleteSetting(ctx, outlet_id, key);
     }
     Result<models::OutletPrinterSettings> GetPrinterSettings(const appcontext::Context& ctx,
                                                              const util::Uuid& outlet_id) override {
-        return processor_->GetPrinterSettings(ctx, outlet_id);
+        return outletSettingProcessor_->GetPrinterSettings(ctx, outlet_id);
     }
     Result<models::OutletSettingResponse> GetSetting(const appcontext::Context& ctx, const util::Uuid& outlet_id,
                                                      const std::string& key) override {
-        return processor_->GetSetting(ctx, outlet_id, key);
+        return outletSettingProcessor_->GetSetting(ctx, outlet_id, key);
     }
     Result<models::OutletPrinterSettings> UpdatePrinterSettings(
         const appcontext::Context& ctx, const util::Uuid& outlet_id,
         const models::UpdateOutletPrinterSettingsRequest& req) override {
-        return processor_->UpdatePrinterSettings(ctx, outlet_id, req);
+        return outletSettingProcessor_->UpdatePrinterSettings(ctx, outlet_id, req);
     }
     Result<models::OutletSettingResponse> UpdateSetting(const appcontext::Context& ctx, const util::Uuid& outlet_id,
                                                         const std::string& key,
                                                         const models::UpdateOutletSettingRequest& req) override {
-        return processor_->UpdateSetting(ctx, outlet_id, key, req);
+        return outletSettingProcessor_->UpdateSetting(ctx, outlet_id, key, req);
     }
 
 private:
-    std::shared_ptr<processor::OutletSettingProcessor> processor_;
+    std::shared_ptr<processor::OutletSettingProcessor> outletSettingProcessor_;
 };
 
 }  // namespace pos::service

@@ -6,40 +6,40 @@ Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeServiceImpl::B
     const appcontext::Context& ctx, const util::Uuid& organization_id,
     const contract::BulkCreateProductRecipeRequest& req) {
     if (req.recipes.empty()) return fail(Error::invalid("at least one recipe is required"));
-    return processor_->BulkCreate(ctx, req.recipes, organization_id);
+    return productRecipeProcessor_->BulkCreate(ctx, req.recipes, organization_id);
 }
 
 Result<contract::ProductRecipeResponse> ProductRecipeServiceImpl::Create(const appcontext::Context& ctx,
                                                                          const util::Uuid& organization_id,
                                                                          const contract::CreateProductRecipeRequest& req) {
-    return processor_->Create(ctx, req, organization_id);
+    return productRecipeProcessor_->Create(ctx, req, organization_id);
 }
 
 Status ProductRecipeServiceImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
                                         const util::Uuid& organization_id) {
     if (util::is_nil(id)) return fail(Error::invalid("invalid recipe ID"));
-    return processor_->Delete(ctx, id, organization_id);
+    return productRecipeProcessor_->Delete(ctx, id, organization_id);
 }
 
 Result<contract::ProductRecipeResponse> ProductRecipeServiceImpl::GetByID(const appcontext::Context& ctx,
                                                                           const util::Uuid& id,
                                                                           const util::Uuid& organization_id) {
     if (util::is_nil(id)) return fail(Error::invalid("invalid recipe ID"));
-    return processor_->GetByID(ctx, id, organization_id);
+    return productRecipeProcessor_->GetByID(ctx, id, organization_id);
 }
 
 Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeServiceImpl::GetByIngredientID(
     const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) {
     if (util::is_nil(ingredient_id)) return fail(Error::invalid("invalid ingredient ID"));
-    return processor_->GetByIngredientID(ctx, ingredient_id, organization_id);
+    return productRecipeProcessor_->GetByIngredientID(ctx, ingredient_id, organization_id);
 }
 
 Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeServiceImpl::GetByProductID(
     const appcontext::Context& ctx, const contract::GetProductRecipeByProductIDRequest& req,
     const util::Uuid& organization_id) {
     if (util::is_nil(req.product_id)) return fail(Error::invalid("invalid product ID"));
-    if (req.variant_id) return processor_->GetByProductAndVariantID(ctx, req.product_id, req.variant_id, organization_id);
-    return processor_->GetByProductID(ctx, req.product_id, organization_id);
+    if (req.variant_id) return productRecipeProcessor_->GetByProductAndVariantID(ctx, req.product_id, req.variant_id, organization_id);
+    return productRecipeProcessor_->GetByProductID(ctx, req.product_id, organization_id);
 }
 
 Result<contract::ProductRecipeResponse> ProductRecipeServiceImpl::Update(const appcontext::Context& ctx,
@@ -47,7 +47,7 @@ Result<contract::ProductRecipeResponse> ProductRecipeServiceImpl::Update(const a
                                                                          const util::Uuid& organization_id,
                                                                          const contract::UpdateProductRecipeRequest& req) {
     if (util::is_nil(id)) return fail(Error::invalid("invalid recipe ID"));
-    return processor_->Update(ctx, id, req, organization_id);
+    return productRecipeProcessor_->Update(ctx, id, req, organization_id);
 }
 
 }  // namespace pos::service

@@ -38,7 +38,7 @@ public:
 class ProductRecipeServiceImpl : public ProductRecipeService {
 public:
     explicit ProductRecipeServiceImpl(std::shared_ptr<processor::ProductRecipeProcessor> processor)
-        : processor_(std::move(processor)) {}
+        : productRecipeProcessor_(std::move(processor)) {}
 
     Result<std::vector<contract::ProductRecipeResponse>> BulkCreate(
         const appcontext::Context& ctx, const util::Uuid& organization_id,
@@ -58,7 +58,7 @@ public:
                                                    const contract::UpdateProductRecipeRequest& req) override;
 
 private:
-    std::shared_ptr<processor::ProductRecipeProcessor> processor_;
+    std::shared_ptr<processor::ProductRecipeProcessor> productRecipeProcessor_;
 };
 
 }  // namespace pos::service

@@ -9,13 +9,9 @@ namespace pos::service {
 
 namespace {
 
-util::Response failed(const Error& err) {
-    return util::BuildErrorResponse({util::NewResponseError("900", "product_service", err.text())});
-}
+constexpr const char* kEntity = "product_service";
 
-util::Response product_reply(const models::ProductResponse& p) {
-    return util::BuildSuccessResponse(mappers::ProductResponseToContract(p).to_json());
-}
+util::Json product_data(const models::ProductResponse& p) { return mappers::ProductResponseToContract(p).to_json(); }
 
 // The shortest text that reads back as the same number.
 std::string number_text(double v) {
@@ -28,22 +24,18 @@ std::string number_text(double v) {
 
 util::Response ProductServiceImpl::CreateProduct(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
                                                  const contract::CreateProductRequest& req) {
-    auto product = productProcessor_->CreateProduct(ctx, mappers::CreateProductRequestToModel(req, info.OrganizationID));
-    if (!product) return failed(product.error());
-    return product_reply(*product);
+    return util::ServiceEnvelope(
+        productProcessor_->CreateProduct(ctx, mappers::CreateProductRequestToModel(req, info.OrganizationID)), kEntity,
+        product_data);
 }
 
 util::Response ProductServiceImpl::DeleteProduct(const appcontext::Context& ctx, const util::Uuid& id) {
-    if (auto st = productProcessor_->DeleteProduct(ctx, id); !st) return failed(st.error());
-    util::Json data = util::Json::object();
-    data["message"] = "Product deleted successfully";
-    return util::BuildSuccessResponse(std::move(data));
+    return util::ServiceEnvelope(productProcessor_->DeleteProduct(ctx, id), kEntity,
+                                 util::MessageData("Product deleted successfully"));
 }
 
 util::Response ProductServiceImpl::GetProductByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto product = productProcessor_->GetProductByID(ctx, id);
-    if (!product) return failed(product.error());
-    return product_reply(*product);
+    return util::ServiceEnvelope(productProcessor_->GetProductByID(ctx, id), kEntity, product_data);
 }
 
 util::Response ProductServiceImpl::ListProducts(const appcontext::Context& ctx,
@@ -57,23 +49,23 @@ util::Response ProductServiceImpl::ListProducts(const appcontext::Context& ctx,
     if (req.min_price) filters["price_min"] = number_text(*req.min_price);
     if (req.max_price) filters["price_max"] = number_text(*req.max_price);
 
-    auto list = productProcessor_->ListProducts(ctx, filters, req.page, req.limit);
-    if (!list) return failed(list.error());
-    contract::ListProductsResponse reply;
-    reply.products.reserve(list->products.size());
-    for (auto& p : list->products) reply.products.push_back(mappers::ProductResponseToContract(std::move(p)));
-    reply.total_count = list->total;
-    reply.page = req.page;
-    reply.limit = req.limit;
-    reply.total_pages = util::total_pages(list->total, req.limit);
-    return util::BuildSuccessResponse(reply.to_json());
+    return util::ServiceEnvelope(productProcessor_->ListProducts(ctx, filters, req.page, req.limit), kEntity,
+                                 [&](processor::ProductList&& list) {
+                                     std::vector<contract::ProductResponse> items;
+                                     items.reserve(list.products.size());
+                                     for (auto& p : list.products) {
+                                         items.push_back(mappers::ProductResponseToContract(std::move(p)));
+                                     }
+                                     return contract::ListProductsResponse{
+                                         contract::MakePagedList(std::move(items), req.page, req.limit, list.total)}
+                                         .to_json();
+                                 });
 }
 
 util::Response ProductServiceImpl::UpdateProduct(const appcontext::Context& ctx, const util::Uuid& id,
                                                  const contract::UpdateProductRequest& req) {
-    auto product = productProcessor_->UpdateProduct(ctx, id, mappers::UpdateProductRequestToModel(req));
-    if (!product) return failed(product.error());
-    return product_reply(*product);
+    return util::ServiceEnvelope(productProcessor_->UpdateProduct(ctx, id, mappers::UpdateProductRequestToModel(req)),
+                                 kEntity, product_data);
 }
 
 }  // namespace pos::service

@@ -6,9 +6,7 @@ namespace pos::service {
 
 namespace {
 
-util::Response failed(const Error& err) {
-    return util::BuildErrorResponse({util::NewResponseError("900", "product_variant_service", err.text())});
-}
+constexpr const char* kEntity = "product_variant_service";
 
 util::Json variant_json(const models::ProductVariantResponse& v) { return mappers::ProductVariantToContract(v).to_json(); }
 
@@ -16,38 +14,31 @@ util::Json variant_json(const models::ProductVariantResponse& v) { return mapper
 
 util::Response ProductVariantServiceImpl::CreateProductVariant(const appcontext::Context& ctx,
                                                                const models::CreateProductVariantRequest& req) {
-    auto v = processor_->CreateProductVariant(ctx, req);
-    if (!v) return failed(v.error());
-    return util::BuildSuccessResponse(variant_json(*v));
+    return util::ServiceEnvelope(productVariantProcessor_->CreateProductVariant(ctx, req), kEntity, variant_json);
 }
 
 util::Response ProductVariantServiceImpl::DeleteProductVariant(const appcontext::Context& ctx, const util::Uuid& id) {
-    if (auto st = processor_->DeleteProductVariant(ctx, id); !st) return failed(st.error());
-    util::Json data = util::Json::object();
-    data["message"] = "Product variant deleted successfully";
-    return util::BuildSuccessResponse(std::move(data));
+    return util::ServiceEnvelope(productVariantProcessor_->DeleteProductVariant(ctx, id), kEntity,
+                                 util::MessageData("Product variant deleted successfully"));
 }
 
 util::Response ProductVariantServiceImpl::GetProductVariantByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto v = processor_->GetProductVariantByID(ctx, id);
-    if (!v) return failed(v.error());
-    return util::BuildSuccessResponse(variant_json(*v));
+    return util::ServiceEnvelope(productVariantProcessor_->GetProductVariantByID(ctx, id), kEntity, variant_json);
 }
 
 util::Response ProductVariantServiceImpl::GetProductVariantsByProductID(const appcontext::Context& ctx,
                                                                         const util::Uuid& product_id) {
-    auto list = processor_->GetProductVariantsByProductID(ctx, product_id);
-    if (!list) return failed(list.error());
-    util::Json data = util::Json::array();
-    for (const auto& v : *list) data.push_back(variant_json(v));
-    return util::BuildSuccessResponse(std::move(data));
+    return util::ServiceEnvelope(productVariantProcessor_->GetProductVariantsByProductID(ctx, product_id), kEntity,
+                                 [](const std::vector<models::ProductVariantResponse>& list) {
+                                     util::Json data = util::Json::array();
+                                     for (const auto& v : list) data.push_back(variant_json(v));
+                                     return data;
+                                 });
 }
 
 util::Response ProductVariantServiceImpl::UpdateProductVariant(const appcontext::Context& ctx, const util::Uuid& id,
                                                                const models::UpdateProductVariantRequest& req) {
-    auto v = processor_->UpdateProductVariant(ctx, id, req);
-    if (!v) return failed(v.error());
-    return util::BuildSuccessResponse(variant_json(*v));
+    return util::ServiceEnvelope(productVariantProcessor_->UpdateProductVariant(ctx, id, req), kEntity, variant_json);
 }
 
 }  // namespace pos::service

@@ -28,7 +28,7 @@ public:
 class ProductVariantServiceImpl : public ProductVariantService {
 public:
     explicit ProductVariantServiceImpl(std::shared_ptr<processor::ProductVariantProcessor> processor)
-        : processor_(std::move(processor)) {}
+        : productVariantProcessor_(std::move(processor)) {}
 
     util::Response CreateProductVariant(const appcontext::Context& ctx,
                                         const models::CreateProductVariantRequest& req) override;
@@ -39,7 +39,7 @@ public:
                                         const models::UpdateProductVariantRequest& req) override;
 
 private:
-    std::shared_ptr<processor::ProductVariantProcessor> processor_;
+    std::shared_ptr<processor::ProductVariantProcessor> productVariantProcessor_;
 };
 
 }  // namespace pos::service

@@ -43,10 +43,7 @@ Result<contract::UserResponse> UserServiceImpl::GetUserByEmail(const appcontext:
 }
 
 Result<contract::UserResponse> UserServiceImpl::GetUserByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto user = userProcessor_->GetUserByID(ctx, id);
-    if (!user) return fail(user.error());
-    if (auto st = processor::RequireCallerOrganization(ctx, user->organization_id); !st) return fail(st.error());
-    return mappers::UserModelResponseToResponse(*user);
+    return to_response(userProcessor_->GetOrganizationUserByID(ctx, id));
 }
 
 Result<contract::ListUsersResponse> UserServiceImpl::ListUsers(const appcontext::Context& ctx,

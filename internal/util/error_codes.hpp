@@ -25,6 +25,7 @@ inline constexpr ErrorCode kCodeRule{"304", 400};       // a rule of the request
 inline constexpr ErrorCode kCodeRefused{"305", 400};    // the request is refused as it stands
 inline constexpr ErrorCode kCodeInvalid{"310", 400};    // a value (path id, query value, field) is invalid
 inline constexpr ErrorCode kCodeNotFound{"404", 404};   // the row does not exist (in the caller's organization)
+inline constexpr ErrorCode kCodeNone{"", 500};          // an error without a code (routes that name none)
 
 // The code an error of this kind answers with by default:
 // NotFound -> "404", InvalidInput -> "310", every other kind -> "900".

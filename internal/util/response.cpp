@@ -56,6 +56,16 @@ Response BuildErrorResponse(std::vector<ResponseError> errors) {
     return r;
 }
 
+Response BuildErrorResponse(const ErrorCode& code, std::string entity, std::string cause) {
+    return BuildErrorResponse({NewResponseError(std::string(code.code), std::move(entity), std::move(cause))});
+}
+
+Json MessageData(std::string_view message) {
+    Json data = Json::object();
+    data["message"] = std::string(message);
+    return data;
+}
+
 Response BuildSuccessResponse(Json data) {
     Response r;
     r.success = true;

@@ -4,9 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "internal/util/error.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/util/json.hpp"
 
 namespace pos::web {
@@ -41,7 +44,30 @@ struct Response {
 };
 
 Response BuildErrorResponse(std::vector<ResponseError> errors);
+// The envelope of one error with a code of the table (internal/util/error_codes.hpp):
+//   BuildErrorResponse(kCodeInternal, "category_service", err.text())
+Response BuildErrorResponse(const ErrorCode& code, std::string entity, std::string cause);
 Response BuildSuccessResponse(Json data);
+// {"message": message}: the data of the replies that carry a bare message.
+Json MessageData(std::string_view message);
+
+// The envelope of the services that answer one: the value of a successful
+// operation through to_data as data, or its failure as code "900" with the
+// service's entity and the failure's text.
+//   return util::ServiceEnvelope(org, "organization_service",
+//                                [](const auto& o) { return mappers::OrganizationResponseToContract(o).to_json(); });
+// A result passed as an rvalue hands its value to to_data as an rvalue (large lists move).
+template <class R, class ToData>
+    requires(!std::is_same_v<std::decay_t<R>, Status>)
+Response ServiceEnvelope(R&& r, std::string_view entity, ToData&& to_data) {
+    if (!r) return BuildErrorResponse(kCodeInternal, std::string(entity), r.error().text());
+    return BuildSuccessResponse(to_data(*std::forward<R>(r)));
+}
+// The same for an operation without a value: data on success.
+inline Response ServiceEnvelope(const Status& st, std::string_view entity, Json data) {
+    if (!st) return BuildErrorResponse(kCodeInternal, std::string(entity), st.error().text());
+    return BuildSuccessResponse(std::move(data));
+}
 
 // The status of a code from the table in internal/util/error_codes.hpp.
 int HttpStatusFor(std::string_view code);

@@ -2,6 +2,9 @@
 // The result of a hand-written request check that failed.
 
 #include <string>
+#include <utility>
+
+#include "internal/util/error_codes.hpp"
 
 namespace pos::validator {
 
@@ -10,5 +13,11 @@ struct CheckFailure {
     std::string message;
     std::string code;
 };
+
+// A failure with a code of the table in internal/util/error_codes.hpp:
+//   return CheckFailed("name is required", util::kCodeBinding);
+inline CheckFailure CheckFailed(std::string message, const util::ErrorCode& code) {
+    return CheckFailure{std::move(message), std::string(code.code)};
+}
 
 }  // namespace pos::validator

@@ -1,5 +1,6 @@
 #include "internal/validator/file_validator.hpp"
 
+#include "internal/validator/paging.hpp"
 #include "internal/constants/file_type.hpp"
 #include "internal/validator/common.hpp"
 
@@ -27,8 +28,7 @@ Status FileValidatorImpl::ValidateUploadFileRequest(const models::UploadFileRequ
 Status FileValidatorImpl::ValidateUpdateFileRequest(const models::UpdateFileRequest&) const { return ok(); }
 
 Status FileValidatorImpl::ValidateListFilesRequest(const models::ListFilesRequest& req) const {
-    if (req.page <= 0) return fail(Error::invalid("page must be greater than 0"));
-    if (req.limit < 1 || req.limit > 100) return fail(Error::invalid("limit must be between 1 and 100"));
+    if (auto st = CheckPagingStatus(req.page, req.limit, kPagingPageGreaterThanZero); !st) return st;
     if (req.file_type && !constants::IsValidFileType(*req.file_type)) {
         return fail(Error::invalid("invalid file type: " + *req.file_type));
     }

@@ -1,5 +1,6 @@
 #include "internal/validator/inventory_validator.hpp"
 
+#include "internal/validator/paging.hpp"
 #include "internal/util/text.hpp"
 #include "internal/util/uuid.hpp"
 
@@ -7,8 +8,8 @@ namespace pos::validator {
 
 namespace {
 
-CheckFailure missing(const char* message) { return {message, "303"}; }
-CheckFailure invalid(const char* message) { return {message, "310"}; }
+CheckFailure missing(const char* message) { return CheckFailed(message, util::kCodeBinding); }
+CheckFailure invalid(const char* message) { return CheckFailed(message, util::kCodeInvalid); }
 
 constexpr std::size_t kMaxReasonBytes = 255;
 
@@ -38,8 +39,7 @@ std::optional<CheckFailure> InventoryValidatorImpl::ValidateCreateInventoryReque
 std::optional<CheckFailure> InventoryValidatorImpl::ValidateListInventoryRequest(
     const contract::ListInventoryRequest* req) const {
     if (!req) return missing("request is required");
-    if (req->Page < 1) return invalid("page must be at least 1");
-    if (req->Limit < 1 || req->Limit > 100) return invalid("limit must be between 1 and 100");
+    if (auto bad = CheckPaging(req->Page, req->Limit, util::kCodeInvalid)) return bad;
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "internal/validator/organization_validator.hpp"
 
+#include "internal/validator/paging.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/constants/plan_type.hpp"
 #include "internal/util/text.hpp"
 #include "internal/validator/common.hpp"
@@ -8,11 +10,11 @@ namespace pos::validator {
 
 namespace {
 
-constexpr const char* kRequired = "303";
-constexpr const char* kInvalid = "310";
+constexpr const util::ErrorCode& kRequired = util::kCodeBinding;
+constexpr const util::ErrorCode& kInvalid = util::kCodeInvalid;
 
-std::optional<CheckFailure> failure(std::string message, const char* code) {
-    return CheckFailure{std::move(message), code};
+std::optional<CheckFailure> failure(std::string message, const util::ErrorCode& code) {
+    return CheckFailed(std::move(message), code);
 }
 
 bool given_and_not_blank(const std::optional<std::string>& v) { return v && !util::IsBlank(*v); }
@@ -49,8 +51,7 @@ std::optional<CheckFailure> OrganizationValidatorImpl::ValidateCreateOrganizatio
 
 std::optional<CheckFailure> OrganizationValidatorImpl::ValidateListOrganizationsRequest(
     const contract::ListOrganizationsRequest& req) const {
-    if (req.page < 1) return failure("page must be at least 1", kInvalid);
-    if (req.limit < 1 || req.limit > 100) return failure("limit must be between 1 and 100", kInvalid);
+    if (auto bad = CheckPaging(req.page, req.limit, kInvalid)) return bad;
     if (!req.plan_type.empty() && !constants::IsValidPlanType(req.plan_type)) {
         return failure("invalid plan_type", kInvalid);
     }

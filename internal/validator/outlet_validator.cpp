@@ -1,5 +1,7 @@
 #include "internal/validator/outlet_validator.hpp"
 
+#include "internal/validator/paging.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/constants/business_type.hpp"
 #include "internal/util/text.hpp"
 #include "internal/util/uuid.hpp"
@@ -9,9 +11,9 @@ namespace pos::validator {
 
 namespace {
 
-constexpr const char* kInvalid = "310";
+constexpr const util::ErrorCode& kInvalid = util::kCodeInvalid;
 
-std::optional<CheckFailure> failure(std::string message) { return CheckFailure{std::move(message), kInvalid}; }
+std::optional<CheckFailure> failure(std::string message) { return CheckFailed(std::move(message), kInvalid); }
 
 bool length_between(std::string_view s, std::size_t min, std::size_t max) {
     const auto n = util::RuneCount(s);
@@ -79,9 +81,7 @@ std::optional<CheckFailure> OutletValidatorImpl::ValidateCreateOutletRequest(
 }
 
 std::optional<CheckFailure> OutletValidatorImpl::ValidateListOutletsRequest(const contract::ListOutletsRequest& req) const {
-    if (req.page <= 0) return failure("page must be greater than 0");
-    if (req.limit <= 0) return failure("limit must be greater than 0");
-    if (req.limit > 100) return failure("limit cannot exceed 100");
+    if (auto bad = CheckPaging(req.page, req.limit, kInvalid, kPagingGreaterThanZero)) return bad;
     if (req.business_type && !constants::IsValidBusinessType(*req.business_type)) {
         return failure("invalid business type");
     }

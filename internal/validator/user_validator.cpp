@@ -1,5 +1,7 @@
 #include "internal/validator/user_validator.hpp"
 
+#include "internal/validator/paging.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/entities/user_entity.hpp"
 #include "internal/util/text.hpp"
 #include "internal/validator/common.hpp"
@@ -8,10 +10,10 @@ namespace pos::validator {
 
 namespace {
 
-constexpr const char* kRequired = "303";
-constexpr const char* kInvalid = "310";
+constexpr const util::ErrorCode& kRequired = util::kCodeBinding;
+constexpr const util::ErrorCode& kInvalid = util::kCodeInvalid;
 
-CheckResult failure(std::string message, const char* code) { return CheckFailure{std::move(message), code}; }
+CheckResult failure(std::string message, const util::ErrorCode& code) { return CheckFailed(std::move(message), code); }
 
 }  // namespace
 
@@ -36,9 +38,7 @@ CheckResult UserValidatorImpl::ValidateCreateUserRequest(const contract::CreateU
 }
 
 CheckResult UserValidatorImpl::ValidateListUsersRequest(const contract::ListUsersRequest& r) const {
-    if (r.page < 1) return failure("page must be greater than 0", kInvalid);
-    if (r.limit < 1) return failure("limit must be greater than 0", kInvalid);
-    if (r.limit > 100) return failure("limit cannot exceed 100", kInvalid);
+    if (auto bad = CheckPaging(r.page, r.limit, kInvalid, kPagingGreaterThanZero)) return bad;
     if (r.role && !entities::IsAssignableRole(*r.role)) return failure("invalid user role filter", kInvalid);
     return std::nullopt;
 }

@@ -19,10 +19,11 @@ class CategoriesApi : public CatalogueApiTest {
 protected:
     std::string insert_category(const util::Uuid& organization_id, const std::string& name,
                                 const std::optional<std::string>& description = std::nullopt, int age_s = 0) {
-        return scalar("INSERT INTO categories (organization_id, name, description, metadata, created_at, updated_at) "
-                      "VALUES ($1, $2, $3, '{\"sort_order\": 0}', now() - $4 * interval '1 second', "
-                      "now() - $4 * interval '1 second') RETURNING id",
-                      db::Params().add(organization_id).add(name).add(description).add(age_s));
+        return id_text(seed(seed::Category{.organization_id = organization_id,
+                                           .name = name,
+                                           .description = description,
+                                           .metadata = R"({"sort_order": 0})",
+                                           .age_s = age_s}));
     }
     void insert_products(const std::string& category, int n) {
         sql("INSERT INTO products (organization_id, category_id, name, price, created_at, updated_at) "

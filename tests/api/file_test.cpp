@@ -168,11 +168,17 @@ protected:
     std::string insert_file(const util::Uuid& org, const util::Uuid& user, const std::string& name,
                             const std::string& metadata = "{}") {
         const std::string key = "/public/" + util::to_string(org) + "_" + name;
-        return scalar("INSERT INTO files (organization_id, user_id, file_name, original_name, file_url, file_size, "
-                      "mime_type, file_type, upload_path, is_public, metadata, created_at, updated_at) "
-                      "VALUES ($1, $2, $3, $4, $5, 42, 'image/jpeg', 'image', $3, true, $6::jsonb, now(), now()) "
-                      "RETURNING id",
-                      db::Params().add(org).add(user).add(key).add(name).add(public_url(key)).add(metadata));
+        return util::to_string(seed(seed::File{.organization_id = org,
+                                               .user_id = user,
+                                               .file_name = key,
+                                               .original_name = name,
+                                               .file_url = public_url(key),
+                                               .file_size = 42,
+                                               .mime_type = "image/jpeg",
+                                               .file_type = "image",
+                                               .upload_path = key,
+                                               .is_public = true,
+                                               .metadata = metadata}));
     }
 
     std::int64_t files() { return std::stoll(scalar("SELECT count(*) FROM files")); }

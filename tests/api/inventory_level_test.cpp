@@ -24,33 +24,26 @@ protected:
         org_ = util::new_uuid();
         outlet_ = make_outlet("Main");
         category_ = util::new_uuid();
-        sql("INSERT INTO categories (id, organization_id, name, created_at, updated_at) VALUES ($1, $2, 'Drinks', now(), now())",
-            db::Params().add(category_).add(org_));
+        seed(seed::Category{.id = category_, .organization_id = org_, .name = "Drinks"});
         repo_ = std::make_shared<repository::InventoryRepositoryImpl>(database());
     }
 
     util::Uuid make_outlet(const std::string& name) {
-        auto id = util::new_uuid();
-        sql("INSERT INTO outlets (id, organization_id, name, created_at, updated_at) VALUES ($1, $2, $3, now(), now())",
-            db::Params().add(id).add(org_).add(name));
-        return id;
+        return seed(seed::Outlet{.organization_id = org_, .name = name});
     }
 
     util::Uuid make_product(const std::string& name, const std::string& sku = "") {
-        auto id = util::new_uuid();
-        sql("INSERT INTO products (id, organization_id, category_id, name, sku, price, created_at, updated_at) "
-            "VALUES ($1, $2, $3, $4, NULLIF($5, ''), 10, now(), now())",
-            db::Params().add(id).add(org_).add(category_).add(name).add(sku));
-        return id;
+        return seed(seed::Product{.organization_id = org_,
+                                  .category_id = category_,
+                                  .sku = sku.empty() ? std::nullopt : std::optional<std::string>(sku),
+                                  .name = name,
+                                  .price = 10});
     }
 
     util::Uuid make_row(const util::Uuid& product, std::int64_t quantity, std::int64_t reorder = 0,
                         std::optional<util::Uuid> outlet = std::nullopt) {
-        auto id = util::new_uuid();
-        sql("INSERT INTO inventory (id, outlet_id, product_id, quantity, reorder_level, updated_at) "
-            "VALUES ($1, $2, $3, $4, $5, now())",
-            db::Params().add(id).add(outlet.value_or(outlet_)).add(product).add(quantity).add(reorder));
-        return id;
+        return seed(seed::Inventory{.outlet_id = outlet.value_or(outlet_), .product_id = product, .quantity = quantity,
+                                    .reorder_level = reorder});
     }
 
     std::string quantity_of(const util::Uuid& product, std::optional<util::Uuid> outlet = std::nullopt) {

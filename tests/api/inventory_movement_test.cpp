@@ -26,11 +26,7 @@ protected:
     }
 
     util::Uuid make_ingredient(const util::Uuid& organization_id, double stock) {
-        auto id = util::new_uuid();
-        sql("INSERT INTO ingredients (id, organization_id, name, unit_id, cost, stock, created_at, updated_at) "
-            "VALUES ($1, $2, 'Flour', $3, 1, $4, now(), now())",
-            db::Params().add(id).add(organization_id).add(util::new_uuid()).add(stock));
-        return id;
+        return seed(seed::Ingredient{.organization_id = organization_id, .name = "Flour", .cost = 1, .stock = stock});
     }
 
     std::string stock(const util::Uuid& id) {
@@ -188,11 +184,8 @@ TEST_F(InventoryMovementsTest, BatchInsertsAreAllOrNothing) {
 TEST_F(InventoryMovementsTest, ReadsAndFilters) {
     const auto category = util::new_uuid();
     const auto product = util::new_uuid();
-    sql("INSERT INTO categories (id, organization_id, name, created_at, updated_at) VALUES ($1, $2, 'Bakery', now(), now())",
-        db::Params().add(category).add(org_));
-    sql("INSERT INTO products (id, organization_id, category_id, name, price, created_at, updated_at) "
-        "VALUES ($1, $2, $3, 'Bread', 3, now(), now())",
-        db::Params().add(product).add(org_).add(category));
+    seed(seed::Category{.id = category, .organization_id = org_, .name = "Bakery"});
+    seed(seed::Product{.id = product, .organization_id = org_, .category_id = category, .name = "Bread", .price = 3});
     const auto order = util::new_uuid();
 
     auto older = movement(product, -1, "first sale");

@@ -102,11 +102,29 @@ TEST_F(MiddlewareApi, RoleGuards) {
         struct Route {
             const char* method;
             std::string path;
-        } guarded[] = {{"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
-                       {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
-                       {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/organizations"},
-                       {"GET", "/api/v1/vouchers/spin"}, {"GET", "/api/v1/vouchers/rows"}, {"GET", "/api/v1/vouchers"},
-                       {"GET", "/api/v1/vouchers/1"}, {"GET", "/api/v1/vouchers/code/X"}};
+        };
+        // Every route behind a role guard, one row per route or route family; a
+        // new domain adds its rows here.
+        const std::string any = "/" + util::to_string(util::new_uuid());
+        const std::string outlet = "/" + util::to_string(t.outlet_id);
+        const Route guarded[] = {
+            {"GET", "/api/v1/users"}, {"POST", "/api/v1/users"}, {"GET", someone}, {"PUT", someone},
+            {"DELETE", someone}, {"PUT", someone + "/deactivate"}, {"POST", "/api/v1/users/select-outlet"},
+            {"GET", "/api/v1/outlets/list"}, {"GET", "/api/v1/outlets/detail" + outlet},
+            {"PUT", "/api/v1/outlets/detail" + outlet}, {"GET", "/api/v1/outlets/printer-setting" + outlet},
+            {"GET", "/api/v1/organizations"},
+            {"GET", "/api/v1/categories"}, {"POST", "/api/v1/categories"},
+            {"GET", "/api/v1/units"}, {"DELETE", "/api/v1/units" + any},
+            {"GET", "/api/v1/products"}, {"GET", "/api/v1/products" + any},
+            {"GET", "/api/v1/inventory"}, {"POST", "/api/v1/inventory/adjust"},
+            {"GET", "/api/v1/files/organization"},
+            {"GET", "/api/v1/ingredients"},
+            {"GET", "/api/v1/unit-converters"},
+            {"POST", "/api/v1/product-recipes"},
+            {"GET", "/api/v1/order-ingredient-transactions"}, {"POST", "/api/v1/order-ingredient-transactions/bulk"},
+            {"GET", "/api/v1/vouchers/spin"}, {"GET", "/api/v1/vouchers/rows"}, {"GET", "/api/v1/vouchers"},
+            {"GET", "/api/v1/vouchers/1"}, {"GET", "/api/v1/vouchers/code/X"},
+        };
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});
             EXPECT_EQ(r.status, 403) << role << " " << g.method << " " << g.path;

@@ -63,14 +63,20 @@ protected:
 
     // A row of tenant t written with SQL, recorded by its administrator.
     std::string insert_row(const TestTenant& t, const Spec& s) {
-        return scalar(
-            "INSERT INTO order_ingredients_transactions (organization_id, outlet_id, order_id, order_item_id, "
-            "product_id, ingredient_id, gross_qty, net_qty, waste_qty, unit, transaction_date, created_by, "
-            "created_at, updated_at) VALUES ($1, $2, $3, NULLIF($4, '')::uuid, $5, $6, $7, $8, $9, $10, $11, $12, "
-            "now() - $13 * interval '1 second', now() - $13 * interval '1 second') RETURNING id",
-            db::Params().add(t.organization_id).add(t.outlet_id).add(s.order).add(s.item).add(product)
-                .add(s.ingredient).add(s.gross).add(s.net).add(s.waste).add(s.unit).add(s.date).add(t.admin.id)
-                .add(s.age_s));
+        return id_text(seed(seed::OrderIngredientTransaction{
+            .organization_id = t.organization_id,
+            .outlet_id = t.outlet_id,
+            .order_id = util::parse_uuid_or_nil(s.order),
+            .order_item_id = s.item.empty() ? std::nullopt : std::optional<util::Uuid>(util::parse_uuid_or_nil(s.item)),
+            .product_id = util::parse_uuid_or_nil(product),
+            .ingredient_id = util::parse_uuid_or_nil(s.ingredient),
+            .gross_qty = s.gross,
+            .net_qty = s.net,
+            .waste_qty = s.waste,
+            .unit = s.unit,
+            .transaction_date = s.date,
+            .created_by = t.admin.id,
+            .age_s = s.age_s}));
     }
 
     // The reply form of a stored row, created_at and updated_at masked, the date
@@ -675,9 +681,7 @@ TEST_F(OrderIngredientTransactionsApi, DeleteRemovesOnlyTheCallersRow) {
 }
 
 TEST_F(OrderIngredientTransactionsApi, RoutesAdmitAdministratorsAndManagersOnly) {
-    auto cashier = make_user(a.organization_id, "cashier", a.outlet_id);
-    EXPECT_EQ(get(path(), cashier.token).status, 403);
-    EXPECT_EQ(post(path("/bulk"), R"({"transactions":[]})", cashier.token).status, 403);
+    // The cashier's 403 on these routes is a row of the role-guard table (MiddlewareApi.RoleGuards).
     EXPECT_EQ(get(path()).status, 401);
     EXPECT_EQ(get(path("/summary"), make_user(a.organization_id, "manager").token).status, 200);
 }
@@ -774,10 +778,12 @@ TEST_F(OrderIngredientTransactionsUnitOfWork, WasteQuantitiesOfAProductsRecipes)
     const auto water = insert_ingredient(a.organization_id, "Water", kNil);
     const auto syrup = insert_ingredient(a.organization_id, "Syrup", foreign_unit);
     auto recipe = [&](const std::string& ingredient_id, const char* quantity, const char* waste, int age_s) {
-        sql("INSERT INTO product_recipes (organization_id, product_id, ingredient_id, quantity, waste_percentage, "
-            "created_at, updated_at) VALUES ($1, $2, $3, $4::numeric, $5::numeric, now() - $6 * interval '1 second', "
-            "now() - $6 * interval '1 second')",
-            db::Params().add(a.organization_id).add(product).add(ingredient_id).add(quantity).add(waste).add(age_s));
+        seed(seed::ProductRecipe{.organization_id = a.organization_id,
+                                 .product_id = product,
+                                 .ingredient_id = util::parse_uuid_or_nil(ingredient_id),
+                                 .quantity = std::stod(quantity),
+                                 .waste_percentage = std::stod(waste),
+                                 .age_s = age_s});
     };
     recipe(coffee, "2", "10", 30);     // net 6, gross 6.6, waste 0.6
     recipe(water, "0.5", "0", 20);     // no unit: "unit"

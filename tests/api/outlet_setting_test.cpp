@@ -41,8 +41,7 @@ protected:
     }
 
     void store(const std::string& key, const std::string& value) {
-        sql("INSERT INTO outlet_settings (outlet_id, key, value, created_at, updated_at) VALUES ($1, $2, $3, now(), now())",
-            db::Params().add(t_.outlet_id).add(key).add(value));
+        seed(seed::OutletSetting{.outlet_id = t_.outlet_id, .key = key, .value = value});
     }
 
     TestTenant t_;

@@ -251,8 +251,7 @@ TEST_F(OutletsApi, OnlyManagersAndAboveReachTheOutletRoutes) {
     const auto manager = make_user(org, "manager", outlet).token;
     const auto before = outlet_row(a_.outlet_id);
 
-    EXPECT_EQ(get("/api/v1/outlets/list", cashier).status, 403);
-    EXPECT_EQ(get("/api/v1/outlets/detail/" + a_.outlet_id, cashier).status, 403);
+    // The 403 of each route for a cashier is a row of the role-guard table (MiddlewareApi.RoleGuards).
     EXPECT_EQ(put("/api/v1/outlets/detail/" + a_.outlet_id, R"({"name":"X"})", cashier).status, 403);
     EXPECT_EQ(get("/api/v1/outlets/list").status, 401);
     EXPECT_EQ(put("/api/v1/outlets/detail/" + a_.outlet_id, R"({"name":"X"})").status, 401);

@@ -18,13 +18,10 @@ class ProductRecipesApi : public CatalogueApiTest {
 protected:
     void SetUp() override {
         CatalogueApiTest::SetUp();
-        category = scalar("INSERT INTO categories (organization_id, name, created_at, updated_at) "
-                          "VALUES ($1, 'Drinks', now(), now()) RETURNING id",
-                          db::Params().add(a.organization_id));
+        category = id_text(seed(seed::Category{.organization_id = a.organization_id, .name = "Drinks"}));
         product = insert_product(a.organization_id, "Latte");
-        variant = scalar("INSERT INTO product_variants (product_id, name, price_modifier, created_at, updated_at) "
-                         "VALUES ($1, 'Large', 5, now(), now()) RETURNING id",
-                         db::Params().add(product));
+        variant = id_text(
+            seed(seed::ProductVariant{.product_id = util::parse_uuid_or_nil(product), .name = "Large", .price_modifier = 5}));
         unit = insert_unit(a.organization_id, "gram", "g");
         milk = insert_ingredient(a.organization_id, "Milk", unit, 10);
         sugar = insert_ingredient(a.organization_id, "Sugar", unit, 2);
@@ -33,20 +30,24 @@ protected:
     }
 
     std::string insert_product(const util::Uuid& organization_id, const std::string& name) {
-        return scalar("INSERT INTO products (organization_id, category_id, name, price, created_at, updated_at) "
-                      "VALUES ($1, $2, $3, 20, now(), now()) RETURNING id",
-                      db::Params().add(organization_id).add(category).add(name));
+        return id_text(seed(seed::Product{.organization_id = organization_id,
+                                          .category_id = util::parse_uuid_or_nil(category),
+                                          .name = name,
+                                          .price = 20}));
     }
 
     // A recipe line written with SQL; age_s seconds old (newer lines list first).
     std::string insert_line(const util::Uuid& organization_id, const std::string& product_id,
                             const std::optional<std::string>& variant_id, const std::string& ingredient_id,
                             double quantity, int age_s) {
-        return scalar("INSERT INTO product_recipes (organization_id, product_id, variant_id, ingredient_id, quantity, "
-                      "waste_percentage, created_at, updated_at) VALUES ($1, $2, $3::uuid, $4, $5, 0, "
-                      "now() - $6 * interval '1 second', now() - $6 * interval '1 second') RETURNING id",
-                      db::Params().add(organization_id).add(product_id).add(variant_id).add(ingredient_id)
-                          .add(quantity).add(age_s));
+        return id_text(seed(seed::ProductRecipe{
+            .organization_id = organization_id,
+            .product_id = util::parse_uuid_or_nil(product_id),
+            .variant_id = variant_id ? std::optional<util::Uuid>(util::parse_uuid_or_nil(*variant_id)) : std::nullopt,
+            .ingredient_id = util::parse_uuid_or_nil(ingredient_id),
+            .quantity = quantity,
+            .waste_percentage = 0,
+            .age_s = age_s}));
     }
 
     static ojson data_of(const Reply& r) { return ojson::parse(masked(r.body))["data"]; }

@@ -23,20 +23,21 @@ protected:
     }
 
     std::string insert_category(const util::Uuid& organization_id, const std::string& name) {
-        return scalar("INSERT INTO categories (organization_id, name, created_at, updated_at) "
-                      "VALUES ($1, $2, now(), now()) RETURNING id",
-                      db::Params().add(organization_id).add(name));
+        return id_text(seed(seed::Category{.organization_id = organization_id, .name = name}));
     }
 
     // A product row written with SQL; age_s seconds old.
     std::string insert_product(const util::Uuid& organization_id, const std::string& category_id,
                                const std::string& name, double price = 10, const std::string& sku = "",
                                bool active = true, const std::string& business_type = "restaurant", int age_s = 0) {
-        return scalar("INSERT INTO products (organization_id, category_id, name, sku, price, business_type, is_active, "
-                      "created_at, updated_at) VALUES ($1, $2, $3, NULLIF($4, ''), $5, $6, $7, "
-                      "now() - $8 * interval '1 second', now() - $8 * interval '1 second') RETURNING id",
-                      db::Params().add(organization_id).add(category_id).add(name).add(sku).add(price)
-                          .add(business_type).add(active).add(age_s));
+        return id_text(seed(seed::Product{.organization_id = organization_id,
+                                          .category_id = util::parse_uuid_or_nil(category_id),
+                                          .sku = sku.empty() ? std::nullopt : std::optional<std::string>(sku),
+                                          .name = name,
+                                          .price = price,
+                                          .business_type = business_type,
+                                          .is_active = active,
+                                          .age_s = age_s}));
     }
 
     Reply create(const ojson& body, const std::string& tok = "") {
@@ -215,8 +216,7 @@ TEST_F(ProductsApi, ReadAnswersTheCallersProductOnly) {
     EXPECT_EQ(bad.status, 400);
     EXPECT_EQ(bad.body, failure_envelope("310", "request", "Invalid product ID"));
 
-    auto cashier = make_user(a.organization_id, "cashier", a.outlet_id);
-    EXPECT_EQ(get("/api/v1/products/" + id, cashier.token).status, 403);
+    // A cashier's 403 is a row of the role-guard table (MiddlewareApi.RoleGuards).
 }
 
 TEST_F(ProductsApi, UpdateChangesOnlyTheGivenFields) {
@@ -297,12 +297,10 @@ TEST_F(ProductsApi, DeleteIsRefusedWhileStockRowsOrOrderLinesNameTheProduct) {
                           .get<std::string>();
     auto sold = insert_product(a.organization_id, category, "Sold");
     auto both = insert_product(a.organization_id, category, "Both");
-    sql("INSERT INTO inventory (outlet_id, product_id, quantity, updated_at) VALUES ($1, $2, 1, now())",
-        db::Params().add(a.outlet_id).add(both));
+    seed(seed::Inventory{.outlet_id = a.outlet_id, .product_id = util::parse_uuid_or_nil(both), .quantity = 1});
     for (const auto& pid : {sold, both}) {
-        sql("INSERT INTO order_items (order_id, product_id, quantity, unit_price, total_price, created_at, updated_at) "
-            "VALUES ($1, $2, 1, 10, 10, now(), now())",
-            db::Params().add(util::new_uuid()).add(pid));
+        seed(seed::OrderItem{.order_id = util::new_uuid(), .product_id = util::parse_uuid_or_nil(pid), .quantity = 1, .unit_price = 10,
+                             .total_price = 10});
     }
     auto free = insert_product(a.organization_id, category, "Free");
     auto theirs = insert_product(b.organization_id, other_category, "Theirs");
@@ -342,8 +340,7 @@ TEST_F(ProductsApi, ListFiltersAndPagesWithinTheCallersOrganization) {
     insert_product(b.organization_id, other_category, "Latte", 10);
     auto latte = scalar("SELECT id FROM products WHERE name = 'Latte' AND organization_id = $1",
                         db::Params().add(a.organization_id));
-    sql("INSERT INTO product_variants (product_id, name, created_at, updated_at) VALUES ($1, 'Large', now(), now())",
-        db::Params().add(latte));
+    seed(seed::ProductVariant{.product_id = util::parse_uuid_or_nil(latte), .name = "Large"});
 
     struct Case {
         std::string query;
