@@ -605,3 +605,18 @@ CREATE TABLE IF NOT EXISTS purchase_order_attachments (
     created_at        timestamptz
 );
 CREATE INDEX IF NOT EXISTS idx_purchase_order_attachments_purchase_order_id ON purchase_order_attachments (purchase_order_id);
+
+
+-- Vouchers: the entries of the lucky draw, shared by every organization. Rows are
+-- loaded from outside; the system only marks winners.
+CREATE TABLE IF NOT EXISTS vouchers (
+    id            bigserial PRIMARY KEY,
+    name          varchar(100) NOT NULL,
+    email         varchar(255) NOT NULL,
+    phone_number  varchar(20) NOT NULL,
+    voucher_code  varchar(50) NOT NULL,
+    winner_number bigint NOT NULL DEFAULT 0,
+    is_winner     boolean NOT NULL DEFAULT false
+);
+CREATE INDEX IF NOT EXISTS idx_vouchers_voucher_code ON vouchers (voucher_code);
+CREATE INDEX IF NOT EXISTS idx_vouchers_winner_number ON vouchers (winner_number);

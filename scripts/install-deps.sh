@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian and npm package the build, the tests and the local run need.
 # Safe to run more than once: packages already present are skipped.
+# With --fuzz it also installs what the fuzz targets need (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+fuzz=0
+[ "${1:-}" = "--fuzz" ] && fuzz=1
 
 PKGS=(
   build-essential g++ cmake ninja-build ccache pkg-config
@@ -14,6 +18,8 @@ PKGS=(
   # PDF (with a font to print in) and pdftotext for the tests that read it back.
   libkainjow-mustache-dev chromium fonts-dejavu-core poppler-utils
 )
+# libFuzzer of the clang-14 toolchain (the targets themselves build with g++).
+if [ "$fuzz" = 1 ]; then PKGS+=(clang-14 libfuzzer-14-dev); fi
 # Node.js and npm may come from outside Debian; take Debian's only when absent.
 if ! command -v node >/dev/null 2>&1; then PKGS+=(nodejs); fi
 if ! command -v npm >/dev/null 2>&1; then PKGS+=(npm); fi

@@ -1,16 +1,52 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing, builds (build/ci), starts the
-# local services and runs ctest (each test case in its own process, in
-# parallel). Exits with ctest's status. Services that this run started are
-# stopped at the end; services that were already running are left running.
+# Runs every test: installs what is missing, builds, starts the local services
+# and runs ctest (each test case in its own process, in parallel). Exits with
+# ctest's status. Services that this run started are stopped at the end;
+# services that were already running are left running.
+#
+#   scripts/test.sh              the normal build (build/ci)
+#   scripts/test.sh --sanitize   the whole suite under AddressSanitizer and
+#                                UndefinedBehaviorSanitizer (build/asan)
+#   scripts/test.sh --tsan       the concurrency tests under ThreadSanitizer (build/tsan);
+#                                POS_TSAN_TESTS (a ctest -R pattern) picks them
+# POS_SANITIZE=address or POS_SANITIZE=thread in the environment does the same
+# as the options.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
+sanitize="${POS_SANITIZE:-}"
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=address ;;
+    --tsan) sanitize=thread ;;
+    *) echo "usage: scripts/test.sh [--sanitize|--tsan]" >&2; exit 2 ;;
+  esac
+done
+
+build=build/ci
+filter=()
+case "$sanitize" in
+  "") ;;
+  address)
+    build=build/asan
+    # Any report fails the test that caused it; leaks are reported at exit.
+    export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:abort_on_error=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+    export LSAN_OPTIONS="suppressions=$ROOT/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    ;;
+  thread)
+    build=build/tsan
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/sanitizers/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+    filter=(-R "${POS_TSAN_TESTS:-Concurren|Race|Parallel|Simultaneous}")
+    ;;
+  *) echo "POS_SANITIZE must be empty, address or thread" >&2; exit 2 ;;
+esac
+
 scripts/install-deps.sh
-cmake -S . -B build/ci -G Ninja >/dev/null
-ninja -C build/ci
+cmake -S . -B "$build" -G Ninja -DPOS_SANITIZE="$sanitize" >/dev/null
+ninja -C "$build"
 
 if scripts/services.sh status >/dev/null 2>&1; then
   started=0
@@ -22,7 +58,7 @@ scripts/services.sh start
 
 jobs="$(nproc 2>/dev/null || echo 4)"
 set +e
-ctest --test-dir build/ci --output-on-failure -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "${filter[@]}"
 status=$?
 set -e
 [ "$started" = 1 ] && echo "stopping the services this run started"

@@ -18,6 +18,7 @@
 #include "internal/handler/product_recipe_handler.hpp"
 #include "internal/handler/unit_handler.hpp"
 #include "internal/handler/user_handler.hpp"
+#include "internal/handler/voucher_handler.hpp"
 #include "internal/logger/logger.hpp"
 #include "internal/middleware/middleware.hpp"
 #include "internal/processor/category_processor.hpp"
@@ -35,6 +36,7 @@
 #include "internal/processor/product_variant_processor.hpp"
 #include "internal/processor/unit_processor.hpp"
 #include "internal/processor/user_processor.hpp"
+#include "internal/processor/voucher_processor.hpp"
 #include "internal/repository/category_repository.hpp"
 #include "internal/repository/file_repository.hpp"
 #include "internal/repository/ingredient_repository.hpp"
@@ -53,6 +55,7 @@
 #include "internal/repository/product_variant_repository.hpp"
 #include "internal/repository/unit_repository.hpp"
 #include "internal/repository/user_repository.hpp"
+#include "internal/repository/voucher_repository.hpp"
 #include "internal/router/router.hpp"
 #include "internal/service/auth_service.hpp"
 #include "internal/service/category_service.hpp"
@@ -71,6 +74,8 @@
 #include "internal/service/product_variant_service.hpp"
 #include "internal/service/unit_service.hpp"
 #include "internal/service/user_service.hpp"
+#include "internal/service/voucher_service.hpp"
+#include "internal/util/random.hpp"
 #include "internal/util/response.hpp"
 #include "internal/validator/category_validator.hpp"
 #include "internal/validator/file_validator.hpp"
@@ -82,6 +87,7 @@
 #include "internal/validator/outlet_validator.hpp"
 #include "internal/validator/product_validator.hpp"
 #include "internal/validator/user_validator.hpp"
+#include "internal/validator/voucher_validator.hpp"
 #include "internal/web/server.hpp"
 // Analytics and the daily report.
 #include "internal/handler/analytics_handler.hpp"
@@ -160,6 +166,7 @@ struct Components {
     std::shared_ptr<repository::CustomerRepositoryImpl> customerRepo;
     std::shared_ptr<repository::TableRepository> tableRepo;
     std::shared_ptr<repository::TableOrderRepositoryImpl> tableOrderRepo;
+    std::shared_ptr<repository::VoucherRepository> voucherRepo;
     std::shared_ptr<db::TxManager> txManager;
     // Sales: orders and payments.
     std::shared_ptr<repository::OrderRepositoryImpl> orderRepo;
@@ -197,6 +204,7 @@ struct Components {
     std::shared_ptr<processor::ChartOfAccountTypeProcessorImpl> chartOfAccountTypeProcessor;
     std::shared_ptr<processor::ChartOfAccountProcessorImpl> chartOfAccountProcessor;
     std::shared_ptr<processor::AccountProcessorImpl> accountProcessor;
+    std::shared_ptr<processor::VoucherProcessor> voucherProcessor;
 
     // Stage 3: services.
     std::shared_ptr<service::AuthService> authService;
@@ -222,6 +230,7 @@ struct Components {
     std::shared_ptr<service::ChartOfAccountTypeServiceImpl> chartOfAccountTypeService;
     std::shared_ptr<service::ChartOfAccountServiceImpl> chartOfAccountService;
     std::shared_ptr<service::AccountServiceImpl> accountService;
+    std::shared_ptr<service::VoucherServiceImpl> voucherService;
 
     // Stage 4: validators.
     std::shared_ptr<validator::UserValidatorImpl> userValidator;
@@ -240,6 +249,7 @@ struct Components {
     std::shared_ptr<validator::TableValidatorImpl> tableValidator;
     // Accounting.
     std::shared_ptr<validator::AccountValidatorImpl> accountValidator;
+    std::shared_ptr<validator::VoucherValidatorImpl> voucherValidator;
 
     // Stage 5: the authentication middleware.
     std::shared_ptr<middleware::AuthMiddleware> authMiddleware;
@@ -287,6 +297,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->customerRepo = std::make_shared<repository::CustomerRepositoryImpl>(db);
     p->tableRepo = std::make_shared<repository::TableRepository>(db);
     p->tableOrderRepo = std::make_shared<repository::TableOrderRepositoryImpl>(db);
+    p->voucherRepo = std::make_shared<repository::VoucherRepository>(db, util::SystemRandom());
     p->txManager = std::make_shared<db::TxManager>(db);
     p->orderRepo = std::make_shared<repository::OrderRepositoryImpl>(db);
     p->orderItemRepo = std::make_shared<repository::OrderItemRepositoryImpl>(db);
@@ -345,6 +356,8 @@ Status App::Initialize(const config::Config& cfg) {
     p->purchaseOrderProcessor = std::make_shared<processor::PurchaseOrderProcessorImpl>(
         p->purchaseOrderRepo, p->vendorRepo, p->ingredientRepo, p->unitRepo, p->fileRepo, p->inventoryMovementService,
         p->unitConverterRepo, p->txManager);
+    p->voucherProcessor = std::make_shared<processor::VoucherProcessor>(p->voucherRepo, p->txManager,
+                                                                        util::SystemRandom());
 
     // Stage 3: services.
     p->authService = std::make_shared<service::AuthServiceImpl>(p->userProcessor, cfg.jwt.token.Secret);
@@ -382,6 +395,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->analyticsService = std::make_shared<service::AnalyticsServiceImpl>(p->analyticsProcessor);
     p->reportService = std::make_shared<service::ReportServiceImpl>(p->analyticsService, p->organizationRepo,
                                                                     p->outletRepo, p->fileClient);
+    p->voucherService = std::make_shared<service::VoucherServiceImpl>(p->voucherProcessor);
 
     // Stage 4: validators.
     p->userValidator = std::make_shared<validator::UserValidatorImpl>();
@@ -402,6 +416,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->accountValidator = std::make_shared<validator::AccountValidatorImpl>();
     p->vendorValidator = std::make_shared<validator::VendorValidatorImpl>();
     p->purchaseOrderValidator = std::make_shared<validator::PurchaseOrderValidatorImpl>();
+    p->voucherValidator = std::make_shared<validator::VoucherValidatorImpl>();
 
     // Stage 5: the authentication middleware.
     p->authMiddleware = std::make_shared<middleware::AuthMiddleware>(p->authService);
@@ -449,6 +464,7 @@ Status App::Initialize(const config::Config& cfg) {
     h.vendorHandler = std::make_shared<handler::VendorHandler>(p->vendorService, p->vendorValidator);
     h.purchaseOrderHandler =
         std::make_shared<handler::PurchaseOrderHandler>(p->purchaseOrderService, p->purchaseOrderValidator);
+    h.voucherHandler = std::make_shared<handler::VoucherHandler>(p->voucherService, p->voucherValidator);
 
     router_ = std::make_unique<router::Router>(cfg, std::move(h), p->authMiddleware);
     parts_ = std::move(p);

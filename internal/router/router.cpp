@@ -24,6 +24,7 @@
 // Analytics and the daily report.
 #include "internal/handler/analytics_handler.hpp"
 #include "internal/handler/report_handler.hpp"
+#include "internal/handler/voucher_handler.hpp"
 #include "internal/middleware/middleware.hpp"
 // Accounting.
 #include "internal/handler/account_handler.hpp"
@@ -367,6 +368,19 @@ void Router::addAppRoutes(web::Engine& engine) const {
             g.GET("/order-item/:order_item_id", bind(oit, &H::GetOrderIngredientTransactionsByOrderItem));
             g.GET("/ingredient/:ingredient_id", bind(oit, &H::GetOrderIngredientTransactionsByIngredient));
             g.POST("/bulk", bind(oit, &H::BulkCreateOrderIngredientTransactions));
+        }
+    }
+    {
+        auto g = guarded("/vouchers");
+        if (h_.voucherHandler) {
+            const auto& vh = h_.voucherHandler;
+            using H = handler::VoucherHandler;
+            // The fixed segments before ":id".
+            g.GET("/spin", bind(vh, &H::GetRandomVouchersForSpin));
+            g.GET("/rows", bind(vh, &H::GetRandomVouchersByRows));
+            g.GET("", bind(vh, &H::ListVouchers));
+            g.GET("/code/:code", bind(vh, &H::GetVoucherByCode));
+            g.GET("/:id", bind(vh, &H::GetVoucherByID));
         }
     }
     {

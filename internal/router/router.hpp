@@ -39,6 +39,7 @@ class PurchaseOrderHandler;
 // Analytics and the daily report.
 class AnalyticsHandler;
 class ReportHandler;
+class VoucherHandler;
 }  // namespace pos::handler
 
 namespace pos::router {
@@ -74,6 +75,7 @@ struct Handlers {
     // Analytics and the daily report.
     std::shared_ptr<handler::AnalyticsHandler> analyticsHandler;
     std::shared_ptr<handler::ReportHandler> reportHandler;
+    std::shared_ptr<handler::VoucherHandler> voucherHandler;
 };
 
 class Router {

@@ -152,7 +152,7 @@ protected:
     std::string scalar(std::string_view query, const db::Params& params = {});
     // Writes a row with its builder from tests/api/seed.hpp; the row's id.
     template <class Row>
-    util::Uuid seed(const Row& row) {
+    auto seed(const Row& row) {
         return row.insert([this](std::string_view q, const db::Params& p) { return sql(q, p); });
     }
 
@@ -182,7 +182,7 @@ protected:
     pqxx::result sql(std::string_view query, const db::Params& params = {});
     std::string scalar(std::string_view query, const db::Params& params = {});
     template <class Row>
-    util::Uuid seed(const Row& row) {
+    auto seed(const Row& row) {
         return row.insert([this](std::string_view q, const db::Params& p) { return sql(q, p); });
     }
     const std::shared_ptr<db::Database>& database() const { return db_; }

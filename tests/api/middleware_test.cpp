@@ -171,6 +171,8 @@ TEST_F(MiddlewareApi, RoleGuards) {
             {"GET", "/api/v1/analytics/products"}, {"GET", "/api/v1/analytics/categories"},
             {"GET", "/api/v1/analytics/dashboard"}, {"GET", "/api/v1/analytics/profit-loss"},
             {"GET", "/api/v1/outlets/" + util::to_string(t.outlet_id) + "/reports/daily-transaction.pdf"},
+            {"GET", "/api/v1/vouchers/spin"}, {"GET", "/api/v1/vouchers/rows"}, {"GET", "/api/v1/vouchers"},
+            {"GET", "/api/v1/vouchers/1"}, {"GET", "/api/v1/vouchers/code/X"},
         };
         for (const auto& g : guarded) {
             auto r = request(g.method, g.path, "{}", {{"Authorization", "Bearer " + u.token}});

@@ -849,4 +849,25 @@ struct PurchaseOrder {
     }
 };
 
+// Vouchers have a serial key (no id to give) and no times.
+struct Voucher {
+    std::string name = "Holder";
+    std::string email = "holder@example.com";
+    std::string phone_number = "0812345678";
+    std::string voucher_code = "V1";
+    std::optional<std::int64_t> winner_number;
+    std::optional<bool> is_winner;
+
+    std::int64_t insert(const SqlFn& exec) const {
+        return Insert("vouchers")
+            .set("name", name)
+            .set("email", email)
+            .set("phone_number", phone_number)
+            .set("voucher_code", voucher_code)
+            .set_opt("winner_number", winner_number)
+            .set_opt("is_winner", is_winner)
+            .run_serial(exec);
+    }
+};
+
 }  // namespace pos::apitest::seed
