@@ -72,6 +72,11 @@ public:
         auto rows = exec(sql(), params_);
         return util::parse_uuid_or_nil(rows[0][0].c_str());
     }
+    // Writes the row of a table with a serial key; its id.
+    std::int64_t run_serial(const SqlFn& exec) const {
+        auto rows = exec(sql(), params_);
+        return std::stoll(rows[0][0].c_str());
+    }
 
 private:
     void add_column(std::string_view column, const std::string& value) {
