@@ -1,5 +1,7 @@
 #include "internal/util/process.hpp"
 
+#include "internal/util/fiber.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,8 +40,9 @@ std::string wait_text(int status) {
 
 }  // namespace
 
-ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args,
-                          std::chrono::milliseconds time_limit) {
+// RunProcess on the calling thread: waits for the child (up to the time limit).
+static ProcessOutcome run_here(const std::string& program, const std::vector<std::string>& args,
+                               std::chrono::milliseconds time_limit) {
     ProcessOutcome out;
 
     int pipe_fds[2];
@@ -145,6 +148,13 @@ ProcessOutcome RunProcess(const std::string& program, const std::vector<std::str
     if (WIFEXITED(status)) out.exit_status = WEXITSTATUS(status);
     out.error = wait_text(status);
     return out;
+}
+
+// A handler's fiber waits for the child on the blocking pool, so its I/O
+// thread goes on serving other connections meanwhile.
+ProcessOutcome RunProcess(const std::string& program, const std::vector<std::string>& args,
+                          std::chrono::milliseconds time_limit) {
+    return RunBlocking([&] { return run_here(program, args, time_limit); });
 }
 
 }  // namespace pos::util
