@@ -14,6 +14,9 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/context/stack_context.hpp>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "internal/util/fiber_asio.hpp"
 
@@ -56,6 +59,11 @@ struct CachedStack {
             if (base == MAP_FAILED) throw std::bad_alloc();
             ::mprotect(base, page_size(), PROT_NONE);
         }
+#if defined(__SANITIZE_ADDRESS__)
+        // A reused stack may still carry the scope marks of the fiber that ran
+        // on it last; the new fiber starts on clean memory.
+        __asan_unpoison_memory_region(static_cast<char*>(base) + page_size(), kStackSize);
+#endif
         boost::context::stack_context sc;
         sc.size = kStackSize;
         sc.sp = static_cast<char*>(base) + page_size() + kStackSize;

@@ -229,7 +229,6 @@ TEST_F(DbOutage, BadTokensStillAnswer401WhileTheDatabaseIsDown) {
     relay_->down();
     auto r = get("/api/v1/users", "not-a-token");
     EXPECT_EQ(r.status, 401) << r.body;
-    relay_->up();
 }
 
 }  // namespace
