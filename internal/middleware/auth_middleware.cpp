@@ -5,6 +5,7 @@
 #include "internal/logger/logger.hpp"
 #include "internal/middleware/middleware.hpp"
 #include "internal/service/auth_service.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/util/error_response.hpp"
 #include "internal/util/response.hpp"
 
@@ -42,7 +43,7 @@ web::HandlerFunc AuthMiddleware::RequireAuth() const {
             // The user could not be reloaded (the database is unreachable): the
             // token may be good, so the caller is not told to log in again.
             logger::FromContext(c.app_context()).with_error(user.error()).error("AuthMiddleware::RequireAuth -> Token check failed");
-            util::WriteResponse(c, util::BuildErrorResponse({util::NewResponseError("900", "", "")}), 500,
+            util::WriteResponse(c, util::BuildErrorResponse(util::kCodeInternal, "", ""), util::kCodeInternal.status,
                                 "AuthMiddleware::RequireAuth");
             c.abort();
             return;
