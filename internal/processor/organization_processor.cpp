@@ -1,6 +1,7 @@
 #include "internal/processor/organization_processor.hpp"
 
 #include "internal/mappers/organization_mapper.hpp"
+#include "internal/processor/user_processor.hpp"
 #include "internal/util/password.hpp"
 #include "internal/util/shapes.hpp"
 
@@ -15,7 +16,7 @@ Result<models::CreateOrganizationResponse> OrganizationProcessorImpl::CreateOrga
         }
     }
     if (userRepo_->GetByEmail(ctx, req.admin_email)) {
-        return fail(Error::conflict("user with email " + req.admin_email + " already exists"));
+        return fail(EmailTaken(req.admin_email));
     }
 
     // Hashing writes nothing, so it runs before the transaction opens.
@@ -51,7 +52,7 @@ Result<models::CreateOrganizationResponse> OrganizationProcessorImpl::CreateOrga
         if (auto s = userRepo_->Create(tx, admin); !s) {
             // Another sign-up took the address after the check above: the same refusal.
             if (s.error().is(ErrorKind::Conflict)) {
-                return fail(Error::conflict("user with email " + req.admin_email + " already exists"));
+                return fail(EmailTaken(req.admin_email));
             }
             return fail(s.error().wrap("failed to create admin user"));
         }

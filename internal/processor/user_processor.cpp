@@ -46,7 +46,7 @@ Result<models::UserResponse> UserProcessorImpl::CreateUser(const appcontext::Con
         if (auto st = requireOutletOf(ctx, *req.outlet_id, req.organization_id); !st) return fail(st.error());
     }
     if (auto existing = userRepo_->GetByEmail(ctx, req.email); existing)
-        return fail(Error::conflict("user with email " + req.email + " already exists"));
+        return fail(EmailTaken(req.email));
 
     auto hash = util::HashPassword(req.password);
     if (!hash) return fail(hash.error().wrap("failed to hash password"));
@@ -62,7 +62,7 @@ Result<models::UserResponse> UserProcessorImpl::CreateUser(const appcontext::Con
     user.is_active = true;
     if (auto st = userRepo_->Create(ctx, user); !st) {
         // Another request took the address after the check above: the same refusal.
-        if (st.error().is(ErrorKind::Conflict)) return fail(Error::conflict("user with email " + req.email + " already exists"));
+        if (st.error().is(ErrorKind::Conflict)) return fail(EmailTaken(req.email));
         return fail(st.error().wrap("failed to create user"));
     }
     return mappers::UserEntityToResponse(user);
@@ -139,7 +139,7 @@ Result<models::UserResponse> UserProcessorImpl::UpdateUser(const appcontext::Con
     if (req.email && *req.email != user->email) {
         auto other = userRepo_->GetByEmail(ctx, *req.email);
         if (other && other->id != user->id)
-            return fail(Error::conflict("user with email " + *req.email + " already exists"));
+            return fail(EmailTaken(*req.email));
     }
     if (req.outlet_id) {
         if (auto st = requireOutletOf(ctx, *req.outlet_id, user->organization_id); !st) return fail(st.error());
@@ -153,7 +153,7 @@ Result<models::UserResponse> UserProcessorImpl::UpdateUser(const appcontext::Con
     if (req.permissions) user->permissions = *req.permissions;
     if (auto st = userRepo_->Update(ctx, *user); !st) {
         if (st.error().is(ErrorKind::Conflict) && req.email) {
-            return fail(Error::conflict("user with email " + *req.email + " already exists"));
+            return fail(EmailTaken(*req.email));
         }
         return fail(st.error().wrap("failed to update user"));
     }

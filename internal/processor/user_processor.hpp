@@ -18,6 +18,12 @@
 
 namespace pos::processor {
 
+// The refusal of an address another user holds: given by the check before a
+// write and by a write that loses its race to the unique index alike.
+inline Error EmailTaken(const std::string& email) {
+    return Error::conflict("user with email " + email + " already exists");
+}
+
 struct UserList {
     std::vector<models::UserResponse> users;
     std::int64_t total = 0;
