@@ -6,6 +6,7 @@
 
 #include "internal/util/calendar_date.hpp"
 #include "internal/util/text.hpp"
+#include "internal/validator/check_failure.hpp"
 
 namespace pos::validator {
 
@@ -25,8 +26,8 @@ bool is_status(std::string_view s) {
     return false;
 }
 
-std::optional<CheckFailure> required(std::string message) { return CheckFailure{std::move(message), "303"}; }
-std::optional<CheckFailure> invalid(std::string message) { return CheckFailure{std::move(message), "310"}; }
+std::optional<CheckFailure> required(std::string message) { return CheckFailed(std::move(message), util::kCodeBinding); }
+std::optional<CheckFailure> invalid(std::string message) { return CheckFailed(std::move(message), util::kCodeInvalid); }
 
 std::string item_message(std::size_t i, const char* rest) { return "items[" + std::to_string(i) + "]." + rest; }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/util/text.hpp"
+#include "internal/validator/check_failure.hpp"
 #include "internal/validator/common.hpp"
 
 namespace pos::validator {
@@ -11,7 +12,7 @@ namespace {
 
 constexpr const char* kNameLength = "name must be between 1 and 255 characters";
 
-std::optional<CheckFailure> invalid(const char* message) { return CheckFailure{message, "310"}; }
+std::optional<CheckFailure> invalid(const char* message) { return CheckFailed(message, util::kCodeInvalid); }
 
 bool longer_than(const std::optional<std::string>& v, std::size_t bytes) { return v && v->size() > bytes; }
 
@@ -33,7 +34,7 @@ std::optional<CheckFailure> check_details(const std::optional<std::string>& emai
 
 std::optional<CheckFailure> VendorValidatorImpl::ValidateCreateVendorRequest(
     const contract::CreateVendorRequest& req) const {
-    if (util::IsBlank(req.name)) return CheckFailure{"name is required", "303"};
+    if (util::IsBlank(req.name)) return CheckFailed("name is required", util::kCodeBinding);
     if (req.name.size() > 255) return invalid(kNameLength);
     return check_details(req.email, req.phone_number, req.contact_person, req.tax_number, req.payment_terms);
 }
