@@ -71,6 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     addr.sin_family = AF_INET;
     addr.sin_port = htons(s.port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Each connection ends in TIME_WAIT on our side, which pins its address pair
+    // for a minute: at a few thousand inputs a second one source address runs out
+    // of ports. Sources rotate through 127.1.0.1-127.1.255.254 instead.
+    static std::uint32_t next_source = 0;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(0x7f010001u + next_source++ % 0xfffeu);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) std::abort();
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) std::abort();
 
     std::size_t sent = 0;

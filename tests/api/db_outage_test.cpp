@@ -3,7 +3,8 @@
 // down cuts every open connection and refuses new ones, exactly what clients
 // see when the database stops; bringing it up again on the same port is the
 // restart. (The test database server itself is shared by parallel tests, so
-// it is not stopped for real.)
+// it is not stopped here; tests/pg_restart_test.sh stops and starts a cluster
+// of its own for real.)
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
