@@ -7,8 +7,8 @@
 #   scripts/test.sh              the normal build (build/ci)
 #   scripts/test.sh --sanitize   the whole suite under AddressSanitizer and
 #                                UndefinedBehaviorSanitizer (build/asan)
-#   scripts/test.sh --tsan       the concurrency tests under ThreadSanitizer (build/tsan);
-#                                POS_TSAN_TESTS (a ctest -R pattern) picks them
+#   scripts/test.sh --tsan       the whole suite under ThreadSanitizer (build/tsan);
+#                                POS_TSAN_TESTS (a ctest -R pattern) picks a part
 # POS_SANITIZE=address or POS_SANITIZE=thread in the environment does the same
 # as the options.
 set -euo pipefail
@@ -47,7 +47,7 @@ case "$sanitize" in
   thread)
     build=build/tsan
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$ROOT/sanitizers/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
-    filter=(-R "${POS_TSAN_TESTS:-Concurren|Race|Parallel|Simultaneous}")
+    if [ -n "${POS_TSAN_TESTS:-}" ]; then filter=(-R "$POS_TSAN_TESTS"); fi
     ;;
   *) echo "POS_SANITIZE must be empty, address or thread" >&2; exit 2 ;;
 esac

@@ -18,11 +18,13 @@ INTERNAL_ERROR='{"success":false,"data":null,"errors":[{"code":"900","entity":""
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# A loopback port nobody listens on.
+# A loopback port nobody listens on, below the range the system hands out to
+# outgoing connections.
 free_port() {
-  local p
+  local p low
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range
   while :; do
-    p=$((20000 + RANDOM % 40000))
+    p=$((low > 21000 ? 20000 + RANDOM % (low - 20000) : 10000 + RANDOM % 10000))
     (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
   done
 }
@@ -46,7 +48,8 @@ cleanup() {
 trap cleanup EXIT
 pg_start() {
   as_pg "$PGBIN/pg_ctl" -D "$T/data" -l "$T/postgresql.log" -w -t 60 \
-    -o "-p $PG_PORT -k $T -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
+    -o "-p $PG_PORT -k $T -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null ||
+    { tail -n 20 "$T/postgresql.log" >&2; fail "PostgreSQL did not start"; }
 }
 as_pg "$PGBIN/initdb" -D "$T/data" -U pos --auth-local=trust --auth-host=trust -E UTF8 --locale=C.UTF-8 >/dev/null
 pg_start

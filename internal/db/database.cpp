@@ -104,10 +104,18 @@ struct Database::Core {
                 break;
             }
             if (util::Fiber* f = util::Fiber::current()) {
-                // Wait without holding up the thread's other fibers.
+                // Wait without holding up the thread's other fibers. The lock is
+                // not held across the switch (each side takes its own), so what
+                // was freed in between is looked at again before waiting.
+                lk.unlock();
                 f->suspend([&](std::function<void()> resume) {
+                    std::unique_lock wait_lk(mu);
+                    if (!idle.empty() || open < options.max_open) {
+                        wait_lk.unlock();
+                        resume();
+                        return;
+                    }
                     fiber_waiters.push_back(std::move(resume));
-                    lk.unlock();
                 });
                 lk.lock();
             } else {

@@ -17,6 +17,12 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
+#if defined(__SANITIZE_THREAD__)
+#include <dlfcn.h>
+#include <sanitizer/tsan_interface.h>
+
+#include <boost/context/detail/fcontext.hpp>
+#endif
 
 #include "internal/util/fiber_asio.hpp"
 
@@ -47,6 +53,57 @@ struct StackCache {
 };
 thread_local StackCache tl_stacks;
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer keeps a call stack per thread and cannot see Boost.Context's
+// stack switches, so with many fibers on one thread its stack runs over. Each
+// fiber stack gets a ThreadSanitizer fiber of its own, and every switch (all go
+// through jump_fcontext or ontop_fcontext) first tells it which one it enters:
+// the fiber whose stack holds the target context, or else the thread's own. A
+// fiber may be made on one thread and run on another, so the table is shared.
+struct TsanStack {
+    char* lo;
+    char* hi;
+    void* fiber;
+};
+std::mutex g_tsan_mu;
+std::vector<TsanStack> g_tsan_stacks;
+thread_local void* tl_tsan_thread_fiber = nullptr;
+thread_local bool tl_tsan_on_fiber = false;
+
+void tsan_stack_allocated(char* lo, char* hi) {
+    std::lock_guard lk(g_tsan_mu);
+    g_tsan_stacks.push_back({lo, hi, __tsan_create_fiber(0)});
+}
+
+void tsan_stack_released(char* lo) {
+    std::lock_guard lk(g_tsan_mu);
+    for (auto it = g_tsan_stacks.begin(); it != g_tsan_stacks.end(); ++it) {
+        if (it->lo != lo) continue;
+        __tsan_destroy_fiber(it->fiber);
+        g_tsan_stacks.erase(it);
+        return;
+    }
+}
+
+// Not instrumented itself: it returns on the fiber it switched to.
+__attribute__((no_sanitize("thread"))) void tsan_enter(void* to) {
+    if (!tl_tsan_on_fiber && tl_tsan_thread_fiber == nullptr) tl_tsan_thread_fiber = __tsan_get_current_fiber();
+    auto* p = static_cast<char*>(to);
+    void* target = tl_tsan_thread_fiber;
+    {
+        std::lock_guard lk(g_tsan_mu);
+        for (const auto& s : g_tsan_stacks) {
+            if (p >= s.lo && p < s.hi) {
+                target = s.fiber;
+                break;
+            }
+        }
+    }
+    tl_tsan_on_fiber = target != tl_tsan_thread_fiber;
+    __tsan_switch_to_fiber(target, 0);
+}
+#endif
+
 struct CachedStack {
     boost::context::stack_context allocate() {
         void* base = nullptr;
@@ -64,6 +121,9 @@ struct CachedStack {
         // on it last; the new fiber starts on clean memory.
         __asan_unpoison_memory_region(static_cast<char*>(base) + page_size(), kStackSize);
 #endif
+#if defined(__SANITIZE_THREAD__)
+        tsan_stack_allocated(static_cast<char*>(base) + page_size(), static_cast<char*>(base) + page_size() + kStackSize);
+#endif
         boost::context::stack_context sc;
         sc.size = kStackSize;
         sc.sp = static_cast<char*>(base) + page_size() + kStackSize;
@@ -71,6 +131,9 @@ struct CachedStack {
     }
     void deallocate(boost::context::stack_context& sc) noexcept {
         void* base = static_cast<char*>(sc.sp) - kStackSize - page_size();
+#if defined(__SANITIZE_THREAD__)
+        tsan_stack_released(static_cast<char*>(base) + page_size());
+#endif
         if (tl_stacks.free.size() < kCachedStacks) {
             tl_stacks.free.push_back(base);
         } else {
@@ -168,3 +231,26 @@ void RunOnPool(const std::function<void()>& job) {
 }
 
 }  // namespace pos::util
+
+#if defined(__SANITIZE_THREAD__)
+// The library's switches, wrapped (this definition comes before the shared
+// library's in symbol lookup; the library's own is found behind it).
+namespace boost::context::detail {
+
+extern "C" __attribute__((no_sanitize("thread"))) transfer_t jump_fcontext(fcontext_t const to, void* vp) {
+    using Jump = transfer_t (*)(fcontext_t, void*);
+    static const auto next = reinterpret_cast<Jump>(::dlsym(RTLD_NEXT, "jump_fcontext"));
+    pos::util::tsan_enter(to);
+    return next(to, vp);
+}
+
+extern "C" __attribute__((no_sanitize("thread"))) transfer_t ontop_fcontext(fcontext_t const to, void* vp,
+                                                                             transfer_t (*fn)(transfer_t)) {
+    using Ontop = transfer_t (*)(fcontext_t, void*, transfer_t (*)(transfer_t));
+    static const auto next = reinterpret_cast<Ontop>(::dlsym(RTLD_NEXT, "ontop_fcontext"));
+    pos::util::tsan_enter(to);
+    return next(to, vp, fn);
+}
+
+}  // namespace boost::context::detail
+#endif
