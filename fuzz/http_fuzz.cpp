@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,25 +67,34 @@ Served& served() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& s = served();
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) std::abort();
+    int fd = -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(s.port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    // Each connection ends in TIME_WAIT on our side, which pins its address pair
-    // for a minute: at a few thousand inputs a second one source address runs out
-    // of ports. Sources rotate through 127.1.0.1-127.1.255.254 instead.
-    static std::uint32_t next_source = 0;
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    source.sin_addr.s_addr = htonl(0x7f010001u + next_source++ % 0xfffeu);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) std::abort();
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) std::abort();
+    // A machine short of sockets or ports (other work on it) is waited out, and a
+    // connect cut short by libFuzzer's timer signal tried again; the server
+    // refusing the connection is a failure.
+    for (int attempt = 0;; ++attempt) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            break;
+        }
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        const bool transient = err == EINTR || err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM ||
+                               err == EADDRNOTAVAIL || err == EADDRINUSE || err == EAGAIN;
+        if (!transient || attempt >= 500) {
+            std::fprintf(stderr, "cannot connect to the server: %s\n", std::strerror(err));
+            std::abort();
+        }
+        ::usleep(10000);
+    }
 
     std::size_t sent = 0;
     while (sent < size) {
         auto n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;   // the server closed early (a refused request): fine
         sent += static_cast<std::size_t>(n);
     }
@@ -98,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (left.count() <= 0) std::abort();   // the server neither answered nor closed: a hang
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
         auto n = ::recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         reply.append(buf, static_cast<std::size_t>(n));
     }

@@ -32,17 +32,13 @@ case "$sanitize" in
   address)
     build=build/asan
     # Any report fails the test that caused it; leaks are reported at exit.
-    # Handlers run on fibers (Boost.Context), whose stack switches Debian's
-    # library does not announce to ASan: with fake stacks for use-after-return
-    # ASan then reports a resumed fiber's live frame as returned, so that check
-    # stays off.
+    # Fiber switches are announced to ASan (internal/util/fiber.cpp) without
+    # carrying fake stacks across them, so use-after-return checks stay off.
     export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1:abort_on_error=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
     export LSAN_OPTIONS="suppressions=$ROOT/sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    # Tests whose handler throws inside its fiber: an exception unwinding an
-    # unannounced fiber stack leaves ASan's view of that stack wrong, and it then
-    # reports the fiber's next frames as overflows. They run in the normal build.
-    filter=(-E "${POS_ASAN_SKIP:-WebServerTest.StrayExceptionGives500AndServingGoesOn|OrganizationsSignUp.AFailureAfterTheOrganizationInsertLeavesNoRow|Races.AnAddressTakenByARacingRequestIsRefusedAsTheCheckRefusesIt}")
+    # POS_ASAN_SKIP, a ctest -E pattern, leaves tests out of this run.
+    if [ -n "${POS_ASAN_SKIP:-}" ]; then filter=(-E "$POS_ASAN_SKIP"); fi
     ;;
   thread)
     build=build/tsan
