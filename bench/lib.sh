@@ -1,6 +1,7 @@
-# Shared steps of the database-backed benchmarks (sourced by auth_read.sh and
-# products.sh): a fresh bench database with one tenant, the server started on
-# it, a login, and the cores wrk may use.
+# Shared steps of the database-backed benchmarks (sourced by auth_read.sh,
+# products.sh, side-by-side.sh, orders.sh and soak.sh): a PostgreSQL cluster of
+# the bench's own, a fresh bench database with one tenant, the server started on
+# it, a login, the cores wrk may use, and the load driver.
 # Expects ROOT, BUILD, DB, PORT and SERVER_CPUS to be set by the caller; PG_PORT
 # (55432, the local services' PostgreSQL) may name another server.
 
@@ -86,4 +87,33 @@ free=[c for c in range(int(sys.argv[2])) if c not in used]
 print(','.join(map(str, free)) or '0')
 PY
 )"
+}
+
+# ---- a PostgreSQL cluster of the bench's own: a throw-away folder, fsync off,
+# pinned to PG_CPUS, on PG_PORT; further server options (-c name=value) as
+# arguments. Run as root, PostgreSQL runs as the user "posdb" (scripts/services.sh
+# creates it). NICE (0; as root, -15) is its niceness. Sets PGDIR.
+PGBIN=/usr/lib/postgresql/15/bin
+as_pg() { if [ "$(id -u)" -eq 0 ]; then (cd / && nice -n "${NICE:-0}" runuser -u posdb -- "$@"); else nice -n "${NICE:-0}" "$@"; fi; }
+bench_start_cluster() {
+  PGDIR="$(mktemp -d /var/tmp/pos-side-XXXXXX)"
+  if [ "$(id -u)" -eq 0 ]; then
+    id -u posdb >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin posdb
+    chown posdb "$PGDIR"
+  fi
+  as_pg "$PGBIN/initdb" -D "$PGDIR/data" -U pos --auth-local=trust --auth-host=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+  as_pg taskset -c "$PG_CPUS" "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/postgresql.log" -w \
+    -o "-p $PG_PORT -k $PGDIR -c listen_addresses=127.0.0.1 -c max_connections=300 -c shared_buffers=256MB -c fsync=off -c synchronous_commit=off $*" \
+    start >/dev/null
+}
+bench_stop_cluster() {
+  [ -n "${PGDIR:-}" ] || return 0
+  as_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -m immediate -w stop >/dev/null 2>&1 || true
+  rm -rf "$PGDIR"
+}
+
+# Builds the load driver (bench/load_driver.cpp) in $BUILD; sets DRIVER.
+bench_build_driver() {
+  ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" load_driver >/dev/null
+  DRIVER="$BUILD/load_driver"
 }
