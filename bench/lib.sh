@@ -114,6 +114,57 @@ bench_stop_cluster() {
 
 # Builds the load driver (bench/load_driver.cpp) in $BUILD; sets DRIVER.
 bench_build_driver() {
-  ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" load_driver >/dev/null
   DRIVER="$BUILD/load_driver"
+  [ "${SKIP_BUILD:-0}" = 1 ] && [ -x "$DRIVER" ] && return 0
+  ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" load_driver >/dev/null
+}
+
+# The catalogue of the order benchmarks in $DB (made by bench_create_database): the
+# outlet's tax rate at 10%, a payment method, PRODUCTS products each with two
+# variants, RECIPE_PRODUCTS products with a recipe of two ingredients, stock of every
+# product at the outlet. Sets PAYMENT_METHOD.
+# Ids the replay can name from a number: product n is 00000000-0000-4000-8000-<n in 12
+# digits>, recipe product n ...-8001-..., the variants of product n ...-9000-... (regular)
+# and ...-9001-... (large), ingredient n ...-a000-...; ids sort as their numbers, so the
+# replay changes stock rows in the order the server does (by product id).
+bench_order_catalogue() {
+  read -r PAYMENT_METHOD < <("${PSQL[@]}" -d "$DB" -t -A <<SQL
+CREATE FUNCTION pg_temp.bench_id(kind text, n int) RETURNS uuid
+  LANGUAGE sql IMMUTABLE AS \$\$ SELECT ('00000000-0000-4000-' || kind || '-' || lpad(n::text, 12, '0'))::uuid \$\$;
+UPDATE outlets SET tax_rate = 0.1 WHERE id = '$OUTLET';
+INSERT INTO categories (id, organization_id, name, created_at, updated_at)
+  VALUES (pg_temp.bench_id('c000', 1), '$ORG', 'Bench Category', now(), now());
+INSERT INTO units (id, organization_id, name, abbreviation, created_at, updated_at)
+  VALUES (pg_temp.bench_id('b000', 1), '$ORG', 'gram', 'g', now(), now());
+INSERT INTO ingredients (id, organization_id, name, unit_id, cost, stock, created_at, updated_at)
+  SELECT pg_temp.bench_id('a000', g), '$ORG', 'Ingredient ' || g, pg_temp.bench_id('b000', 1), 0.05, 99999999, now(), now()
+  FROM generate_series(1, 2) g;
+INSERT INTO products (id, organization_id, category_id, sku, name, price, cost, has_ingredients, created_at, updated_at)
+  SELECT pg_temp.bench_id('8000', g), '$ORG'::uuid, pg_temp.bench_id('c000', 1), 'SKU-' || g, 'Product ' || g, 10 + g % 20, 4, false, now(), now()
+  FROM generate_series(1, $PRODUCTS) g
+  UNION ALL
+  SELECT pg_temp.bench_id('8001', g), '$ORG', pg_temp.bench_id('c000', 1), 'RCP-' || g, 'Recipe product ' || g, 25, 0, true, now(), now()
+  FROM generate_series(1, $RECIPE_PRODUCTS) g;
+INSERT INTO product_variants (id, product_id, name, price_modifier, cost, created_at, updated_at)
+  SELECT pg_temp.bench_id(v.kind, right(p.id::text, 12)::int), p.id, v.name, v.modifier, v.cost, now(), now()
+  FROM products p CROSS JOIN (VALUES ('9000', 'Regular', 0, 0), ('9001', 'Large', 3, 5)) AS v(kind, name, modifier, cost)
+  WHERE NOT p.has_ingredients;
+INSERT INTO inventory (outlet_id, product_id, quantity, updated_at)
+  SELECT '$OUTLET', id, 100000000, now() FROM products;
+INSERT INTO product_recipes (organization_id, product_id, ingredient_id, quantity, waste_percentage, created_at, updated_at)
+  SELECT '$ORG', p.id, i.id, 18, 5, now(), now()
+  FROM products p CROSS JOIN ingredients i WHERE p.has_ingredients;
+INSERT INTO payment_methods (id, organization_id, name, type, created_at, updated_at)
+  VALUES (pg_temp.bench_id('d000', 1), '$ORG', 'Cash', 'cash', now(), now()) RETURNING id;
+VACUUM ANALYZE;
+SQL
+)
+}
+
+# The load driver's plan (bench/plan.py) for CONNECTIONS, SECONDS, FLOWS per
+# connection (0: as many as fit) and the kinds (name or name:weight) that follow.
+bench_plan() {
+  PORT="$PORT" TOKEN="$TOKEN" OUTLET="$OUTLET" USER_ID="$USER_ID" PAYMENT_METHOD="$PAYMENT_METHOD" \
+    PRODUCTS="$PRODUCTS" RECIPE_PRODUCTS="$RECIPE_PRODUCTS" SERVER_PID="${SERVER_PID:-0}" \
+    python3 "$ROOT/bench/plan.py" "$@"
 }

@@ -4,6 +4,8 @@
 #      loaded), pinned to PG_CPUS, with one tenant: an outlet with a 10% tax rate, a
 #      payment method, PRODUCTS products (each with two variants and stock) and
 #      RECIPE_PRODUCTS products with a recipe of two ingredients (with stock);
+#      orders take a line of one of the first half of the products, a variant of
+#      one of the second half, and one of the products with a recipe;
 #   2. the server pinned to SERVER_CPUS; the load driver (bench/load_driver.cpp) on
 #      DRIVER_CPUS drives CONNECTIONS connections, each in a loop: POST /api/v1/orders
 #      (3 lines: a product, a product's variant, a product with a recipe) and then
@@ -26,7 +28,9 @@
 #
 # Environment: CONNECTIONS (32), DURATION (20, seconds), SERVER_CPUS (0-7), PG_CPUS
 # and DRIVER_CPUS (default: the other cores), PG_PORT (55498), PORT (18083),
-# PRODUCTS (100), RECIPE_PRODUCTS (1), COUNT_ORDERS (200), SKIP_BUILD (0),
+# PRODUCTS (100), RECIPE_PRODUCTS (1), COUNT_ORDERS (200), SKIP_BUILD (0: with 1 the
+# pos-server and load_driver already in the build folder, say of another revision),
+# REPLAY (bench/orders_paid.sql: the replay's script), PGBENCH_THREADS (8),
 # NICE (0; as root, -15 keeps the other work of a shared machine off the measured
 # processes). A measurement, not a test.
 set -euo pipefail
@@ -71,41 +75,7 @@ bench_start_cluster -c shared_preload_libraries=pg_stat_statements -c pg_stat_st
   -c pg_stat_statements.max=5000
 "${PSQL[@]}" -d postgres -c "CREATE EXTENSION pg_stat_statements"
 bench_create_database
-# Ids the replay can name from a number: product n is 00000000-0000-4000-8000-<n in 12
-# digits>, recipe product n ...-8001-..., the variants of product n ...-9000-... (regular)
-# and ...-9001-... (large), ingredient n ...-a000-...; ids sort as their numbers, so the
-# replay changes stock rows in the order the server does (by product id).
-read -r PAYMENT_METHOD < <("${PSQL[@]}" -d "$DB" -t -A <<SQL
-CREATE FUNCTION pg_temp.bench_id(kind text, n int) RETURNS uuid
-  LANGUAGE sql IMMUTABLE AS \$\$ SELECT ('00000000-0000-4000-' || kind || '-' || lpad(n::text, 12, '0'))::uuid \$\$;
-UPDATE outlets SET tax_rate = 0.1 WHERE id = '$OUTLET';
-INSERT INTO categories (id, organization_id, name, created_at, updated_at)
-  VALUES (pg_temp.bench_id('c000', 1), '$ORG', 'Bench Category', now(), now());
-INSERT INTO units (id, organization_id, name, abbreviation, created_at, updated_at)
-  VALUES (pg_temp.bench_id('b000', 1), '$ORG', 'gram', 'g', now(), now());
-INSERT INTO ingredients (id, organization_id, name, unit_id, cost, stock, created_at, updated_at)
-  SELECT pg_temp.bench_id('a000', g), '$ORG', 'Ingredient ' || g, pg_temp.bench_id('b000', 1), 0.05, 99999999, now(), now()
-  FROM generate_series(1, 2) g;
-INSERT INTO products (id, organization_id, category_id, sku, name, price, cost, has_ingredients, created_at, updated_at)
-  SELECT pg_temp.bench_id('8000', g), '$ORG'::uuid, pg_temp.bench_id('c000', 1), 'SKU-' || g, 'Product ' || g, 10 + g % 20, 4, false, now(), now()
-  FROM generate_series(1, $PRODUCTS) g
-  UNION ALL
-  SELECT pg_temp.bench_id('8001', g), '$ORG', pg_temp.bench_id('c000', 1), 'RCP-' || g, 'Recipe product ' || g, 25, 0, true, now(), now()
-  FROM generate_series(1, $RECIPE_PRODUCTS) g;
-INSERT INTO product_variants (id, product_id, name, price_modifier, cost, created_at, updated_at)
-  SELECT pg_temp.bench_id(v.kind, right(p.id::text, 12)::int), p.id, v.name, v.modifier, v.cost, now(), now()
-  FROM products p CROSS JOIN (VALUES ('9000', 'Regular', 0, 0), ('9001', 'Large', 3, 5)) AS v(kind, name, modifier, cost)
-  WHERE NOT p.has_ingredients;
-INSERT INTO inventory (outlet_id, product_id, quantity, updated_at)
-  SELECT '$OUTLET', id, 100000000, now() FROM products;
-INSERT INTO product_recipes (organization_id, product_id, ingredient_id, quantity, waste_percentage, created_at, updated_at)
-  SELECT '$ORG', p.id, i.id, 18, 5, now(), now()
-  FROM products p CROSS JOIN ingredients i WHERE p.has_ingredients;
-INSERT INTO payment_methods (id, organization_id, name, type, created_at, updated_at)
-  VALUES (pg_temp.bench_id('d000', 1), '$ORG', 'Cash', 'cash', now(), now()) RETURNING id;
-VACUUM ANALYZE;
-SQL
-)
+bench_order_catalogue
 
 echo "PostgreSQL on CPUs $PG_CPUS; the server and pgbench on CPUs $SERVER_CPUS; the load driver on CPUs $DRIVER_CPUS"
 bench_start_server
@@ -113,36 +83,8 @@ trap stop_all EXIT   # bench_start_server set its own
 for task in /proc/"$SERVER_PID"/task/*; do renice -n "$NICE" -p "${task##*/}" >/dev/null; done
 bench_login
 
-# The driver's plan: KIND (order: creation then payment; create: creation alone),
-# connections, seconds, flows per connection (0: as many as fit).
-plan() {
-  python3 - "$1" "$2" "$3" "$4" <<PY
-import json, sys
-kind, connections, seconds, flows = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
-def bench_id(kind, n):
-    return f"00000000-0000-4000-{kind}-{n:012d}"
-half = $PRODUCTS // 2
-create = {"name": "create", "method": "POST", "path": "/api/v1/orders",
-          "body": {"outlet_id": "$OUTLET", "order_type": "takeout",
-                   "order_items": ["{{=pick:plain}}", "{{=pick:variant}}", "{{=pick:recipe}}"]},
-          "capture": {"order_id": "/data/id", "amount": "/data/total_amount"}}
-pay = {"name": "pay", "method": "POST", "path": "/api/v1/payments",
-       "body": {"order_id": "{{order_id}}", "payment_method_id": "$PAYMENT_METHOD", "amount": "{{=amount}}"}}
-print(json.dumps({
-    "port": $PORT, "connections": connections, "duration_s": seconds, "flows_per_connection": flows,
-    "headers": {"Authorization": "Bearer $TOKEN"},
-    "lists": {
-        "plain": [json.dumps({"product_id": bench_id("8000", n), "quantity": 1}) for n in range(1, half + 1)],
-        "variant": [json.dumps({"product_id": bench_id("8000", n), "product_variant_id": bench_id("9001", n), "quantity": 2})
-                    for n in range(half + 1, $PRODUCTS + 1)],
-        "recipe": [json.dumps({"product_id": bench_id("8001", n), "quantity": 1}) for n in range(1, $RECIPE_PRODUCTS + 1)],
-    },
-    "kinds": [{"name": kind, "steps": [create, pay] if kind == "order" else [create]}],
-}))
-PY
-}
 drive() {  # kind connections seconds flows: the driver's output
-  plan "$@" > "$WORK/plan.json"
+  bench_plan "$2" "$3" "$4" "$1" > "$WORK/plan.json"
   nice -n "$NICE" taskset -c "$DRIVER_CPUS" "$DRIVER" "$WORK/plan.json"
 }
 
@@ -205,7 +147,7 @@ PGB_OUT="$(nice -n "$NICE" taskset -c "$SERVER_CPUS" "$PGBIN/pgbench" -h 127.0.0
   -c "$CONNECTIONS" -j "${PGBENCH_THREADS:-8}" -T "$DURATION" \
   -D org="$ORG" -D outlet="$OUTLET" -D uid="$USER_ID" -D pm="$PAYMENT_METHOD" -D year="$YEAR" -D month="$MONTH" \
   -D half=$((PRODUCTS / 2)) -D products="$PRODUCTS" -D recipes="$RECIPE_PRODUCTS" \
-  -f "$ROOT/bench/orders_paid.sql" "$DB" 2>&1)" || { echo "$PGB_OUT" >&2; exit 1; }
+  -f "${REPLAY:-$ROOT/bench/orders_paid.sql}" "$DB" 2>&1)" || { echo "$PGB_OUT" >&2; exit 1; }
 PGB_TPS="$(sed -nE 's/^tps = ([0-9.]+) \(without initial connection time\)/\1/p' <<<"$PGB_OUT")"
 PGB_LAT="$(sed -nE 's/^latency average = ([0-9.]+ ms)/\1/p' <<<"$PGB_OUT")"
 PGB_FAILED="$(sed -nE 's/^number of failed transactions: ([0-9]+).*/\1/p' <<<"$PGB_OUT")"
