@@ -25,7 +25,9 @@ constexpr const char* kInsertPrefix =
 constexpr std::size_t kInsertParamsPerRow = 15;
 
 const std::string kSelect = std::string("SELECT ") + kColumns + " FROM order_ingredients_transactions";
-const std::string kSelectByID = kSelect + " WHERE id = $1 AND organization_id = $2 LIMIT 1";
+// Prepared: the creation of an order reads each new row back by it.
+const db::Statement kSelectByID{"order_ingredient_transaction_get_by_id",
+                                kSelect + " WHERE id = $1 AND organization_id = $2 LIMIT 1"};
 const std::string kSelectByIngredient =
     kSelect + " WHERE ingredient_id = $1 AND organization_id = $2 ORDER BY created_at DESC, id DESC";
 const std::string kSelectByOrder =
