@@ -27,12 +27,13 @@
 #   bench/orders.sh [build-dir]     (default: build/bench-orders, a Release build)
 #
 # Environment: CONNECTIONS (32), DURATION (20, seconds), SERVER_CPUS (0-7), PG_CPUS
-# and DRIVER_CPUS (default: the other cores), PG_PORT (55498), PORT (18083),
+# and DRIVER_CPUS (default: the other cores), PG_PORT (25498), PORT (18083),
 # PRODUCTS (100), RECIPE_PRODUCTS (1), COUNT_ORDERS (200), SKIP_BUILD (0: with 1 the
 # pos-server and load_driver already in the build folder, say of another revision),
 # REPLAY (bench/orders_paid.sql: the replay's script), PGBENCH_THREADS (8),
 # NICE (0; as root, -15 keeps the other work of a shared machine off the measured
-# processes). A measurement, not a test.
+# processes). PG_PORT lies below the ephemeral ports (32768-60999), which a client
+# socket of the run could hold. A measurement, not a test.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,7 +41,7 @@ BUILD="${1:-$ROOT/build/bench-orders}"
 CONNECTIONS="${CONNECTIONS:-32}"
 DURATION="${DURATION:-20}"
 SERVER_CPUS="${SERVER_CPUS:-0-7}"
-PG_PORT="${PG_PORT:-55498}"
+PG_PORT="${PG_PORT:-25498}"
 PORT="${PORT:-18083}"
 PRODUCTS="${PRODUCTS:-100}"
 RECIPE_PRODUCTS="${RECIPE_PRODUCTS:-1}"

@@ -13,7 +13,7 @@
 #   bench/soak.sh [build-dir]     (default: build/bench-orders, a Release build)
 #
 # Environment: DURATION (600), CONNECTIONS (64), REPORT_EVERY (30), SERVER_CPUS (0-7),
-# PG_CPUS and DRIVER_CPUS (default: the other cores), PG_PORT (55497), PORT (18084),
+# PG_CPUS and DRIVER_CPUS (default: the other cores), PG_PORT (25497), PORT (18084),
 # PRODUCTS (100), RECIPE_PRODUCTS (1), SKIP_BUILD (0), NICE (0). A measurement, not a test.
 set -euo pipefail
 
@@ -23,7 +23,7 @@ DURATION="${DURATION:-600}"
 CONNECTIONS="${CONNECTIONS:-64}"
 REPORT_EVERY="${REPORT_EVERY:-30}"
 SERVER_CPUS="${SERVER_CPUS:-0-7}"
-PG_PORT="${PG_PORT:-55497}"
+PG_PORT="${PG_PORT:-25497}"
 PORT="${PORT:-18084}"
 PRODUCTS="${PRODUCTS:-100}"
 RECIPE_PRODUCTS="${RECIPE_PRODUCTS:-1}"
