@@ -126,11 +126,21 @@ PY
 # ---- the server: each connection creates an order and pays it, in a loop
 vacuum() { "${PSQL[@]}" -d "$DB" -c "VACUUM ANALYZE" >/dev/null; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$SERVER_PID/stat"; }
+# PostgreSQL's CPU time so far: the postmaster with the backends it reaped, and the live ones.
+pg_ticks() {
+  local pm; pm="$(head -1 "$PGDIR/data/postmaster.pid")"
+  { awk '{print $14 + $15 + $16 + $17}' "/proc/$pm/stat"
+    for c in $(ps -o pid= --ppid "$pm"); do awk '{print $14 + $15}' "/proc/$c/stat" 2>/dev/null || true; done
+  } | awk '{s += $1} END {print s}'
+}
+per_order_us() { python3 -c "print('%.0f' % (($2 - $1) * 1e6 / $(getconf CLK_TCK) / max(float($3), 1)))"; }
 vacuum
+PG_BEFORE="$(pg_ticks)"
 TICKS_BEFORE="$(cpu_ticks)"
 DRIVER_RC=0
 OUT="$(drive order "$CONNECTIONS" "$DURATION" 0)" || DRIVER_RC=$?
 TICKS_AFTER="$(cpu_ticks)"
+PG_AFTER="$(pg_ticks)"
 PAID="$(sed -nE 's/^kind order done=([0-9]+) per_s=([0-9.]+)/\2/p' <<<"$OUT")"
 PAID_TOTAL="$(sed -nE 's/^kind order done=([0-9]+) .*/\1/p' <<<"$OUT")"
 step() { sed -nE "s/^step $1 .*p50_ms=([0-9.]+) .*p99_ms=([0-9.]+) .*non2xx=\{([^}]*)\}/p50 \1 ms, p99 \2 ms, non-2xx: \3/p" <<<"$OUT"; }
@@ -138,19 +148,24 @@ echo "== the server, $CONNECTIONS connections, ${DURATION} s: $PAID paid orders/
 echo "   POST /api/v1/orders:   $(step create)"
 echo "   POST /api/v1/payments: $(step pay)"
 echo "   $(grep '^total' <<<"$OUT")"
-python3 -c "print('   server CPU per paid order: %.0f us' % (($TICKS_AFTER - $TICKS_BEFORE) * 1e6 / $(getconf CLK_TCK) / max($PAID_TOTAL, 1)))"
+echo "   CPU per paid order: the server $(per_order_us "$TICKS_BEFORE" "$TICKS_AFTER" "$PAID_TOTAL") us, PostgreSQL $(per_order_us "$PG_BEFORE" "$PG_AFTER" "$PAID_TOTAL") us"
 [ "$DRIVER_RC" -eq 0 ] || echo "   (the load driver saw 5xx replies or socket errors)"
 
 # ---- pgbench: the same statements, one script per paid order
 read -r YEAR MONTH < <("${PSQL[@]}" -d "$DB" -t -A -F ' ' -c "SELECT year, month FROM order_sequences LIMIT 1")
 vacuum
+PG_BEFORE="$(pg_ticks)"
 PGB_OUT="$(nice -n "$NICE" taskset -c "$SERVER_CPUS" "$PGBIN/pgbench" -h 127.0.0.1 -p "$PG_PORT" -U pos -n -M prepared \
   -c "$CONNECTIONS" -j "${PGBENCH_THREADS:-8}" -T "$DURATION" \
   -D org="$ORG" -D outlet="$OUTLET" -D uid="$USER_ID" -D pm="$PAYMENT_METHOD" -D year="$YEAR" -D month="$MONTH" \
   -D half=$((PRODUCTS / 2)) -D products="$PRODUCTS" -D recipes="$RECIPE_PRODUCTS" \
   -f "${REPLAY:-$ROOT/bench/orders_paid.sql}" "$DB" 2>&1)" || { echo "$PGB_OUT" >&2; exit 1; }
+sleep 1   # pgbench's backends end and are reaped
+PG_AFTER="$(pg_ticks)"
 PGB_TPS="$(sed -nE 's/^tps = ([0-9.]+) \(without initial connection time\)/\1/p' <<<"$PGB_OUT")"
 PGB_LAT="$(sed -nE 's/^latency average = ([0-9.]+ ms)/\1/p' <<<"$PGB_OUT")"
 PGB_FAILED="$(sed -nE 's/^number of failed transactions: ([0-9]+).*/\1/p' <<<"$PGB_OUT")"
+PGB_TOTAL="$(sed -nE 's/^number of transactions actually processed: ([0-9]+).*/\1/p' <<<"$PGB_OUT")"
 echo "== pgbench, the statements of a paid order (bench/orders_paid.sql), $CONNECTIONS clients: $PGB_TPS paid orders/s (latency average $PGB_LAT${PGB_FAILED:+, failed $PGB_FAILED})"
+echo "   CPU per paid order: PostgreSQL $(per_order_us "$PG_BEFORE" "$PG_AFTER" "$PGB_TOTAL") us"
 python3 -c "print('== ratio of the server to pgbench: %.2f' % ($PAID / $PGB_TPS))"
