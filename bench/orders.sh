@@ -30,7 +30,9 @@
 # and DRIVER_CPUS (default: the other cores), PG_PORT (25498), PORT (18083),
 # PRODUCTS (100), RECIPE_PRODUCTS (1), COUNT_ORDERS (200), SKIP_BUILD (0: with 1 the
 # pos-server and load_driver already in the build folder, say of another revision),
-# REPLAY (bench/orders_paid.sql: the replay's script), PGBENCH_THREADS (8),
+# REPLAY (bench/orders_paid.sql: the replay's script), PGBENCH_THREADS (8), PGBENCH_MODE
+# (prepared; extended parses every statement each time, as the server does its
+# dynamic SQL and transaction control),
 # NICE (0; as root, -15 keeps the other work of a shared machine off the measured
 # processes). PG_PORT lies below the ephemeral ports (32768-60999), which a client
 # socket of the run could hold. A measurement, not a test.
@@ -155,7 +157,7 @@ echo "   CPU per paid order: the server $(per_order_us "$TICKS_BEFORE" "$TICKS_A
 read -r YEAR MONTH < <("${PSQL[@]}" -d "$DB" -t -A -F ' ' -c "SELECT year, month FROM order_sequences LIMIT 1")
 vacuum
 PG_BEFORE="$(pg_ticks)"
-PGB_OUT="$(nice -n "$NICE" taskset -c "$SERVER_CPUS" "$PGBIN/pgbench" -h 127.0.0.1 -p "$PG_PORT" -U pos -n -M prepared \
+PGB_OUT="$(nice -n "$NICE" taskset -c "$SERVER_CPUS" "$PGBIN/pgbench" -h 127.0.0.1 -p "$PG_PORT" -U pos -n -M "${PGBENCH_MODE:-prepared}" \
   -c "$CONNECTIONS" -j "${PGBENCH_THREADS:-8}" -T "$DURATION" \
   -D org="$ORG" -D outlet="$OUTLET" -D uid="$USER_ID" -D pm="$PAYMENT_METHOD" -D year="$YEAR" -D month="$MONTH" \
   -D half=$((PRODUCTS / 2)) -D products="$PRODUCTS" -D recipes="$RECIPE_PRODUCTS" \
