@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "internal/db/statement_cache.hpp"
 #include "internal/repository/columns.hpp"
 #include "internal/repository/ingredient_repository.hpp"
 
@@ -176,7 +177,7 @@ Status OrderIngredientTransactionRepositoryImpl::BulkCreate(
             const std::size_t end = std::min(transactions.size(), begin + batch);
             db::Params params;
             for (std::size_t i = begin; i < end; ++i) add_insert_values(params, transactions[i], insert_time(now, i));
-            s.exec(insert_sql(end - begin), params);
+            s.exec(db::CachedStatement("order_ingredients_transactions_insert_rows", insert_sql(end - begin)), params);
         }
         return ok();
     };
