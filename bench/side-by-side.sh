@@ -27,8 +27,8 @@ SERVER_CPUS="${SERVER_CPUS:-0-7}"
 PG_PORT="${PG_PORT:-55499}"
 PORT="${PORT:-18082}"
 IDLE_CONNECTIONS="${IDLE_CONNECTIONS:-10000}"
+NICE="${NICE:-0}"
 DB=pos_side
-PGBIN=/usr/lib/postgresql/15/bin
 # shellcheck source=bench/lib.sh
 source "$ROOT/bench/lib.sh"
 
@@ -48,23 +48,12 @@ if [ "${SKIP_BUILD:-0}" != 1 ]; then
 fi
 
 # ---- PostgreSQL of our own
-PGDIR="$(mktemp -d /var/tmp/pos-side-XXXXXX)"
-NICE="${NICE:-0}"
-as_pg() { if [ "$(id -u)" -eq 0 ]; then (cd / && nice -n "$NICE" runuser -u posdb -- "$@"); else nice -n "$NICE" "$@"; fi; }
-if [ "$(id -u)" -eq 0 ]; then
-  id -u posdb >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin posdb
-  chown posdb "$PGDIR"
-fi
 stop_all() {
   bench_cleanup
-  as_pg "$PGBIN/pg_ctl" -D "$PGDIR/data" -m immediate -w stop >/dev/null 2>&1 || true
-  rm -rf "$PGDIR"
+  bench_stop_cluster
 }
 trap stop_all EXIT
-as_pg "$PGBIN/initdb" -D "$PGDIR/data" -U pos --auth-local=trust --auth-host=trust -E UTF8 --locale=C.UTF-8 >/dev/null
-as_pg taskset -c "$PG_CPUS" "$PGBIN/pg_ctl" -D "$PGDIR/data" -l "$PGDIR/postgresql.log" -w \
-  -o "-p $PG_PORT -k $PGDIR -c listen_addresses=127.0.0.1 -c max_connections=300 -c shared_buffers=256MB -c fsync=off -c synchronous_commit=off" \
-  start >/dev/null
+bench_start_cluster
 bench_create_database
 "${PSQL[@]}" -d "$DB" -c "INSERT INTO users (organization_id, outlet_id, name, email, password_hash, role, created_at, updated_at)
   SELECT '$ORG', '$OUTLET', 'User ' || g, 'user' || g || '@example.com', 'x', 'cashier', now(), now()

@@ -286,27 +286,9 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
         if (item.status != entities::OrderItemStatusCancelled) lines.push_back(&item);
     }
 
-    // Stock rows change in product order (the same order in every payment, so two
-    // payments never wait on each other's rows in opposite orders); each change is
-    // one clamped statement, and a line's new quantity is what it left.
-    std::vector<std::size_t> by_product(lines.size());
-    std::iota(by_product.begin(), by_product.end(), 0);
-    std::stable_sort(by_product.begin(), by_product.end(),
-                     [&](std::size_t a, std::size_t b) { return lines[a]->product_id < lines[b]->product_id; });
-    std::vector<std::int64_t> new_quantity(lines.size(), 0);
-    for (std::size_t i : by_product) {
-        const auto& line = *lines[i];
-        auto row = s_.inventory->AdjustQuantity(ctx, line.product_id, order.outlet_id, -line.quantity);
-        if (!row) {
-            return failed(row, "failed to prepare product inventory update for product " +
-                                   util::to_string(line.product_id));
-        }
-        new_quantity[i] = row->quantity;
-    }
-
     const std::string payment_id = util::to_string(payment.id);
     const std::string notes_prefix = "Order: " + order.order_number + ", Payment: " + payment_id;
-    auto movement = [&](const entities::OrderItem& line) {
+    auto movement = [&]() {
         entities::InventoryMovement m;
         m.organization_id = order.organization_id;
         m.outlet_id = order.outlet_id;
@@ -315,28 +297,16 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
         m.order_id = order.id;
         m.payment_id = payment.id;
         m.user_id = order.user_id;
-        (void)line;
         return m;
     };
-    std::vector<entities::InventoryMovement> product_moves;
-    std::vector<entities::InventoryMovement> ingredient_moves;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto& line = *lines[i];
-        const double qty = static_cast<double>(line.quantity);
-        auto m = movement(line);
-        m.item_id = line.product_id;
-        m.item_type = entities::ItemTypeProduct;
-        m.movement_type = entities::MovementTypeSale;
-        m.quantity = -qty;
-        m.new_quantity = static_cast<double>(new_quantity[i]);
-        m.previous_quantity = static_cast<double>(new_quantity[i]) + qty;
-        m.unit_cost = line.unit_cost;
-        m.total_cost = qty * line.unit_cost;
-        m.reason = "Sale from order payment";
-        m.notes = notes_prefix;
-        m.metadata = util::JsonMap{{"order_item_id", util::to_string(line.id)}};
-        product_moves.push_back(std::move(m));
 
+    // Every read comes before the first stock change: a stock row stays locked from
+    // its change until the payment commits, and every payment of a product waits
+    // for that row, so nothing that can run before the changes runs after them.
+    std::vector<entities::InventoryMovement> ingredient_moves;
+    for (const auto* item : lines) {
+        const auto& line = *item;
+        const double qty = static_cast<double>(line.quantity);
         const std::string recipe_failure =
             "failed to prepare ingredient recipe data for product " + util::to_string(line.product_id);
         auto recipes = s_.recipes->GetByProductAndVariantID(ctx, line.product_id, line.product_variant_id,
@@ -351,7 +321,7 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
                                 .wrap("failed to prepare ingredient recipe item")
                                 .wrap(recipe_failure));
             }
-            auto im = movement(line);
+            auto im = movement();
             im.item_id = recipe.ingredient_id;
             im.item_type = entities::ItemTypeIngredient;
             im.movement_type = entities::MovementTypeIngredient;
@@ -371,6 +341,43 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
             im.metadata = std::move(md);
             ingredient_moves.push_back(std::move(im));
         }
+    }
+
+    // Stock rows change in product order (the same order in every payment, so two
+    // payments never wait on each other's rows in opposite orders); each change is
+    // one clamped statement, and a line's new quantity is what it left.
+    std::vector<std::size_t> by_product(lines.size());
+    std::iota(by_product.begin(), by_product.end(), 0);
+    std::stable_sort(by_product.begin(), by_product.end(),
+                     [&](std::size_t a, std::size_t b) { return lines[a]->product_id < lines[b]->product_id; });
+    std::vector<std::int64_t> new_quantity(lines.size(), 0);
+    for (std::size_t i : by_product) {
+        const auto& line = *lines[i];
+        auto row = s_.inventory->AdjustQuantity(ctx, line.product_id, order.outlet_id, -line.quantity);
+        if (!row) {
+            return failed(row, "failed to prepare product inventory update for product " +
+                                   util::to_string(line.product_id));
+        }
+        new_quantity[i] = row->quantity;
+    }
+
+    std::vector<entities::InventoryMovement> product_moves;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = *lines[i];
+        const double qty = static_cast<double>(line.quantity);
+        auto m = movement();
+        m.item_id = line.product_id;
+        m.item_type = entities::ItemTypeProduct;
+        m.movement_type = entities::MovementTypeSale;
+        m.quantity = -qty;
+        m.new_quantity = static_cast<double>(new_quantity[i]);
+        m.previous_quantity = static_cast<double>(new_quantity[i]) + qty;
+        m.unit_cost = line.unit_cost;
+        m.total_cost = qty * line.unit_cost;
+        m.reason = "Sale from order payment";
+        m.notes = notes_prefix;
+        m.metadata = util::JsonMap{{"order_item_id", util::to_string(line.id)}};
+        product_moves.push_back(std::move(m));
     }
     for (auto& m : ingredient_moves) product_moves.push_back(std::move(m));
     if (!product_moves.empty()) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 
+#include "internal/db/statement_cache.hpp"
 #include "internal/repository/category_repository.hpp"
 #include "internal/repository/columns.hpp"
 #include "internal/repository/outlet_repository.hpp"
@@ -274,7 +275,7 @@ Status InventoryMovementRepositoryImpl::CreateInBatches(const appcontext::Contex
                 add_insert_params(p, movements[i]);
             }
             sql += " RETURNING created_at";
-            auto res = s.exec(sql, p);
+            auto res = s.exec(db::CachedStatement("inventory_movements_insert_rows", sql), p);
             for (std::size_t i = start; i < end && i - start < res.size(); ++i) {
                 movements[i].created_at = RowReader(res[i - start]).time("created_at");
             }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "internal/db/statement_cache.hpp"
 #include "internal/repository/columns.hpp"
 #include "internal/repository/ingredient_repository.hpp"
 
@@ -25,7 +26,9 @@ constexpr const char* kInsertPrefix =
 constexpr std::size_t kInsertParamsPerRow = 15;
 
 const std::string kSelect = std::string("SELECT ") + kColumns + " FROM order_ingredients_transactions";
-const std::string kSelectByID = kSelect + " WHERE id = $1 AND organization_id = $2 LIMIT 1";
+// Prepared: the creation of an order reads each new row back by it.
+const db::Statement kSelectByID{"order_ingredient_transaction_get_by_id",
+                                kSelect + " WHERE id = $1 AND organization_id = $2 LIMIT 1"};
 const std::string kSelectByIngredient =
     kSelect + " WHERE ingredient_id = $1 AND organization_id = $2 ORDER BY created_at DESC, id DESC";
 const std::string kSelectByOrder =
@@ -174,7 +177,7 @@ Status OrderIngredientTransactionRepositoryImpl::BulkCreate(
             const std::size_t end = std::min(transactions.size(), begin + batch);
             db::Params params;
             for (std::size_t i = begin; i < end; ++i) add_insert_values(params, transactions[i], insert_time(now, i));
-            s.exec(insert_sql(end - begin), params);
+            s.exec(db::CachedStatement("order_ingredients_transactions_insert_rows", insert_sql(end - begin)), params);
         }
         return ok();
     };
