@@ -1,7 +1,8 @@
 # Shared steps of the database-backed benchmarks (sourced by auth_read.sh,
-# products.sh, side-by-side.sh, orders.sh and soak.sh): a PostgreSQL cluster of
-# the bench's own, a fresh bench database with one tenant, the server started on
-# it, a login, the cores wrk may use, and the load driver.
+# products.sh, side-by-side.sh, orders.sh and soak.sh, and by the restart test
+# tests/pg_restart_test.sh): a PostgreSQL cluster of the bench's own, a fresh
+# bench database with one tenant, the server started on it, a login, the cores
+# wrk may use, and the load driver.
 # Expects ROOT, BUILD, DB, PORT and SERVER_CPUS to be set by the caller; PG_PORT
 # (55432, the local services' PostgreSQL) may name another server.
 

@@ -11,7 +11,6 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(cd "$1" && pwd)"
-PGBIN=/usr/lib/postgresql/15/bin
 DB=pos_restart
 SERVER_CPUS="0-$(($(nproc) - 1))"
 INTERNAL_ERROR='{"success":false,"data":null,"errors":[{"code":"900","entity":"","cause":""}]}'
@@ -31,10 +30,9 @@ free_port() {
 PG_PORT="$(free_port)"
 PORT="$(free_port)"
 # shellcheck source=bench/lib.sh
-source "$ROOT/bench/lib.sh"
+source "$ROOT/bench/lib.sh"   # also PGBIN and as_pg
 
 T="$(mktemp -d /var/tmp/pos-restart-XXXXXX)"
-as_pg() { if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u posdb -- "$@"); else "$@"; fi; }
 if [ "$(id -u)" -eq 0 ]; then
   id -u posdb >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin posdb
   chown posdb "$T"
