@@ -100,25 +100,32 @@ void sanitized_stack_released(char* lo) {
     }
 }
 
-// The fiber stack that holds p (a context's top of stack counts as inside).
-__attribute__((no_sanitize("address", "thread"))) bool find_stack(const void* p, SanitizedStack& out) {
+// The fiber stack that holds p (a context's top of stack counts as inside), or
+// null; called with g_stacks_mu held.
+__attribute__((no_sanitize("address", "thread"))) SanitizedStack* stack_holding(const void* p) {
     auto* c = static_cast<const char*>(p);
-    std::lock_guard lk(g_stacks_mu);
-    for (const auto& s : g_stacks) {
-        if (c > s.lo && c <= s.hi) {
-            out = s;
-            return true;
-        }
+    for (auto& s : g_stacks) {
+        if (c > s.lo && c <= s.hi) return &s;
     }
-    return false;
+    return nullptr;
 }
 
-__attribute__((no_sanitize("address", "thread"))) void set_entry(const void* sp, void (*entry)(ctx::transfer_t)) {
-    auto* c = static_cast<const char*>(sp);
+__attribute__((no_sanitize("address", "thread"))) bool find_stack(const void* p, SanitizedStack& out) {
     std::lock_guard lk(g_stacks_mu);
-    for (auto& s : g_stacks) {
-        if (c > s.lo && c <= s.hi) s.entry = entry;
-    }
+    const SanitizedStack* s = stack_holding(p);
+    if (s == nullptr) return false;
+    out = *s;
+    return true;
+}
+
+// Records the entry function of a context made on one of our stacks; false when
+// sp is on none of them.
+__attribute__((no_sanitize("address", "thread"))) bool set_entry(const void* sp, void (*entry)(ctx::transfer_t)) {
+    std::lock_guard lk(g_stacks_mu);
+    SanitizedStack* s = stack_holding(sp);
+    if (s == nullptr) return false;
+    s->entry = entry;
+    return true;
 }
 
 #if defined(__SANITIZE_THREAD__)
@@ -334,9 +341,7 @@ extern "C" __attribute__((no_sanitize("address", "thread"))) fcontext_t make_fco
                                                                                    void (*fn)(transfer_t)) {
     using Make = fcontext_t (*)(void*, std::size_t, void (*)(transfer_t));
     static const auto next = reinterpret_cast<Make>(::dlsym(RTLD_NEXT, "make_fcontext"));
-    pos::util::SanitizedStack s;
-    if (!pos::util::find_stack(sp, s)) return next(sp, size, fn);   // not a stack of ours: left as it is
-    pos::util::set_entry(sp, fn);
+    if (!pos::util::set_entry(sp, fn)) return next(sp, size, fn);   // not a stack of ours: left as it is
     return next(sp, size, &pos::util::entry_on_new_stack);
 }
 
