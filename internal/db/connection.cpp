@@ -1,12 +1,16 @@
 #include "internal/db/connection.hpp"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
+
+#include <boost/system/system_error.hpp>
 
 #include "internal/db/database.hpp"
 #include "internal/util/fiber_asio.hpp"
@@ -243,14 +247,15 @@ void Connection::run(Request& q) {
 void Connection::attach(const asio::any_io_executor& ex) {
     if (desc_ && desc_ex_ == ex) return;
     detach();
-    desc_.emplace(ex, socket());
+    const int fd = ::fcntl(socket(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) throw boost::system::system_error(errno, boost::system::system_category(), "dup");
+    desc_.emplace(ex, fd);
     desc_ex_ = ex;
 }
 
 void Connection::detach() {
     if (!desc_) return;
-    boost::system::error_code ec;
-    (void)desc_->release();
+    ::close(desc_->release());
     desc_.reset();
     desc_ex_ = asio::any_io_executor();
 }

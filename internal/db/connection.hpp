@@ -93,6 +93,10 @@ public:
 
     // Waiting on the socket from a fiber: the descriptor is bound to one I/O
     // context at a time and released when the connection goes back to the pool.
+    // It holds a duplicate of libpq's socket, since libpq closes its own when the
+    // link breaks: the number could then be reused by a new socket before the
+    // descriptor is released, and releasing it would take that socket out of its
+    // event loop.
     void attach(const boost::asio::any_io_executor& ex);
     void detach();
     boost::asio::posix::stream_descriptor& descriptor() { return *desc_; }
