@@ -4,9 +4,9 @@
 # bench database with one tenant, the server started on it, a login, the cores
 # wrk may use, and the load driver.
 # Expects ROOT, BUILD, DB, PORT and SERVER_CPUS to be set by the caller; PG_PORT
-# (55432, the local services' PostgreSQL) may name another server.
+# (15432, the local services' PostgreSQL) may name another server.
 
-PG_PORT="${PG_PORT:-55432}"
+PG_PORT="${PG_PORT:-15432}"
 PSQL=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PG_PORT" -U pos)
 export PGPASSWORD=pos
 LOGIN_BODY='{"email":"bench.admin@example.com","password":"bench-password"}'
@@ -52,7 +52,7 @@ bench_start_server() {
   trap bench_cleanup EXIT
   mkdir -p "$WORK/infra"
   sed -e "s/^  db: .*/  db: $DB/" -e "s/^  port: \"8080\"/  port: \"$PORT\"/" \
-      -e "s/^  port: \"55432\"/  port: \"$PG_PORT\"/" \
+      -e "s/^  port: \"15432\"/  port: \"$PG_PORT\"/" \
       -e "s/^  log_level: .*/  log_level: info/" \
       -e "s/^  max-open-connections-in-second: .*/  max-open-connections-in-second: 64/" \
       -e "s/^  max-idle-connections-in-second: .*/  max-idle-connections-in-second: 64/" \

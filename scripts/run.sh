@@ -14,7 +14,7 @@ ninja -C build/release pos-server
 scripts/services.sh start
 
 psql_pos() {
-  PGPASSWORD=pos psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p 55432 -U pos -d pos "$@"
+  PGPASSWORD=pos psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p 15432 -U pos -d pos "$@"
 }
 # The schema goes in once, in one transaction, on a database that has no
 # tables yet; an existing database is never changed.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Local services for running and testing the server, on loopback only:
-#   PostgreSQL 15  127.0.0.1:55432  superuser "pos" (password "pos"), database "pos";
+#   PostgreSQL 15  127.0.0.1:15432  superuser "pos" (password "pos"), database "pos";
 #                  a throw-away cluster under .local/pg (trust auth from 127.0.0.1)
 #   s3rver         http://127.0.0.1:4569  keys S3RVER/S3RVER, buckets pos-local and pos-test;
 #                  data under .local/s3
@@ -11,7 +11,9 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 LOCAL="$ROOT/.local"
-PG_PORT=55432
+# Both ports lie below 32768, outside the range Linux hands to outgoing
+# connections, so a client socket never holds them.
+PG_PORT=15432
 PG_USER=pos
 PG_PASSWORD=pos
 PG_DB=pos
@@ -115,8 +117,17 @@ CONF
   fi
   as_owner mkdir -p "$sock"
   if ! pg_running; then
-    as_owner "$bin/pg_ctl" -D "$data" -l "$root/postgresql.log" -w -t 60 start >/dev/null || {
+    if port_answers "$PG_PORT"; then
+      echo "services.sh: port $PG_PORT is taken by another process; PostgreSQL cannot listen on 127.0.0.1:$PG_PORT" >&2
+      exit 1
+    fi
+    # The port is passed at every start, so a cluster made by an older
+    # version of this script moves with it.
+    as_owner "$bin/pg_ctl" -D "$data" -l "$root/postgresql.log" -w -t 60 -o "-p $PG_PORT" start >/dev/null || {
       tail -n 30 "$root/postgresql.log" >&2 || true
+      if tail -n 30 "$root/postgresql.log" 2>/dev/null | grep -q "could not bind"; then
+        echo "services.sh: PostgreSQL could not listen on 127.0.0.1:$PG_PORT: the port is busy" >&2
+      fi
       exit 1
     }
   fi
@@ -157,9 +168,12 @@ s3_pid() {
   echo "$pid"
 }
 
-s3_answers() {
-  (exec 3<>"/dev/tcp/127.0.0.1/$S3_PORT") 2>/dev/null
+# Whether something accepts connections on a loopback port.
+port_answers() {
+  (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
+
+s3_answers() { port_answers "$S3_PORT"; }
 
 s3_start() {
   if s3_pid >/dev/null; then

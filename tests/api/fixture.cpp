@@ -299,7 +299,7 @@ const TestEnv& TestEnv::get() {
     static const TestEnv env = [] {
         TestEnv e;
         e.pg_host = env_or("POS_TEST_PG_HOST", "127.0.0.1");
-        e.pg_port = env_or("POS_TEST_PG_PORT", "55432");
+        e.pg_port = env_or("POS_TEST_PG_PORT", "15432");
         e.pg_user = env_or("POS_TEST_PG_USER", "pos");
         e.pg_password = env_or("POS_TEST_PG_PASSWORD", "pos");
         e.s3_endpoint = env_or("POS_TEST_S3_ENDPOINT", "http://127.0.0.1:4569");

@@ -12,7 +12,7 @@
 //   }
 //
 // Settings (environment, with defaults): POS_TEST_PG_HOST (127.0.0.1),
-// POS_TEST_PG_PORT (55432), POS_TEST_PG_USER (pos), POS_TEST_PG_PASSWORD (pos),
+// POS_TEST_PG_PORT (15432), POS_TEST_PG_USER (pos), POS_TEST_PG_PASSWORD (pos),
 // POS_TEST_S3_ENDPOINT (http://127.0.0.1:4569); the bucket is "pos-test".
 // `scripts/services.sh start` runs PostgreSQL and s3rver with exactly these.
 

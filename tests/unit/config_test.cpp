@@ -161,7 +161,7 @@ TEST(ConfigTest, ShippedFilesDecode) {
     auto local = pos::config::DecodeConfig(*pos::config::ReadConfigFile((source_root() / "infra/local").string()));
     ASSERT_TRUE(local.has_value());
     EXPECT_EQ(local->server.Port, "8080");
-    EXPECT_EQ(local->Database.Port, "55432");
+    EXPECT_EQ(local->Database.Port, "15432");
     EXPECT_EQ(local->S3.AccessKeyID, "S3RVER");
 }
 
