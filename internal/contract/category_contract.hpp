@@ -35,13 +35,12 @@ struct UpdateCategoryRequest {
     static Result<UpdateCategoryRequest> FromJson(const nlohmann::json& body);
 };
 
-// Filled from the query string and the request context.
+// Filled from the query string; the list is always of the caller's organization.
 struct ListCategoriesRequest {
     std::int64_t page = 1;
     std::int64_t limit = 10;
     std::string search;
     std::string business_type;
-    util::Uuid organization_id{};   // always the caller's
 };
 
 struct CategoryResponse {

@@ -1,6 +1,7 @@
 #include "internal/contract/unit_contract.hpp"
 
 #include "internal/contract/request_fields.hpp"
+#include "internal/util/shapes.hpp"
 
 namespace pos::contract {
 
@@ -25,6 +26,29 @@ Result<models::UpdateUnitRequest> DecodeUpdateUnitRequest(const nlohmann::json& 
         if (!st) return fail(st.error());
     }
     return r;
+}
+
+util::Json UnitToJson(const models::UnitResponse& unit) {
+    util::Json j = util::Json::object();
+    j["id"] = util::json_uuid(unit.id);
+    j["organization_id"] = util::json_uuid(unit.organization_id);
+    j["outlet_id"] = util::json_opt_uuid(unit.outlet_id);
+    j["name"] = unit.name;
+    j["abbreviation"] = util::json_opt(unit.abbreviation);
+    j["is_active"] = unit.is_active;
+    if (unit.deleted_at) j["deleted_at"] = util::json_time(*unit.deleted_at);
+    j["created_at"] = util::json_time(unit.created_at);
+    j["updated_at"] = util::json_time(unit.updated_at);
+    return j;
+}
+
+util::Json UnitPageToJson(const models::PaginatedResponse<models::UnitResponse>& page) {
+    util::Json units = util::Json::array();
+    for (const auto& unit : page.data) units.push_back(UnitToJson(unit));
+    util::Json j = util::Json::object();
+    j["data"] = std::move(units);
+    j["pagination"] = page.pagination.to_json();
+    return j;
 }
 
 }  // namespace pos::contract

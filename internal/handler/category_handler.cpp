@@ -1,6 +1,5 @@
 #include "internal/handler/category_handler.hpp"
 
-#include "internal/appcontext/appcontext.hpp"
 #include "internal/handler/handler_helpers.hpp"
 
 namespace pos::handler {
@@ -18,16 +17,14 @@ constexpr const char* kInvalidID = "Invalid category ID";
 }  // namespace
 
 void CategoryHandler::CreateCategory(web::Context& c) {
-    const auto info = appcontext::FromGinContext(c);
     auto req = BindBody<contract::CreateCategoryRequest>(c, kCreate);
     // Failed checks are answered without a log line.
     if (!req || Refused(c, kCreate, categoryValidator_->ValidateCreateCategoryRequest(*req))) return;
-    ReplyEnvelope(c, kCreate, categoryService_->CreateCategory(c.app_context(), info, *req),
+    ReplyEnvelope(c, kCreate, categoryService_->CreateCategory(c.app_context(), *req),
                   "Failed to create category from service");
 }
 
 void CategoryHandler::ListCategories(web::Context& c) {
-    const auto info = appcontext::FromGinContext(c);
     contract::ListCategoriesRequest req;
     // A page or limit that is not a whole number is ignored.
     const auto paging = ReadPaging(c);
@@ -35,7 +32,6 @@ void CategoryHandler::ListCategories(web::Context& c) {
     req.limit = paging.limit;
     req.search = c.query_or("search", "");
     req.business_type = c.query_or("business_type", "");
-    req.organization_id = info.OrganizationID;
     if (Refused(c, kList, categoryValidator_->ValidateListCategoriesRequest(req), "request validation failed")) return;
     ReplyEnvelope(c, kList, categoryService_->ListCategories(c.app_context(), req),
                   "Failed to list categories from service");

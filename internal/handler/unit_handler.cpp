@@ -1,6 +1,5 @@
 #include "internal/handler/unit_handler.hpp"
 
-#include "internal/appcontext/appcontext.hpp"
 #include "internal/contract/unit_contract.hpp"
 #include "internal/handler/catalogue_query.hpp"
 #include "internal/handler/handler_helpers.hpp"
@@ -24,26 +23,24 @@ constexpr OnError kAsInternal{.code = util::kCodeInternal};
 void UnitHandler::Create(web::Context& c) {
     auto req = BindBodyWith(c, kCreate, &contract::DecodeCreateUnitRequest);
     if (!req) return;
-    req->organization_id = appcontext::FromGinContext(c).OrganizationID;
-    ReplyResult(c, kCreate, unitService_->CreateUnit(c.app_context(), *req), "Failed to create unit from service",
-                kAsInternal);
+    ReplyResultWith(c, kCreate, unitService_->CreateUnit(c.app_context(), *req), &contract::UnitToJson,
+                    "Failed to create unit from service", kAsInternal);
 }
 
 void UnitHandler::GetAll(web::Context& c) {
     auto q = ReadOutletListQuery(c, kGetAll);
     if (!q) return;
-    const auto info = appcontext::FromGinContext(c);
-    ReplyResult(c, kGetAll,
-                unitService_->ListUnits(c.app_context(), info.OrganizationID, q->outlet_id, q->page, q->limit, q->search),
-                "Failed to get units from service", {.code = util::kCodeInternal, .cause = "Failed to get units"});
+    ReplyResultWith(c, kGetAll, unitService_->ListUnits(c.app_context(), q->outlet_id, q->page, q->limit, q->search),
+                    &contract::UnitPageToJson, "Failed to get units from service",
+                    {.code = util::kCodeInternal, .cause = "Failed to get units"});
 }
 
 void UnitHandler::GetByID(web::Context& c) {
     auto id = ReadPathID(c, kGetByID, kInvalidID);
     if (!id) return;
     // Every failure of the lookup reads as a missing unit.
-    ReplyResult(c, kGetByID, unitService_->GetUnitByID(c.app_context(), *id), "Failed to get unit from service",
-                {.code = util::kCodeNotFound, .cause = "Unit not found"});
+    ReplyResultWith(c, kGetByID, unitService_->GetUnitByID(c.app_context(), *id), &contract::UnitToJson,
+                    "Failed to get unit from service", {.code = util::kCodeNotFound, .cause = "Unit not found"});
 }
 
 void UnitHandler::Update(web::Context& c) {
@@ -51,8 +48,8 @@ void UnitHandler::Update(web::Context& c) {
     if (!id) return;
     auto req = BindBodyWith(c, kUpdate, &contract::DecodeUpdateUnitRequest, "Invalid request body");
     if (!req) return;
-    ReplyResult(c, kUpdate, unitService_->UpdateUnit(c.app_context(), *id, *req), "Failed to update unit from service",
-                kAsInternal);
+    ReplyResultWith(c, kUpdate, unitService_->UpdateUnit(c.app_context(), *id, *req), &contract::UnitToJson,
+                    "Failed to update unit from service", kAsInternal);
 }
 
 void UnitHandler::Delete(web::Context& c) {

@@ -1,6 +1,7 @@
 #pragma once
 // Domain shapes of categories: the requests of the category rules and the
-// category as they answer it.
+// category as they answer it. The rules work in the caller's organization,
+// which they take from the request context.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,6 @@
 namespace pos::models {
 
 struct CreateCategoryRequest {
-    util::Uuid organization_id{};
     std::string name;
     std::optional<std::string> description;
     std::optional<std::string> image_url;

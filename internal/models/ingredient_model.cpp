@@ -1,5 +1,6 @@
 #include "internal/models/ingredient_model.hpp"
 
+#include "internal/contract/unit_contract.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::models {
@@ -18,7 +19,7 @@ util::Json Ingredient::to_json() const {
     j["metadata"] = util::Json(metadata);
     j["created_at"] = util::json_time(created_at);
     j["updated_at"] = util::json_time(updated_at);
-    if (unit) j["unit"] = unit->to_json();
+    if (unit) j["unit"] = contract::UnitToJson(*unit);
     return j;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 // Domain shapes of units: the unit as answered, and the create and update
-// requests decoded from the JSON body.
+// requests. The wire forms are these same shapes; reading and writing them is
+// the contract's (internal/contract/unit_contract.hpp).
 
 #include <optional>
 #include <string>
 
-
-#include "internal/util/error.hpp"
-#include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
 
@@ -23,10 +21,6 @@ struct Unit {
     std::optional<util::Timestamp> deleted_at;
     util::Timestamp created_at{};
     util::Timestamp updated_at{};
-
-    // {"id","organization_id","outlet_id","name","abbreviation","is_active",
-    //  "deleted_at" (left out when null),"created_at","updated_at"}
-    util::Json to_json() const;
 };
 
 // The reply form carries the same fields as the domain unit.
@@ -34,7 +28,9 @@ using UnitResponse = Unit;
 
 // Any decodable body is accepted; a missing key leaves the zero value.
 struct CreateUnitRequest {
-    util::Uuid organization_id{};   // replaced by the caller's organization
+    // Read from the body (a value of the wrong type refuses it) but never
+    // stored: a new unit belongs to the caller's organization.
+    util::Uuid organization_id{};
     std::optional<util::Uuid> outlet_id;
     std::string name;
     std::optional<std::string> abbreviation;

@@ -1,7 +1,6 @@
 #include "internal/processor/category_processor.hpp"
 
 #include "internal/mappers/category_mapper.hpp"
-#include "internal/util/shapes.hpp"
 
 namespace pos::processor {
 
@@ -10,7 +9,6 @@ namespace {
 Error name_taken(const std::string& name) {
     return Error::conflict("category with name '" + name + "' already exists for this organization");
 }
-
 
 }  // namespace
 
@@ -24,12 +22,13 @@ Result<entities::Category> CategoryProcessorImpl::callersCategory(const appconte
 
 Result<models::CategoryResponse> CategoryProcessorImpl::CreateCategory(const appcontext::Context& ctx,
                                                                        const models::CreateCategoryRequest& req) {
-    auto exists = categoryRepo_->ExistsByName(ctx, req.organization_id, req.name, std::nullopt);
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    auto exists = categoryRepo_->ExistsByName(ctx, organization_id, req.name, std::nullopt);
     if (!exists) return fail(exists.error().wrap("failed to check category name uniqueness"));
     if (*exists) return fail(name_taken(req.name));
 
     entities::Category c;
-    c.organization_id = req.organization_id;
+    c.organization_id = organization_id;
     c.name = req.name;
     c.description = req.description;
     c.business_type = "restaurant";
@@ -64,7 +63,9 @@ Result<models::CategoryResponse> CategoryProcessorImpl::GetCategoryByID(const ap
 Result<CategoryPage> CategoryProcessorImpl::ListCategories(const appcontext::Context& ctx,
                                                            const repository::Filters& filters, std::int64_t page,
                                                            std::int64_t limit) {
-    auto rows = categoryRepo_->List(ctx, filters, limit, util::page_offset(page, limit));
+    auto scoped = filters;
+    scoped["organization_id"] = util::to_string(appcontext::CallerOrganizationID(ctx));
+    auto rows = categoryRepo_->List(ctx, scoped, repository::PageRequest{page, limit});
     if (!rows) return fail(rows.error().wrap("failed to list categories"));
     CategoryPage out;
     out.total = rows->total;

@@ -1,7 +1,8 @@
 #pragma once
 // The category rules: names unique within an organization, no deletion while
-// products name the category, and every operation by id inside the caller's
-// organization (from the context). Failures are wrapped with the texts clients read.
+// products name the category, and every operation inside the caller's
+// organization (CallerOrganizationID). Failures are wrapped with the texts
+// clients read.
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,8 @@ public:
                                                             const models::CreateCategoryRequest& req) = 0;
     virtual Status DeleteCategory(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<models::CategoryResponse> GetCategoryByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    // filters: "organization_id", and "business_type" / "search" when given.
+    // filters: "business_type" / "search" when given; the list is always of the
+    // caller's organization. page and limit are checked by the caller.
     virtual Result<CategoryPage> ListCategories(const appcontext::Context& ctx, const repository::Filters& filters,
                                                 std::int64_t page, std::int64_t limit) = 0;
     virtual Result<models::CategoryResponse> UpdateCategory(const appcontext::Context& ctx, const util::Uuid& id,

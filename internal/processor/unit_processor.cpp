@@ -8,7 +8,7 @@ Result<models::UnitResponse> UnitProcessorImpl::CreateUnit(const appcontext::Con
                                                            const models::CreateUnitRequest& req) {
     entities::Unit unit;
     unit.id = util::new_uuid();
-    unit.organization_id = req.organization_id;
+    unit.organization_id = appcontext::CallerOrganizationID(ctx);
     unit.outlet_id = req.outlet_id;
     unit.name = req.name;
     unit.abbreviation = req.abbreviation;
@@ -18,22 +18,20 @@ Result<models::UnitResponse> UnitProcessorImpl::CreateUnit(const appcontext::Con
 }
 
 Status UnitProcessorImpl::DeleteUnit(const appcontext::Context& ctx, const util::Uuid& id) {
-    const auto info = appcontext::FromGinContext(ctx);
-    return unitRepo_->Delete(ctx, id, info.OrganizationID);
+    return unitRepo_->Delete(ctx, id, appcontext::CallerOrganizationID(ctx));
 }
 
 Result<models::UnitResponse> UnitProcessorImpl::GetUnitByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    const auto info = appcontext::FromGinContext(ctx);
-    auto unit = unitRepo_->GetByID(ctx, id, info.OrganizationID);
+    auto unit = unitRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!unit) return fail(unit.error());
     return mappers::MapUnitEntityToModel(*unit);
 }
 
 Result<models::PaginatedResponse<models::UnitResponse>> UnitProcessorImpl::ListUnits(
-    const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
-    std::int64_t page, std::int64_t limit, const std::string& search) {
+    const appcontext::Context& ctx, const std::optional<util::Uuid>& outlet_id, std::int64_t page, std::int64_t limit,
+    const std::string& search) {
     const auto paging = models::ClampPageRequest(page, limit);
-    auto rows = unitRepo_->GetAll(ctx, organization_id, outlet_id, paging.page, paging.limit, search);
+    auto rows = unitRepo_->GetAll(ctx, appcontext::CallerOrganizationID(ctx), outlet_id, paging, search);
     if (!rows) return fail(rows.error());
     models::PaginatedResponse<models::UnitResponse> out;
     out.data = mappers::MapUnitEntitiesToModels(rows->rows);
@@ -43,8 +41,7 @@ Result<models::PaginatedResponse<models::UnitResponse>> UnitProcessorImpl::ListU
 
 Result<models::UnitResponse> UnitProcessorImpl::UpdateUnit(const appcontext::Context& ctx, const util::Uuid& id,
                                                            const models::UpdateUnitRequest& req) {
-    const auto info = appcontext::FromGinContext(ctx);
-    auto unit = unitRepo_->GetByID(ctx, id, info.OrganizationID);
+    auto unit = unitRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!unit) return fail(unit.error());
     // Every field is replaced, also by an empty or false value.
     unit->outlet_id = req.outlet_id;

@@ -1,7 +1,8 @@
 #pragma once
-// The unit rules: new units get a fresh id, lists clamp their paging, and the
-// operations by id work inside the caller's organization (from the context).
-// Store errors are passed on unwrapped.
+// The unit rules: new units get a fresh id, lists clamp their paging, and every
+// operation works inside the caller's organization (CallerOrganizationID). Store
+// errors are passed on as they are: the unit replies show the store's own text
+// ("record not found", "no rows affected").
 
 #include <cstdint>
 #include <memory>
@@ -25,8 +26,8 @@ public:
     virtual Status DeleteUnit(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<models::UnitResponse> GetUnitByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<models::PaginatedResponse<models::UnitResponse>> ListUnits(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
-        std::int64_t page, std::int64_t limit, const std::string& search) = 0;
+        const appcontext::Context& ctx, const std::optional<util::Uuid>& outlet_id, std::int64_t page,
+        std::int64_t limit, const std::string& search) = 0;
     virtual Result<models::UnitResponse> UpdateUnit(const appcontext::Context& ctx, const util::Uuid& id,
                                                     const models::UpdateUnitRequest& req) = 0;
 };
@@ -39,7 +40,6 @@ public:
     Status DeleteUnit(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<models::UnitResponse> GetUnitByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<models::PaginatedResponse<models::UnitResponse>> ListUnits(const appcontext::Context& ctx,
-                                                                      const util::Uuid& organization_id,
                                                                       const std::optional<util::Uuid>& outlet_id,
                                                                       std::int64_t page, std::int64_t limit,
                                                                       const std::string& search) override;

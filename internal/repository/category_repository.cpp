@@ -168,12 +168,11 @@ Result<entities::Category> CategoryRepositoryImpl::GetWithProducts(const appcont
 }
 
 Result<PagedRows<entities::Category>> CategoryRepositoryImpl::List(const appcontext::Context& ctx,
-                                                                   const Filters& filters, std::int64_t limit,
-                                                                   std::int64_t offset) {
+                                                                   const Filters& filters, const PageRequest& page) {
     auto q = list_query(filters);
     if (!q) return fail(q.error());
     return db_->run<PagedRows<entities::Category>>(
-        ctx, [&](db::Session& s) { return q->run_window(s, limit, offset, ScanCategoryRow); });
+        ctx, [&](db::Session& s) { return q->run(s, page, ScanCategoryRow); });
 }
 
 Status CategoryRepositoryImpl::Update(const appcontext::Context& ctx, entities::Category& category) {

@@ -56,7 +56,7 @@ public:
                                                        const util::Uuid& organization_id) = 0;
     // The Count conditions, then one page of the matches with the total.
     virtual Result<PagedRows<entities::Category>> List(const appcontext::Context& ctx, const Filters& filters,
-                                                       std::int64_t limit, std::int64_t offset) = 0;
+                                                       const PageRequest& page) = 0;
     // Saves every column of the record by its id and organization (updated_at
     // becomes now); no such row fails with Error::not_found().
     virtual Status Update(const appcontext::Context& ctx, entities::Category& category) = 0;
@@ -82,7 +82,7 @@ public:
     Result<entities::Category> GetWithProducts(const appcontext::Context& ctx, const util::Uuid& id,
                                                const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Category>> List(const appcontext::Context& ctx, const Filters& filters,
-                                               std::int64_t limit, std::int64_t offset) override;
+                                               const PageRequest& page) override;
     Status Update(const appcontext::Context& ctx, entities::Category& category) override;
 
 private:

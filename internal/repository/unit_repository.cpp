@@ -73,15 +73,13 @@ Status UnitRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uu
 Result<PagedRows<entities::Unit>> UnitRepositoryImpl::GetAll(const appcontext::Context& ctx,
                                                              const util::Uuid& organization_id,
                                                              const std::optional<util::Uuid>& outlet_id,
-                                                             std::int64_t page, std::int64_t limit,
-                                                             const std::string& search) {
+                                                             const PageRequest& page, const std::string& search) {
     PagedQuery q("units", kUnitColumns);
     q.where("organization_id = {p}", organization_id).where("deleted_at IS NULL");
     if (outlet_id) q.where("outlet_id = {p}", *outlet_id);
     if (!search.empty()) q.where("(name ILIKE {p} OR abbreviation ILIKE {p})", "%" + search + "%");
     q.order_by("created_at DESC, id");
-    return db_->run<PagedRows<entities::Unit>>(
-        ctx, [&](db::Session& s) { return q.run(s, PageRequest{page, limit}, ScanUnitRow); });
+    return db_->run<PagedRows<entities::Unit>>(ctx, [&](db::Session& s) { return q.run(s, page, ScanUnitRow); });
 }
 
 Result<entities::Unit> UnitRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,

@@ -4,7 +4,6 @@
 // that matches no row fails with Error::not_found() ("record not found");
 // database errors come back as they are, without added text.
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,12 +35,12 @@ public:
     // Marks the live unit deleted; no live unit with that id in the organization
     // fails with "no rows affected".
     virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
-    // One page (page >= 1, limit >= 1) of the organization's live units, newest
-    // first, with the count of every match; an outlet narrows to units naming it,
-    // a non-empty search matches name or abbreviation (ILIKE, "%" and "_" act as wildcards).
+    // One page (already clamped) of the organization's live units, newest first,
+    // with the count of every match; an outlet narrows to units naming it, a
+    // non-empty search matches name or abbreviation (ILIKE, "%" and "_" act as wildcards).
     virtual Result<PagedRows<entities::Unit>> GetAll(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                                     const std::optional<util::Uuid>& outlet_id, std::int64_t page,
-                                                     std::int64_t limit, const std::string& search) = 0;
+                                                     const std::optional<util::Uuid>& outlet_id, const PageRequest& page,
+                                                     const std::string& search) = 0;
     // The live unit with this id in the organization.
     virtual Result<entities::Unit> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                            const util::Uuid& organization_id) = 0;
@@ -57,8 +56,8 @@ public:
     Status Create(const appcontext::Context& ctx, entities::Unit& unit) override;
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
     Result<PagedRows<entities::Unit>> GetAll(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                             const std::optional<util::Uuid>& outlet_id, std::int64_t page,
-                                             std::int64_t limit, const std::string& search) override;
+                                             const std::optional<util::Uuid>& outlet_id, const PageRequest& page,
+                                             const std::string& search) override;
     Result<entities::Unit> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                    const util::Uuid& organization_id) override;
     Status Update(const appcontext::Context& ctx, entities::Unit& unit) override;

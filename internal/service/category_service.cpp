@@ -1,6 +1,6 @@
 #include "internal/service/category_service.hpp"
 
-#include "internal/mappers/category_mapper.hpp"
+#include "internal/transformer/category_transformer.hpp"
 
 namespace pos::service {
 
@@ -8,17 +8,16 @@ namespace {
 
 constexpr const char* kEntity = "category_service";
 
-util::Json category_data(const models::CategoryResponse& c) { return mappers::CategoryResponseToContract(c).to_json(); }
+util::Json category_data(const models::CategoryResponse& c) {
+    return transformer::CategoryResponseToContract(c).to_json();
+}
 
 }  // namespace
 
-util::Response CategoryServiceImpl::CreateCategory(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+util::Response CategoryServiceImpl::CreateCategory(const appcontext::Context& ctx,
                                                    const contract::CreateCategoryRequest& req) {
-    models::CreateCategoryRequest m;
-    m.organization_id = info.OrganizationID;
-    m.name = req.name;
-    m.description = req.description;
-    return util::ServiceEnvelope(categoryProcessor_->CreateCategory(ctx, m), kEntity, category_data);
+    return util::ServiceEnvelope(
+        categoryProcessor_->CreateCategory(ctx, transformer::CreateCategoryRequestToModel(req)), kEntity, category_data);
 }
 
 util::Response CategoryServiceImpl::DeleteCategory(const appcontext::Context& ctx, const util::Uuid& id) {
@@ -32,25 +31,24 @@ util::Response CategoryServiceImpl::GetCategoryByID(const appcontext::Context& c
 
 util::Response CategoryServiceImpl::ListCategories(const appcontext::Context& ctx,
                                                    const contract::ListCategoriesRequest& req) {
-    repository::Filters filters = {{"organization_id", util::to_string(req.organization_id)}};
+    repository::Filters filters;
     if (!req.business_type.empty()) filters["business_type"] = req.business_type;
     if (!req.search.empty()) filters["search"] = req.search;
     return util::ServiceEnvelope(
         categoryProcessor_->ListCategories(ctx, filters, req.page, req.limit), kEntity,
         [&](const processor::CategoryPage& page) {
-            return contract::ListCategoriesResponse{contract::MakePagedList(
-                                                        mappers::CategoryResponsesToContract(page.categories), req.page,
-                                                        req.limit, page.total)}
+            return contract::ListCategoriesResponse{
+                contract::MakePagedList(transformer::CategoryResponsesToContract(page.categories), req.page,
+                                        req.limit, page.total)}
                 .to_json();
         });
 }
 
 util::Response CategoryServiceImpl::UpdateCategory(const appcontext::Context& ctx, const util::Uuid& id,
                                                    const contract::UpdateCategoryRequest& req) {
-    models::UpdateCategoryRequest m;
-    m.name = req.name;
-    m.description = req.description;
-    return util::ServiceEnvelope(categoryProcessor_->UpdateCategory(ctx, id, m), kEntity, category_data);
+    return util::ServiceEnvelope(
+        categoryProcessor_->UpdateCategory(ctx, id, transformer::UpdateCategoryRequestToModel(req)), kEntity,
+        category_data);
 }
 
 }  // namespace pos::service

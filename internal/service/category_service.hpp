@@ -1,7 +1,8 @@
 #pragma once
-// The category service: builds the domain requests (the caller's organization,
-// name and description), calls the category rules and answers every operation
-// as an envelope (failures with code "900", entity "category_service").
+// The category service: turns the route shapes into the domain requests (name
+// and description) and the list filters, calls the category rules and answers
+// every operation as an envelope (failures with code "900", entity
+// "category_service").
 
 #include <memory>
 
@@ -16,8 +17,7 @@ namespace pos::service {
 class CategoryService {
 public:
     virtual ~CategoryService() = default;
-    virtual util::Response CreateCategory(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                          const contract::CreateCategoryRequest& req) = 0;
+    virtual util::Response CreateCategory(const appcontext::Context& ctx, const contract::CreateCategoryRequest& req) = 0;
     virtual util::Response DeleteCategory(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual util::Response GetCategoryByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual util::Response ListCategories(const appcontext::Context& ctx, const contract::ListCategoriesRequest& req) = 0;
@@ -30,8 +30,7 @@ public:
     explicit CategoryServiceImpl(std::shared_ptr<processor::CategoryProcessor> categoryProcessor)
         : categoryProcessor_(std::move(categoryProcessor)) {}
 
-    util::Response CreateCategory(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                  const contract::CreateCategoryRequest& req) override;
+    util::Response CreateCategory(const appcontext::Context& ctx, const contract::CreateCategoryRequest& req) override;
     util::Response DeleteCategory(const appcontext::Context& ctx, const util::Uuid& id) override;
     util::Response GetCategoryByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     util::Response ListCategories(const appcontext::Context& ctx, const contract::ListCategoriesRequest& req) override;

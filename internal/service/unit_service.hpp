@@ -32,11 +32,10 @@ public:
         return unitProcessor_->GetUnitByID(ctx, id);
     }
     Result<models::PaginatedResponse<models::UnitResponse>> ListUnits(const appcontext::Context& ctx,
-                                                                      const util::Uuid& organization_id,
                                                                       const std::optional<util::Uuid>& outlet_id,
                                                                       std::int64_t page, std::int64_t limit,
                                                                       const std::string& search) override {
-        return unitProcessor_->ListUnits(ctx, organization_id, outlet_id, page, limit, search);
+        return unitProcessor_->ListUnits(ctx, outlet_id, page, limit, search);
     }
     Result<models::UnitResponse> UpdateUnit(const appcontext::Context& ctx, const util::Uuid& id,
                                             const models::UpdateUnitRequest& req) override {
