@@ -46,14 +46,24 @@ struct Route;
 // the route's family of error body.
 using RefuseFn = void (*)(web::Context& c, const Route& route, std::string_view code, std::string cause);
 
-// The envelope {"success":false,"data":null,"errors":[{code,"request",cause}]}.
+// The families of error body that answer in the envelope:
+// {"success":false,"data":null,"errors":[{code,"request",cause}]} (the default);
 void RefuseInEnvelope(web::Context& c, const Route& route, std::string_view code, std::string cause);
+// {"success":false,"data":null,"errors":[{"code":"","entity":"",cause}]}, status 500, whatever the code
+// (the routes whose errors carry no code; their failures answer kFailWithoutCode);
+void RefuseWithoutCode(web::Context& c, const Route& route, std::string_view code, std::string cause);
+// {"success":false,"data":null,"errors":[{code,<the route's name>,cause}]} with the status of the code
+// (the routes that name themselves as the entity; their failures answer FailNamingRoute).
+void RefuseNamingRoute(web::Context& c, const Route& route, std::string_view code, std::string cause);
 
 struct Route {
     std::string_view method;               // "UnitHandler::GetByID": the log prefix and the reply name
     RefuseFn refuse = &RefuseInEnvelope;
     std::string_view reply_name = {};      // when the reply name differs from method
-    std::string_view name() const { return reply_name.empty() ? method : reply_name; }
+    // The route logs none of its refusals and failures itself: the reply writer's
+    // line is the only one.
+    bool quiet = false;
+    constexpr std::string_view name() const { return reply_name.empty() ? method : reply_name; }
 };
 
 // "<method> -> <what>"
@@ -151,7 +161,15 @@ struct OnError {
     std::optional<std::string_view> cause;
 };
 
-// Logs "<method> -> <failure_log>" with err and answers the failure envelope.
+// The failure of the routes that refuse with RefuseWithoutCode.
+inline constexpr OnError kFailWithoutCode{.code = util::kCodeNone, .entity = ""};
+// The failure of the routes that refuse with RefuseNamingRoute: code, the route's name, the error's text.
+constexpr OnError FailNamingRoute(const Route& route, const util::ErrorCode& code) {
+    return OnError{.code = code, .entity = route.name()};
+}
+
+// Logs "<method> -> <failure_log>" with err (unless the route is quiet) and
+// answers the failure envelope.
 void ReplyFailure(web::Context& c, const Route& route, const Error& err, std::string_view failure_log,
                   const OnError& on_error = {});
 
