@@ -32,6 +32,8 @@ void LogHandlerError(const web::Context& c, const Error& err, std::string_view m
     logger::FromContext(c.app_context()).with_error(err).error(msg);
 }
 
+void LogHandlerError(const web::Context& c, std::string_view msg) { logger::FromContext(c.app_context()).error(msg); }
+
 void LogHandlerInfo(const web::Context& c, std::string_view msg) { logger::FromContext(c.app_context()).info(msg); }
 
 void LogEnvelopeError(const web::Context& c, const util::Response& r, std::string_view msg) {

@@ -71,6 +71,7 @@ std::string LogStep(const Route& route, std::string_view what);
 
 // ---- logging (kept under these names for the handlers' own lines) ----
 void LogHandlerError(const web::Context& c, const Error& err, std::string_view msg);
+void LogHandlerError(const web::Context& c, std::string_view msg);  // no error attached
 void LogHandlerInfo(const web::Context& c, std::string_view msg);
 // Logs the first error of a failed envelope.
 void LogEnvelopeError(const web::Context& c, const util::Response& r, std::string_view msg);
