@@ -25,9 +25,9 @@ public:
     virtual Result<std::int64_t> Count(const appcontext::Context& ctx, const Filters& filters) = 0;
     // Runs BeforeCreate, inserts, and fills the record's id and timestamps as stored.
     virtual Status Create(const appcontext::Context& ctx, entities::User& user) = 0;
-    // Hard delete of the organization's user. The writes by id below change only
-    // the organization's row; an id it has no user under fails with
-    // "no rows affected" (kind NotFound).
+    // Hard delete of the organization's user. Delete, UpdateActiveStatus and
+    // UpdatePassword change only a row of the given organization; an id it has
+    // no user under fails with "no rows affected" (kind NotFound).
     virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organizationID) = 0;
     virtual Result<std::vector<entities::User>> GetActiveUsers(const appcontext::Context& ctx, const util::Uuid& organizationID) = 0;
     // Exact match; fails with Error::not_found() ("record not found").

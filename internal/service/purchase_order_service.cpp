@@ -76,8 +76,8 @@ Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::UpdatePurchase
 Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::UpdatePurchaseOrderStatus(
     const appcontext::Context& ctx, const util::Uuid& id, const std::string& status) {
     const auto info = appcontext::FromGinContext(ctx);
-    return one(purchaseOrderProcessor_->UpdatePurchaseOrderStatus(ctx, id, appcontext::CallerOrganizationID(ctx), info.UserID,
-                                                                   info.OutletID, status));
+    return one(purchaseOrderProcessor_->UpdatePurchaseOrderStatus(ctx, id, appcontext::CallerOrganizationID(ctx),
+                                                                   info.UserID, info.OutletID, status));
 }
 
 }  // namespace pos::service
