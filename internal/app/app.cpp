@@ -448,8 +448,7 @@ Status App::Initialize(const config::Config& cfg) {
     h.orderHandler = std::make_shared<handler::OrderHandler>(p->orderService, p->orderValidator);
 
     // Analytics and the daily report.
-    h.analyticsHandler =
-        std::make_shared<handler::AnalyticsHandler>(p->analyticsService, std::make_shared<util::ResponseTransformer>());
+    h.analyticsHandler = std::make_shared<handler::AnalyticsHandler>(p->analyticsService);
     h.reportHandler = std::make_shared<handler::ReportHandler>(p->reportService, p->userService);
 
     h.paymentMethodHandler =

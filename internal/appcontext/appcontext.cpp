@@ -65,6 +65,6 @@ ContextInfo FromGinContext(const Context& ctx) {
 
 ContextInfo FromGinContext(const web::Context& c) { return FromGinContext(c.app_context()); }
 
-util::Uuid CallerOrganizationID(const Context& ctx) { return FromGinContext(ctx).OrganizationID; }
+util::Uuid CallerOrganizationID(const Context& ctx) { return util::parse_uuid_or_nil(ctx.text(Key::OrganizationID)); }
 
 }  // namespace pos::appcontext

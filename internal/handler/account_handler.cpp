@@ -17,7 +17,7 @@ void AccountHandler::CreateAccount(web::Context& c) {
     auto req = BindBody<contract::CreateAccountRequest>(c, kRoute);
     if (!req) return;
     ReplyResult(c, kRoute, accountService_->CreateAccount(c.app_context(), *req), "Failed to create account",
-                accounting::kOnError);
+                kFailWithoutCode);
 }
 
 void AccountHandler::ListAccounts(web::Context& c) {
@@ -33,14 +33,14 @@ void AccountHandler::ListAccounts(web::Context& c) {
         .Int("limit", req.limit);
     if (q.Refused(c, kRoute)) return;
     ReplyResult(c, kRoute, accountService_->ListAccounts(c.app_context(), req), "Failed to list accounts",
-                accounting::kOnError);
+                kFailWithoutCode);
 }
 
 void AccountHandler::GetAccountByID(web::Context& c) {
     auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
     ReplyResult(c, kRoute, accountService_->GetAccountByID(c.app_context(), *id), "Failed to get account",
-                accounting::kOnError);
+                kFailWithoutCode);
 }
 
 void AccountHandler::UpdateAccount(web::Context& c) {
@@ -49,14 +49,14 @@ void AccountHandler::UpdateAccount(web::Context& c) {
     auto req = BindBody<contract::UpdateAccountRequest>(c, kRoute);
     if (!req) return;
     ReplyResult(c, kRoute, accountService_->UpdateAccount(c.app_context(), *id, *req), "Failed to update account",
-                accounting::kOnError);
+                kFailWithoutCode);
 }
 
 void AccountHandler::DeleteAccount(web::Context& c) {
     auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
     ReplyStatus(c, kRoute, accountService_->DeleteAccount(c.app_context(), *id),
-                MessageData("Account deleted successfully"), "Failed to delete account", accounting::kOnError);
+                MessageData("Account deleted successfully"), "Failed to delete account", kFailWithoutCode);
 }
 
 void AccountHandler::GetAccountsByOrganization(web::Context& c) {
@@ -82,7 +82,7 @@ void AccountHandler::UpdateAccountBalance(web::Context& c) {
     if (!req || Refused(c, kRoute, accountValidator_->ValidateUpdateAccountBalanceRequest(*req))) return;
     ReplyStatus(c, kRoute, accountService_->UpdateAccountBalance(c.app_context(), *id, *req),
                 MessageData("Account balance updated successfully"), "Failed to update account balance",
-                accounting::kOnError);
+                kFailWithoutCode);
 }
 
 void AccountHandler::GetAccountBalance(web::Context& c) {
@@ -92,7 +92,7 @@ void AccountHandler::GetAccountBalance(web::Context& c) {
     Result<contract::AccountBalanceResponse> reply =
         balance ? Result<contract::AccountBalanceResponse>(contract::AccountBalanceResponse{*balance})
                 : Result<contract::AccountBalanceResponse>(fail(balance.error()));
-    ReplyResult(c, kRoute, reply, "Failed to get account balance", accounting::kOnError);
+    ReplyResult(c, kRoute, reply, "Failed to get account balance", kFailWithoutCode);
 }
 
 }  // namespace pos::handler

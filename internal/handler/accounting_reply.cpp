@@ -5,11 +5,6 @@
 
 namespace pos::handler::accounting {
 
-void Refuse(web::Context& c, const Route& route, std::string_view, std::string cause) {
-    util::WriteResponse(c, util::BuildErrorResponse({util::NewResponseError("", "", std::move(cause))}), kCode.status,
-                        route.method);
-}
-
 std::optional<util::Uuid> QueryOutlet(const web::Context& c) {
     auto v = c.query("outlet_id");
     if (!v) return std::nullopt;
@@ -64,7 +59,7 @@ QueryBinder& QueryBinder::Text(std::string_view key, std::optional<std::string>&
 
 bool QueryBinder::Refused(web::Context& c, const Route& route) const {
     if (!error_) return false;
-    handler::Refuse(c, route, kCode, error_->text(), *error_, "request binding failed");
+    handler::Refuse(c, route, util::kCodeNone, error_->text(), *error_, "request binding failed");
     return true;
 }
 

@@ -8,7 +8,7 @@
 //   constexpr Route kRoute = accounting::MakeRoute("AccountHandler");
 //   auto id = ReadPathID(c, kRoute, "Invalid ID format");
 //   ReplyResult(c, kRoute, accountService_->GetAccountByID(c.app_context(), *id),
-//               "Failed to get account from service", accounting::kOnError);
+//               "Failed to get account from service", kFailWithoutCode);
 
 #include <cstdint>
 #include <optional>
@@ -23,19 +23,13 @@
 
 namespace pos::handler::accounting {
 
-// The empty code: not in the code table, so it answers 500.
-inline constexpr util::ErrorCode kCode{"", 500};
-inline const OnError kOnError{.code = kCode, .entity = ""};
-
-// {"success":false,"data":null,"errors":[{"code":"","entity":"","cause":cause}]}, status 500.
-void Refuse(web::Context& c, const Route& route, std::string_view code, std::string cause);
-
-constexpr Route MakeRoute(std::string_view name) { return Route{name, &Refuse}; }
+// Every refusal and failure without a code (RefuseWithoutCode, kFailWithoutCode).
+constexpr Route MakeRoute(std::string_view name) { return Route{name, &RefuseWithoutCode}; }
 
 // Answers a list of shapes as a JSON array ([] when empty).
 template <class T>
 void ReplyList(web::Context& c, const Route& route, const Result<std::vector<T>>& r, std::string_view failure_log) {
-    if (!r) return ReplyFailure(c, route, r.error(), failure_log, kOnError);
+    if (!r) return ReplyFailure(c, route, r.error(), failure_log, kFailWithoutCode);
     ReplyData(c, route, contract::ToJsonArray(*r));
 }
 

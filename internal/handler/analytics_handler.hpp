@@ -4,16 +4,14 @@
 #include <memory>
 
 #include "internal/service/analytics_service.hpp"
-#include "internal/util/response.hpp"
 #include "internal/web/context.hpp"
 
 namespace pos::handler {
 
 class AnalyticsHandler {
 public:
-    AnalyticsHandler(std::shared_ptr<service::AnalyticsService> analyticsService,
-                     std::shared_ptr<util::Transformer> transformer)
-        : analyticsService_(std::move(analyticsService)), transformer_(std::move(transformer)) {}
+    explicit AnalyticsHandler(std::shared_ptr<service::AnalyticsService> analyticsService)
+        : analyticsService_(std::move(analyticsService)) {}
 
     void GetPaymentMethodAnalytics(web::Context& c);
     void GetSalesAnalytics(web::Context& c);
@@ -24,7 +22,6 @@ public:
 
 private:
     std::shared_ptr<service::AnalyticsService> analyticsService_;
-    std::shared_ptr<util::Transformer> transformer_;
 };
 
 }  // namespace pos::handler

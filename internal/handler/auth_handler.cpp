@@ -4,7 +4,6 @@
 
 #include "internal/contract/auth_contract.hpp"
 #include "internal/handler/handler_helpers.hpp"
-#include "internal/logger/logger.hpp"
 #include "internal/middleware/middleware.hpp"
 #include "internal/util/error_response.hpp"
 #include "internal/util/response.hpp"
@@ -14,21 +13,10 @@ namespace pos::handler {
 
 namespace {
 
-std::string step(const char* method, std::string_view what) {
-    return std::string("AuthHandler::") + method + " -> " + std::string(what);
-}
-
-void logError(const web::Context& c, const Error* err, const std::string& msg) {
-    auto entry = logger::FromContext(c.app_context());
-    if (err) entry = entry.with_error(*err);
-    entry.error(msg);
-}
-
-void logInfo(const web::Context& c, const std::string& msg) { logger::FromContext(c.app_context()).info(msg); }
-
-// {"error": "error", "message", "code"} with the status.
-void sendErrorResponse(web::Context& c, const std::string& message, int status) {
-    util::WriteErrorResponse(c, status, util::ErrorResponse{"error", message, util::JsonMap::object(), status});
+// A refusal of the token routes and every failure of the auth service:
+// 401 {"error": "error", "message", "code": 401}, whatever the code.
+void refuseAsUnauthorized(web::Context& c, const Route&, std::string_view, std::string message) {
+    util::WriteErrorResponse(c, 401, util::ErrorResponse{"error", std::move(message), util::JsonMap::object(), 401});
 }
 
 // A refusal of the login body:
@@ -38,12 +26,25 @@ void refuseAsValidation(web::Context& c, const Route&, std::string_view code, st
     util::WriteErrorResponse(c, 400, util::ErrorResponse{"validation_error", std::move(message), std::move(details), 400});
 }
 
+constexpr Route kLogin{"AuthHandler::Login", &refuseAsValidation};
+// A failed login answers as the token routes do.
+constexpr Route kLoginFailure{"AuthHandler::Login", &refuseAsUnauthorized};
+constexpr Route kLogout{"AuthHandler::Logout", &refuseAsUnauthorized};
+constexpr Route kRefresh{"AuthHandler::RefreshToken", &refuseAsUnauthorized};
+constexpr Route kValidate{"AuthHandler::ValidateToken", &refuseAsUnauthorized};
+constexpr Route kProfile{"AuthHandler::GetProfile", &refuseAsUnauthorized};
+
+// Logs "<method> -> <what>" with err and answers 401 with the error's text.
+void refuseFailure(web::Context& c, const Route& route, const Error& err, std::string_view what) {
+    Refuse(c, route, util::kCodeNone, err.text(), err, what);
+}
+
 // The bearer token, or nothing (after answering 401 "Token is required").
-std::optional<std::string> requireToken(web::Context& c, const char* method) {
+std::optional<std::string> requireToken(web::Context& c, const Route& route) {
     auto token = middleware::AuthMiddleware::extractTokenFromHeader(c);
     if (token.empty()) {
-        logError(c, nullptr, step(method, "token is required"));
-        sendErrorResponse(c, "Token is required", 401);
+        LogHandlerError(c, LogStep(route, "token is required"));
+        route.refuse(c, route, util::kCodeNone.code, "Token is required");
         return std::nullopt;
     }
     return token;
@@ -52,8 +53,6 @@ std::optional<std::string> requireToken(web::Context& c, const char* method) {
 }  // namespace
 
 void AuthHandler::Login(web::Context& c) {
-    constexpr const char* M = "Login";
-    constexpr Route kLogin{"AuthHandler::Login", &refuseAsValidation};
     auto req = BindBodyWith<contract::LoginRequest>(c, kLogin, &contract::BindJson<contract::LoginRequest>,
                                                     "Invalid request body");
     if (!req) return;
@@ -67,57 +66,45 @@ void AuthHandler::Login(web::Context& c) {
     }
 
     auto resp = authService_->Login(c.app_context(), *req);
-    if (!resp) {
-        logError(c, &resp.error(), step(M, "Failed to login"));
-        return sendErrorResponse(c, resp.error().text(), 401);
-    }
-    logInfo(c, step(M, "Successfully logged in user = " + resp->user.email));
+    if (!resp) return refuseFailure(c, kLoginFailure, resp.error(), "Failed to login");
+    LogHandlerInfo(c, LogStep(kLogin, "Successfully logged in user = " + resp->user.email));
     ReplyData(c, kLogin, resp->to_json());
 }
 
 void AuthHandler::Logout(web::Context& c) {
-    constexpr const char* M = "Logout";
-    auto token = requireToken(c, M);
+    auto token = requireToken(c, kLogout);
     if (!token) return;
     if (auto st = authService_->Logout(c.app_context(), *token); !st) {
-        logError(c, &st.error(), step(M, "Failed to logout"));
-        return sendErrorResponse(c, st.error().text(), 401);
+        return refuseFailure(c, kLogout, st.error(), "Failed to logout");
     }
-    logInfo(c, step(M, "Successfully logged out"));
+    LogHandlerInfo(c, LogStep(kLogout, "Successfully logged out"));
     c.write_json(200, util::SuccessResponse{"Successfully logged out", std::nullopt}.to_json());
 }
 
 void AuthHandler::RefreshToken(web::Context& c) {
-    constexpr const char* M = "RefreshToken";
-    auto token = requireToken(c, M);
+    auto token = requireToken(c, kRefresh);
     if (!token) return;
     auto resp = authService_->RefreshToken(c.app_context(), *token);
-    if (!resp) {
-        logError(c, &resp.error(), step(M, "Failed to refresh token"));
-        return sendErrorResponse(c, resp.error().text(), 401);
-    }
-    logInfo(c, step(M, "Successfully refreshed token for user = " + resp->user.email));
+    if (!resp) return refuseFailure(c, kRefresh, resp.error(), "Failed to refresh token");
+    LogHandlerInfo(c, LogStep(kRefresh, "Successfully refreshed token for user = " + resp->user.email));
     c.write_json(200, resp->to_json());
 }
 
-void AuthHandler::answerTokenUser(web::Context& c, const char* method, const char* failure, const char* success) {
-    auto token = requireToken(c, method);
+void AuthHandler::answerTokenUser(web::Context& c, const Route& route, const char* failure, const char* success) {
+    auto token = requireToken(c, route);
     if (!token) return;
     auto user = authService_->ValidateToken(*token);
-    if (!user) {
-        logError(c, &user.error(), step(method, failure));
-        return sendErrorResponse(c, user.error().text(), 401);
-    }
-    logInfo(c, step(method, std::string(success) + user->email));
+    if (!user) return refuseFailure(c, route, user.error(), failure);
+    LogHandlerInfo(c, LogStep(route, std::string(success) + user->email));
     c.write_json(200, user->to_json());
 }
 
 void AuthHandler::ValidateToken(web::Context& c) {
-    answerTokenUser(c, "ValidateToken", "Failed to validate token", "Successfully validated token for user = ");
+    answerTokenUser(c, kValidate, "Failed to validate token", "Successfully validated token for user = ");
 }
 
 void AuthHandler::GetProfile(web::Context& c) {
-    answerTokenUser(c, "GetProfile", "Failed to get profile", "Successfully retrieved profile for user = ");
+    answerTokenUser(c, kProfile, "Failed to get profile", "Successfully retrieved profile for user = ");
 }
 
 }  // namespace pos::handler

@@ -8,6 +8,8 @@
 
 namespace pos::handler {
 
+struct Route;
+
 class AuthHandler {
 public:
     explicit AuthHandler(std::shared_ptr<service::AuthService> authService) : authService_(std::move(authService)) {}
@@ -20,7 +22,7 @@ public:
 
 private:
     // ValidateToken and GetProfile alike.
-    void answerTokenUser(web::Context& c, const char* method, const char* failure, const char* success);
+    void answerTokenUser(web::Context& c, const Route& route, const char* failure, const char* success);
 
     std::shared_ptr<service::AuthService> authService_;
 };

@@ -17,7 +17,7 @@ void ChartOfAccountHandler::CreateChartOfAccount(web::Context& c) {
     auto req = BindBody<contract::CreateChartOfAccountRequest>(c, kRoute);
     if (!req) return;
     ReplyResult(c, kRoute, chartOfAccountService_->CreateChartOfAccount(c.app_context(), *req),
-                "Failed to create chart of account", accounting::kOnError);
+                "Failed to create chart of account", kFailWithoutCode);
 }
 
 void ChartOfAccountHandler::ListChartOfAccounts(web::Context& c) {
@@ -31,14 +31,14 @@ void ChartOfAccountHandler::ListChartOfAccounts(web::Context& c) {
         .Int("limit", req.limit);
     if (q.Refused(c, kRoute)) return;
     ReplyResult(c, kRoute, chartOfAccountService_->ListChartOfAccounts(c.app_context(), req),
-                "Failed to list chart of accounts", accounting::kOnError);
+                "Failed to list chart of accounts", kFailWithoutCode);
 }
 
 void ChartOfAccountHandler::GetChartOfAccountByID(web::Context& c) {
     auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
     ReplyResult(c, kRoute, chartOfAccountService_->GetChartOfAccountByID(c.app_context(), *id),
-                "Failed to get chart of account", accounting::kOnError);
+                "Failed to get chart of account", kFailWithoutCode);
 }
 
 void ChartOfAccountHandler::UpdateChartOfAccount(web::Context& c) {
@@ -47,7 +47,7 @@ void ChartOfAccountHandler::UpdateChartOfAccount(web::Context& c) {
     auto req = BindBody<contract::UpdateChartOfAccountRequest>(c, kRoute);
     if (!req) return;
     ReplyResult(c, kRoute, chartOfAccountService_->UpdateChartOfAccount(c.app_context(), *id, *req),
-                "Failed to update chart of account", accounting::kOnError);
+                "Failed to update chart of account", kFailWithoutCode);
 }
 
 void ChartOfAccountHandler::DeleteChartOfAccount(web::Context& c) {
@@ -55,7 +55,7 @@ void ChartOfAccountHandler::DeleteChartOfAccount(web::Context& c) {
     if (!id) return;
     ReplyStatus(c, kRoute, chartOfAccountService_->DeleteChartOfAccount(c.app_context(), *id),
                 MessageData("Chart of account deleted successfully"), "Failed to delete chart of account",
-                accounting::kOnError);
+                kFailWithoutCode);
 }
 
 void ChartOfAccountHandler::GetChartOfAccountsByOrganization(web::Context& c) {

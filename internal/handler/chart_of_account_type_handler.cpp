@@ -21,7 +21,7 @@ void ChartOfAccountTypeHandler::CreateChartOfAccountType(web::Context& c) {
     auto req = BindBody<contract::CreateChartOfAccountTypeRequest>(c, kRoute);
     if (!req) return;
     ReplyResult(c, kRoute, typeService_->CreateChartOfAccountType(c.app_context(), *req),
-                "Failed to create chart of account type", accounting::kOnError);
+                "Failed to create chart of account type", kFailWithoutCode);
 }
 
 void ChartOfAccountTypeHandler::ListChartOfAccountTypes(web::Context& c) {
@@ -31,14 +31,14 @@ void ChartOfAccountTypeHandler::ListChartOfAccountTypes(web::Context& c) {
     const auto page = page_value(c, "page", 1);
     const auto limit = page_value(c, "limit", 10);
     ReplyResult(c, kRoute, typeService_->ListChartOfAccountTypes(c.app_context(), filters, page, limit),
-                "Failed to list chart of account types", accounting::kOnError);
+                "Failed to list chart of account types", kFailWithoutCode);
 }
 
 void ChartOfAccountTypeHandler::GetChartOfAccountTypeByID(web::Context& c) {
     auto id = ReadPathID(c, kRoute, kInvalidID);
     if (!id) return;
     ReplyResult(c, kRoute, typeService_->GetChartOfAccountTypeByID(c.app_context(), *id),
-                "Failed to get chart of account type", accounting::kOnError);
+                "Failed to get chart of account type", kFailWithoutCode);
 }
 
 void ChartOfAccountTypeHandler::UpdateChartOfAccountType(web::Context& c) {
@@ -47,7 +47,7 @@ void ChartOfAccountTypeHandler::UpdateChartOfAccountType(web::Context& c) {
     auto req = BindBody<contract::UpdateChartOfAccountTypeRequest>(c, kRoute);
     if (!req) return;
     ReplyResult(c, kRoute, typeService_->UpdateChartOfAccountType(c.app_context(), *id, *req),
-                "Failed to update chart of account type", accounting::kOnError);
+                "Failed to update chart of account type", kFailWithoutCode);
 }
 
 void ChartOfAccountTypeHandler::DeleteChartOfAccountType(web::Context& c) {
@@ -55,7 +55,7 @@ void ChartOfAccountTypeHandler::DeleteChartOfAccountType(web::Context& c) {
     if (!id) return;
     ReplyStatus(c, kRoute, typeService_->DeleteChartOfAccountType(c.app_context(), *id),
                 MessageData("Chart of account type deleted successfully"), "Failed to delete chart of account type",
-                accounting::kOnError);
+                kFailWithoutCode);
 }
 
 }  // namespace pos::handler

@@ -10,6 +10,17 @@ void RefuseInEnvelope(web::Context& c, const Route& route, std::string_view code
     ReplyRequestError(c, std::string(code), std::move(cause), route.name());
 }
 
+void RefuseWithoutCode(web::Context& c, const Route& route, std::string_view, std::string cause) {
+    util::WriteResponse(c, util::BuildErrorResponse(util::kCodeNone, "", std::move(cause)), util::kCodeNone.status,
+                        route.name());
+}
+
+void RefuseNamingRoute(web::Context& c, const Route& route, std::string_view code, std::string cause) {
+    util::HandleResponse(
+        c, util::BuildErrorResponse({util::NewResponseError(std::string(code), std::string(route.name()), std::move(cause))}),
+        route.name());
+}
+
 std::string LogStep(const Route& route, std::string_view what) {
     std::string out;
     out.reserve(route.method.size() + 4 + what.size());
@@ -20,6 +31,8 @@ std::string LogStep(const Route& route, std::string_view what) {
 void LogHandlerError(const web::Context& c, const Error& err, std::string_view msg) {
     logger::FromContext(c.app_context()).with_error(err).error(msg);
 }
+
+void LogHandlerError(const web::Context& c, std::string_view msg) { logger::FromContext(c.app_context()).error(msg); }
 
 void LogHandlerInfo(const web::Context& c, std::string_view msg) { logger::FromContext(c.app_context()).info(msg); }
 
@@ -35,7 +48,7 @@ void ReplyRequestError(web::Context& c, std::string code, std::string cause, std
 
 void Refuse(web::Context& c, const Route& route, const util::ErrorCode& code, std::string cause, const Error& err,
             std::string_view log_what) {
-    LogHandlerError(c, err, LogStep(route, log_what));
+    if (!route.quiet) LogHandlerError(c, err, LogStep(route, log_what));
     route.refuse(c, route, code.code, std::move(cause));
 }
 
@@ -106,7 +119,7 @@ Result<nlohmann::json> ReadJsonBody(const web::Context& c) {
 bool Refused(web::Context& c, const Route& route, const std::optional<validator::CheckFailure>& failure,
              std::optional<std::string_view> log_what) {
     if (!failure) return false;
-    if (log_what) LogHandlerError(c, Error::invalid(failure->message), LogStep(route, *log_what));
+    if (log_what && !route.quiet) LogHandlerError(c, Error::invalid(failure->message), LogStep(route, *log_what));
     route.refuse(c, route, failure->code, failure->message);
     return true;
 }
@@ -114,14 +127,14 @@ bool Refused(web::Context& c, const Route& route, const std::optional<validator:
 bool Refused(web::Context& c, const Route& route, const Status& check, const util::ErrorCode& code,
              std::optional<std::string_view> log_what) {
     if (check) return false;
-    if (log_what) LogHandlerError(c, check.error(), LogStep(route, *log_what));
+    if (log_what && !route.quiet) LogHandlerError(c, check.error(), LogStep(route, *log_what));
     route.refuse(c, route, code.code, check.error().text());
     return true;
 }
 
 void ReplyFailure(web::Context& c, const Route& route, const Error& err, std::string_view failure_log,
                   const OnError& on_error) {
-    LogHandlerError(c, err, LogStep(route, failure_log));
+    if (!route.quiet) LogHandlerError(c, err, LogStep(route, failure_log));
     const auto& code = on_error.code ? *on_error.code : util::CodeFor(err);
     std::string cause = on_error.cause ? std::string(*on_error.cause) : err.text();
     util::WriteResponse(c,
@@ -141,7 +154,7 @@ void ReplyStatus(web::Context& c, const Route& route, const Status& st, util::Js
 }
 
 void ReplyEnvelope(web::Context& c, const Route& route, util::Response&& r, std::string_view failure_log) {
-    LogEnvelopeError(c, r, LogStep(route, failure_log));
+    if (!route.quiet) LogEnvelopeError(c, r, LogStep(route, failure_log));
     util::HandleResponse(c, std::move(r), route.name());
 }
 

@@ -46,14 +46,24 @@ struct Route;
 // the route's family of error body.
 using RefuseFn = void (*)(web::Context& c, const Route& route, std::string_view code, std::string cause);
 
-// The envelope {"success":false,"data":null,"errors":[{code,"request",cause}]}.
+// The families of error body that answer in the envelope:
+// {"success":false,"data":null,"errors":[{code,"request",cause}]} (the default);
 void RefuseInEnvelope(web::Context& c, const Route& route, std::string_view code, std::string cause);
+// {"success":false,"data":null,"errors":[{"code":"","entity":"",cause}]}, status 500, whatever the code
+// (the routes whose errors carry no code; their failures answer kFailWithoutCode);
+void RefuseWithoutCode(web::Context& c, const Route& route, std::string_view code, std::string cause);
+// {"success":false,"data":null,"errors":[{code,<the route's name>,cause}]} with the status of the code
+// (the routes that name themselves as the entity; their failures answer FailNamingRoute).
+void RefuseNamingRoute(web::Context& c, const Route& route, std::string_view code, std::string cause);
 
 struct Route {
     std::string_view method;               // "UnitHandler::GetByID": the log prefix and the reply name
     RefuseFn refuse = &RefuseInEnvelope;
     std::string_view reply_name = {};      // when the reply name differs from method
-    std::string_view name() const { return reply_name.empty() ? method : reply_name; }
+    // The route logs none of its refusals and failures itself: the reply writer's
+    // line is the only one.
+    bool quiet = false;
+    constexpr std::string_view name() const { return reply_name.empty() ? method : reply_name; }
 };
 
 // "<method> -> <what>"
@@ -61,6 +71,7 @@ std::string LogStep(const Route& route, std::string_view what);
 
 // ---- logging (kept under these names for the handlers' own lines) ----
 void LogHandlerError(const web::Context& c, const Error& err, std::string_view msg);
+void LogHandlerError(const web::Context& c, std::string_view msg);  // no error attached
 void LogHandlerInfo(const web::Context& c, std::string_view msg);
 // Logs the first error of a failed envelope.
 void LogEnvelopeError(const web::Context& c, const util::Response& r, std::string_view msg);
@@ -151,7 +162,15 @@ struct OnError {
     std::optional<std::string_view> cause;
 };
 
-// Logs "<method> -> <failure_log>" with err and answers the failure envelope.
+// The failure of the routes that refuse with RefuseWithoutCode.
+inline constexpr OnError kFailWithoutCode{.code = util::kCodeNone, .entity = ""};
+// The failure of the routes that refuse with RefuseNamingRoute: code, the route's name, the error's text.
+constexpr OnError FailNamingRoute(const Route& route, const util::ErrorCode& code) {
+    return OnError{.code = code, .entity = route.name()};
+}
+
+// Logs "<method> -> <failure_log>" with err (unless the route is quiet) and
+// answers the failure envelope.
 void ReplyFailure(web::Context& c, const Route& route, const Error& err, std::string_view failure_log,
                   const OnError& on_error = {});
 

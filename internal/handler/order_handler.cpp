@@ -37,7 +37,7 @@ constexpr Route kRefundPayment{"OrderHandler::RefundPayment", &RefuseAsRoute};
 constexpr const char* kServiceFailed = "service call failed";
 
 OnError service_failure(const Route& route) {
-    return OnError{.code = util::kCodeOrderInternalError, .entity = route.method, .cause = std::nullopt};
+    return OnError{.code = util::kCodeInternalError, .entity = route.method, .cause = std::nullopt};
 }
 
 // The path id, or an "invalid_id" refusal with the parser's reason.
@@ -57,7 +57,7 @@ std::optional<Req> body_of(web::Context& c, const Route& route) {
     auto body = ReadJsonBody(c);
     auto req = body ? Req::FromJson(*body) : Result<Req>(fail(body.error()));
     if (req) return std::move(*req);
-    Refuse(c, route, util::kCodeOrderInvalidRequest, req.error().text(), req.error(), "request binding failed");
+    Refuse(c, route, util::kCodeInvalidRequest, req.error().text(), req.error(), "request binding failed");
     return std::nullopt;
 }
 

@@ -9,13 +9,7 @@ namespace {
 // These routes answer every refusal and failure as the single error of the
 // envelope without code or entity (status 500), under the reply name
 // "OrderIngredientTransactionHandler".
-void RefuseWithoutCode(web::Context& c, const Route& route, std::string_view, std::string cause) {
-    util::WriteResponse(c, util::BuildErrorResponse(util::kCodeNone, "", std::move(cause)), util::kCodeNone.status,
-                        route.name());
-}
-
 constexpr std::string_view kReplyName = "OrderIngredientTransactionHandler";
-constexpr OnError kFailure{.code = util::kCodeNone, .entity = ""};
 
 constexpr Route route(std::string_view method) { return Route{method, &RefuseWithoutCode, kReplyName}; }
 
@@ -52,21 +46,21 @@ void OrderIngredientTransactionHandler::CreateOrderIngredientTransaction(web::Co
     auto req = BindBodyWith(c, kCreate, &contract::DecodeCreateOrderIngredientTransactionRequest);
     if (!req) return;
     ReplyResultWith(c, kCreate, orderIngredientTransactionService_->CreateOrderIngredientTransaction(c.app_context(), *req), row_data,
-                    "Failed to create order ingredient transaction", kFailure);
+                    "Failed to create order ingredient transaction", kFailWithoutCode);
 }
 
 void OrderIngredientTransactionHandler::BulkCreateOrderIngredientTransactions(web::Context& c) {
     auto req = BindBodyWith(c, kBulk, &contract::DecodeBulkCreateOrderIngredientTransactionsRequest);
     if (!req) return;
     ReplyResultWith(c, kBulk, orderIngredientTransactionService_->BulkCreateOrderIngredientTransactions(c.app_context(), *req), rows_data,
-                    "Failed to bulk create order ingredient transactions", kFailure);
+                    "Failed to bulk create order ingredient transactions", kFailWithoutCode);
 }
 
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionByID(web::Context& c) {
     auto id = ReadPathID(c, kGet, kInvalidID);
     if (!id) return;
     ReplyResultWith(c, kGet, orderIngredientTransactionService_->GetOrderIngredientTransactionByID(c.app_context(), *id), row_data,
-                    "Failed to get order ingredient transaction", kFailure);
+                    "Failed to get order ingredient transaction", kFailWithoutCode);
 }
 
 void OrderIngredientTransactionHandler::UpdateOrderIngredientTransaction(web::Context& c) {
@@ -75,7 +69,7 @@ void OrderIngredientTransactionHandler::UpdateOrderIngredientTransaction(web::Co
     auto req = BindBodyWith(c, kUpdate, &contract::DecodeUpdateOrderIngredientTransactionRequest);
     if (!req) return;
     ReplyResultWith(c, kUpdate, orderIngredientTransactionService_->UpdateOrderIngredientTransaction(c.app_context(), *id, *req), row_data,
-                    "Failed to update order ingredient transaction", kFailure);
+                    "Failed to update order ingredient transaction", kFailWithoutCode);
 }
 
 void OrderIngredientTransactionHandler::DeleteOrderIngredientTransaction(web::Context& c) {
@@ -83,28 +77,28 @@ void OrderIngredientTransactionHandler::DeleteOrderIngredientTransaction(web::Co
     if (!id) return;
     ReplyStatus(c, kDelete, orderIngredientTransactionService_->DeleteOrderIngredientTransaction(c.app_context(), *id),
                 MessageData("Order ingredient transaction deleted successfully"),
-                "Failed to delete order ingredient transaction", kFailure);
+                "Failed to delete order ingredient transaction", kFailWithoutCode);
 }
 
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionsByOrder(web::Context& c) {
     auto id = ReadPathID(c, kByOrder, "Invalid order ID format", "order_id");
     if (!id) return;
     ReplyResultWith(c, kByOrder, orderIngredientTransactionService_->GetOrderIngredientTransactionsByOrder(c.app_context(), *id), rows_data,
-                    "Failed to get order ingredient transactions by order", kFailure);
+                    "Failed to get order ingredient transactions by order", kFailWithoutCode);
 }
 
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionsByOrderItem(web::Context& c) {
     auto id = ReadPathID(c, kByOrderItem, "Invalid order item ID format", "order_item_id");
     if (!id) return;
     ReplyResultWith(c, kByOrderItem, orderIngredientTransactionService_->GetOrderIngredientTransactionsByOrderItem(c.app_context(), *id),
-                    rows_data, "Failed to get order ingredient transactions by order item", kFailure);
+                    rows_data, "Failed to get order ingredient transactions by order item", kFailWithoutCode);
 }
 
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionsByIngredient(web::Context& c) {
     auto id = ReadPathID(c, kByIngredient, "Invalid ingredient ID format", "ingredient_id");
     if (!id) return;
     ReplyResultWith(c, kByIngredient, orderIngredientTransactionService_->GetOrderIngredientTransactionsByIngredient(c.app_context(), *id),
-                    rows_data, "Failed to get order ingredient transactions by ingredient", kFailure);
+                    rows_data, "Failed to get order ingredient transactions by ingredient", kFailWithoutCode);
 }
 
 void OrderIngredientTransactionHandler::ListOrderIngredientTransactions(web::Context& c) {
@@ -120,7 +114,7 @@ void OrderIngredientTransactionHandler::ListOrderIngredientTransactions(web::Con
                         data["limit"] = req->limit;
                         return data;
                     },
-                    "Failed to list order ingredient transactions", kFailure);
+                    "Failed to list order ingredient transactions", kFailWithoutCode);
 }
 
 void OrderIngredientTransactionHandler::GetOrderIngredientTransactionSummary(web::Context& c) {
@@ -128,7 +122,7 @@ void OrderIngredientTransactionHandler::GetOrderIngredientTransactionSummary(web
     if (!req) return;
     ReplyResultWith(c, kSummary, orderIngredientTransactionService_->GetOrderIngredientTransactionSummary(c.app_context(), *req),
                     [](const auto& summaries) { return contract::ToJson(summaries); },
-                    "Failed to get order ingredient transaction summary", kFailure);
+                    "Failed to get order ingredient transaction summary", kFailWithoutCode);
 }
 
 }  // namespace pos::handler

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "internal/appcontext/appcontext.hpp"
 #include "internal/handler/handler_helpers.hpp"
 #include "internal/util/shapes.hpp"
 
@@ -20,54 +19,38 @@ constexpr Route kActive{"PaymentMethodHandler::GetActivePaymentMethodsByOrganiza
 constexpr const char* kInvalidID = "Invalid payment method ID";
 
 // Each operation answers every failure of the rules with its one code (status 500).
-constexpr util::ErrorCode kCreateError{"PAYMENT_METHOD_CREATE_ERROR", 500};
-constexpr util::ErrorCode kNotFound{"PAYMENT_METHOD_NOT_FOUND", 500};
-constexpr util::ErrorCode kListError{"PAYMENT_METHOD_LIST_ERROR", 500};
-constexpr util::ErrorCode kUpdateError{"PAYMENT_METHOD_UPDATE_ERROR", 500};
-constexpr util::ErrorCode kDeleteError{"PAYMENT_METHOD_DELETE_ERROR", 500};
-
 constexpr OnError failure(const util::ErrorCode& code) { return {.code = code, .entity = "payment_method"}; }
-
-Result<util::Json> as_list(const Result<std::vector<contract::PaymentMethodResponse>>& methods) {
-    if (!methods) return fail(methods.error());
-    return contract::PaymentMethodsToJson(*methods);
-}
 
 }  // namespace
 
 void PaymentMethodHandler::CreatePaymentMethod(web::Context& c) {
-    const auto info = appcontext::FromGinContext(c);
     auto req = BindBody<contract::CreatePaymentMethodRequest>(c, kCreate);
     // Failed checks are answered without a log line.
     if (!req || Refused(c, kCreate, paymentMethodValidator_->ValidateCreatePaymentMethodRequest(*req))) return;
-    req->organization_id = info.OrganizationID;
-    req->outlet_id = info.OutletID;
-    ReplyResult(c, kCreate, paymentMethodService_->CreatePaymentMethod(c.app_context(), info, *req),
-                "Failed to create payment method from service", failure(kCreateError));
+    ReplyResult(c, kCreate, paymentMethodService_->CreatePaymentMethod(c.app_context(), *req),
+                "Failed to create payment method from service", failure(util::kCodePaymentMethodCreate));
 }
 
 void PaymentMethodHandler::ListPaymentMethods(web::Context& c) {
-    const auto info = appcontext::FromGinContext(c);
     contract::ListPaymentMethodsRequest req;
     const auto paging = ReadPaging(c);
     req.page = paging.page;
     req.limit = paging.limit;
     req.search = QueryText(c, "search").value_or("");
     req.type = QueryText(c, "type");
-    req.organization_id = info.OrganizationID;
     if (auto active = QueryText(c, "is_active")) req.is_active = util::parse_bool(*active);
     if (Refused(c, kList, paymentMethodValidator_->ValidateListPaymentMethodsRequest(req), "request validation failed")) {
         return;
     }
     ReplyPage(c, kList, paymentMethodService_->ListPaymentMethods(c.app_context(), req), "payment_methods",
-              "Failed to list payment methods from service", failure(kListError));
+              "Failed to list payment methods from service", failure(util::kCodePaymentMethodList));
 }
 
 void PaymentMethodHandler::GetPaymentMethod(web::Context& c) {
     auto id = ReadPathID(c, kGet, kInvalidID);
     if (!id) return;
     ReplyResult(c, kGet, paymentMethodService_->GetPaymentMethodByID(c.app_context(), *id),
-                "Failed to get payment method from service", failure(kNotFound));
+                "Failed to get payment method from service", failure(util::kCodePaymentMethodNotFound));
 }
 
 void PaymentMethodHandler::UpdatePaymentMethod(web::Context& c) {
@@ -76,7 +59,7 @@ void PaymentMethodHandler::UpdatePaymentMethod(web::Context& c) {
     auto req = BindBody<contract::UpdatePaymentMethodRequest>(c, kUpdate, "Invalid request body");
     if (!req || Refused(c, kUpdate, paymentMethodValidator_->ValidateUpdatePaymentMethodRequest(*req))) return;
     ReplyResult(c, kUpdate, paymentMethodService_->UpdatePaymentMethod(c.app_context(), *id, *req),
-                "Failed to update payment method from service", failure(kUpdateError));
+                "Failed to update payment method from service", failure(util::kCodePaymentMethodUpdate));
 }
 
 void PaymentMethodHandler::DeletePaymentMethod(web::Context& c) {
@@ -84,14 +67,15 @@ void PaymentMethodHandler::DeletePaymentMethod(web::Context& c) {
     if (!id) return;
     ReplyStatus(c, kDelete, paymentMethodService_->DeletePaymentMethod(c.app_context(), *id),
                 MessageData("Payment method deleted successfully"), "Failed to delete payment method from service",
-                failure(kDeleteError));
+                failure(util::kCodePaymentMethodDelete));
 }
 
 void PaymentMethodHandler::GetActivePaymentMethodsByOrganization(web::Context& c) {
     auto org = ReadPathID(c, kActive, "Invalid organization ID", "organization_id");
     if (!org) return;
-    ReplyResult(c, kActive, as_list(paymentMethodService_->GetActivePaymentMethodsByOrganization(c.app_context(), *org)),
-                "Failed to get active payment methods from service", failure(kListError));
+    ReplyResultWith(c, kActive, paymentMethodService_->GetActivePaymentMethodsByOrganization(c.app_context(), *org),
+                    contract::PaymentMethodsToJson, "Failed to get active payment methods from service",
+                    failure(util::kCodePaymentMethodList));
 }
 
 }  // namespace pos::handler

@@ -46,7 +46,7 @@ void PurchaseOrderHandler::CreatePurchaseOrder(web::Context& c) {
     auto req = BindBody<contract::CreatePurchaseOrderRequest>(c, kCreate);
     if (!req || Refused(c, kCreate, purchaseOrderValidator_->ValidateCreatePurchaseOrderRequest(*req))) return;
     ReplyResult(c, kCreate,
-                purchaseOrderService_->CreatePurchaseOrder(c.app_context(), appcontext::FromGinContext(c), *req),
+                purchaseOrderService_->CreatePurchaseOrder(c.app_context(), *req),
                 "Failed to create purchase order from service", kServiceFailure);
 }
 
@@ -64,7 +64,7 @@ void PurchaseOrderHandler::ListPurchaseOrders(web::Context& c) {
     if (auto v = QueryText(c, "start_date")) req.start_date = util::ParseCalendarDate(*v);
     if (auto v = QueryText(c, "end_date")) req.end_date = util::ParseCalendarDate(*v);
     if (Refused(c, kList, purchaseOrderValidator_->ValidateListPurchaseOrdersRequest(req))) return;
-    ReplyResult(c, kList, purchaseOrderService_->ListPurchaseOrders(c.app_context(), appcontext::FromGinContext(c), req),
+    ReplyResult(c, kList, purchaseOrderService_->ListPurchaseOrders(c.app_context(), req),
                 "Failed to list purchase orders from service", kServiceFailure);
 }
 
@@ -72,20 +72,20 @@ void PurchaseOrderHandler::GetPurchaseOrdersByStatus(web::Context& c) {
     auto status = path_status(c, kByStatus);
     if (!status) return;
     reply_list(c, kByStatus,
-               purchaseOrderService_->GetPurchaseOrdersByStatus(c.app_context(), appcontext::FromGinContext(c), *status),
+               purchaseOrderService_->GetPurchaseOrdersByStatus(c.app_context(), *status),
                "Failed to get purchase orders by status from service");
 }
 
 void PurchaseOrderHandler::GetOverduePurchaseOrders(web::Context& c) {
     reply_list(c, kOverdue,
-               purchaseOrderService_->GetOverduePurchaseOrders(c.app_context(), appcontext::FromGinContext(c)),
+               purchaseOrderService_->GetOverduePurchaseOrders(c.app_context()),
                "Failed to get overdue purchase orders from service");
 }
 
 void PurchaseOrderHandler::GetPurchaseOrder(web::Context& c) {
     auto id = ReadPathID(c, kGet, kInvalidID);
     if (!id) return;
-    ReplyResult(c, kGet, purchaseOrderService_->GetPurchaseOrderByID(c.app_context(), appcontext::FromGinContext(c), *id),
+    ReplyResult(c, kGet, purchaseOrderService_->GetPurchaseOrderByID(c.app_context(), *id),
                 "Failed to get purchase order from service", kServiceFailure);
 }
 
@@ -95,7 +95,7 @@ void PurchaseOrderHandler::UpdatePurchaseOrder(web::Context& c) {
     auto req = BindBody<contract::UpdatePurchaseOrderRequest>(c, kUpdate, "Invalid request body");
     if (!req || Refused(c, kUpdate, purchaseOrderValidator_->ValidateUpdatePurchaseOrderRequest(*req))) return;
     ReplyResult(c, kUpdate,
-                purchaseOrderService_->UpdatePurchaseOrder(c.app_context(), appcontext::FromGinContext(c), *id, *req),
+                purchaseOrderService_->UpdatePurchaseOrder(c.app_context(), *id, *req),
                 "Failed to update purchase order from service", kServiceFailure);
 }
 
@@ -105,7 +105,7 @@ void PurchaseOrderHandler::UpdatePurchaseOrderStatus(web::Context& c) {
     auto status = path_status(c, kUpdateStatus);
     if (!status) return;
     ReplyResult(c, kUpdateStatus,
-                purchaseOrderService_->UpdatePurchaseOrderStatus(c.app_context(), appcontext::FromGinContext(c), *id,
+                purchaseOrderService_->UpdatePurchaseOrderStatus(c.app_context(), *id,
                                                                  *status),
                 "Failed to update purchase order status from service", kServiceFailure);
 }
@@ -114,7 +114,7 @@ void PurchaseOrderHandler::DeletePurchaseOrder(web::Context& c) {
     auto id = ReadPathID(c, kDelete, kInvalidID);
     if (!id) return;
     ReplyStatus(c, kDelete,
-                purchaseOrderService_->DeletePurchaseOrder(c.app_context(), appcontext::FromGinContext(c), *id),
+                purchaseOrderService_->DeletePurchaseOrder(c.app_context(), *id),
                 MessageData("Purchase order deleted successfully"), "Failed to delete purchase order from service",
                 kServiceFailure);
 }

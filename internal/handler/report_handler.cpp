@@ -4,15 +4,18 @@
 #include <string>
 
 #include "internal/appcontext/appcontext.hpp"
-#include "internal/util/error_codes.hpp"
-#include "internal/util/response.hpp"
+#include "internal/handler/handler_helpers.hpp"
 #include "internal/util/time.hpp"
 
 namespace pos::handler {
 
 namespace {
 
-constexpr const char* kEntity = "ReportHandler::GetDailyTransactionReportPDF";
+// The route names itself as the entity of its one failure; only the envelope
+// writer logs.
+constexpr Route kReport{.method = "ReportHandler::GetDailyTransactionReportPDF",
+                        .refuse = &RefuseNamingRoute,
+                        .quiet = true};
 
 // YYYY-MM-DD as midnight UTC of that date; anything else gives no day.
 std::optional<util::Timestamp> parse_report_day(const std::string& s) {
@@ -28,25 +31,24 @@ std::optional<util::Timestamp> parse_report_day(const std::string& s) {
 }  // namespace
 
 void ReportHandler::GetDailyTransactionReportPDF(web::Context& c) {
-    const auto info = appcontext::FromGinContext(c);
+    const auto caller = appcontext::FromGinContext(c).UserID;
     const std::string outlet = c.param("outlet_id");
     // An absent, empty or malformed date means today.
     const auto day = parse_report_day(c.query_or("date", ""));
 
-    std::string generatedBy = util::to_string(info.UserID);
-    if (auto user = userService_->GetUserByID(c.app_context(), info.UserID)) generatedBy = user->name;
+    std::string generatedBy = util::to_string(caller);
+    if (auto user = userService_->GetUserByID(c.app_context(), caller)) generatedBy = user->name;
 
-    auto out = reportService_->GenerateDailyTransactionPDF(c.app_context(), util::to_string(info.OrganizationID),
-                                                           outlet, day, generatedBy);
-    if (!out) {
-        util::HandleResponse(
-            c, util::BuildErrorResponse(util::kCodeInternalError, kEntity, out.error().text()), kEntity);
-        return;
-    }
-    util::Json data = util::Json::object();
-    data["url"] = out->first;
-    data["file_name"] = out->second;
-    util::HandleResponse(c, util::BuildSuccessResponse(std::move(data)), kEntity);
+    auto out = reportService_->GenerateDailyTransactionPDF(
+        c.app_context(), util::to_string(appcontext::CallerOrganizationID(c.app_context())), outlet, day, generatedBy);
+    ReplyResultWith(c, kReport, out,
+                    [](const auto& file) {
+                        util::Json data = util::Json::object();
+                        data["url"] = file.first;
+                        data["file_name"] = file.second;
+                        return data;
+                    },
+                    "failed to generate the report", FailNamingRoute(kReport, util::kCodeInternalError));
 }
 
 }  // namespace pos::handler

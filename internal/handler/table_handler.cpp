@@ -26,18 +26,12 @@ constexpr const char* kFailedLog = "service failed";
 // A failure of the table rules answers "900" with the error's text, whatever its kind.
 constexpr OnError kTableFailure{.code = util::kCodeInternal, .entity = "table"};
 
-Result<util::Json> as_list(const Result<std::vector<contract::TableResponse>>& tables) {
-    if (!tables) return fail(tables.error());
-    return contract::TablesToJson(*tables);
-}
-
 }  // namespace
 
 void TableHandler::Create(web::Context& c) {
-    const auto info = appcontext::FromGinContext(c);
     auto req = BindBody<contract::CreateTableRequest>(c, kCreate);
     if (!req || Refused(c, kCreate, tableValidator_->ValidateCreateTableRequest(*req), kRefusedLog)) return;
-    ReplyResult(c, kCreate, tableService_->CreateTable(c.app_context(), info, *req), kFailedLog, kTableFailure);
+    ReplyResult(c, kCreate, tableService_->CreateTable(c.app_context(), *req), kFailedLog, kTableFailure);
 }
 
 void TableHandler::List(web::Context& c) {
@@ -97,15 +91,15 @@ void TableHandler::ReleaseTable(web::Context& c) {
 void TableHandler::GetAvailableTables(web::Context& c) {
     auto outlet = ReadPathID(c, kAvailable, kInvalidOutletID, "outlet_id");
     if (!outlet) return;
-    ReplyResult(c, kAvailable, as_list(tableService_->GetAvailableTables(c.app_context(), *outlet)), kFailedLog,
-                kTableFailure);
+    ReplyResultWith(c, kAvailable, tableService_->GetAvailableTables(c.app_context(), *outlet), contract::TablesToJson,
+                    kFailedLog, kTableFailure);
 }
 
 void TableHandler::GetOccupiedTables(web::Context& c) {
     auto outlet = ReadPathID(c, kOccupied, kInvalidOutletID, "outlet_id");
     if (!outlet) return;
-    ReplyResult(c, kOccupied, as_list(tableService_->GetOccupiedTables(c.app_context(), *outlet)), kFailedLog,
-                kTableFailure);
+    ReplyResultWith(c, kOccupied, tableService_->GetOccupiedTables(c.app_context(), *outlet), contract::TablesToJson,
+                    kFailedLog, kTableFailure);
 }
 
 }  // namespace pos::handler

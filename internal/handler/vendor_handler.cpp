@@ -23,7 +23,7 @@ constexpr OnError kServiceFailure{.code = util::kCodeInternal, .entity = "vendor
 void VendorHandler::CreateVendor(web::Context& c) {
     auto req = BindBody<contract::CreateVendorRequest>(c, kCreate);
     if (!req || Refused(c, kCreate, vendorValidator_->ValidateCreateVendorRequest(*req))) return;
-    ReplyResult(c, kCreate, vendorService_->CreateVendor(c.app_context(), appcontext::FromGinContext(c), *req),
+    ReplyResult(c, kCreate, vendorService_->CreateVendor(c.app_context(), *req),
                 "Failed to create vendor from service", kServiceFailure);
 }
 
@@ -35,20 +35,19 @@ void VendorHandler::ListVendors(web::Context& c) {
     req.search = QueryText(c, "search").value_or("");
     if (auto active = QueryText(c, "is_active")) req.is_active = util::parse_bool(*active);
     if (Refused(c, kList, vendorValidator_->ValidateListVendorsRequest(req))) return;
-    ReplyResult(c, kList, vendorService_->ListVendors(c.app_context(), appcontext::FromGinContext(c), req),
+    ReplyResult(c, kList, vendorService_->ListVendors(c.app_context(), req),
                 "Failed to list vendors from service", kServiceFailure);
 }
 
 void VendorHandler::GetActiveVendors(web::Context& c) {
-    auto list = vendorService_->GetActiveVendors(c.app_context(), appcontext::FromGinContext(c));
-    if (!list) return ReplyFailure(c, kActive, list.error(), "Failed to get active vendors from service", kServiceFailure);
-    ReplyData(c, kActive, contract::VendorsToJson(*list));
+    ReplyResultWith(c, kActive, vendorService_->GetActiveVendors(c.app_context()),
+                    contract::VendorsToJson, "Failed to get active vendors from service", kServiceFailure);
 }
 
 void VendorHandler::GetVendor(web::Context& c) {
     auto id = ReadPathID(c, kGet, kInvalidID);
     if (!id) return;
-    ReplyResult(c, kGet, vendorService_->GetVendorByID(c.app_context(), appcontext::FromGinContext(c), *id),
+    ReplyResult(c, kGet, vendorService_->GetVendorByID(c.app_context(), *id),
                 "Failed to get vendor from service", kServiceFailure);
 }
 
@@ -57,14 +56,14 @@ void VendorHandler::UpdateVendor(web::Context& c) {
     if (!id) return;
     auto req = BindBody<contract::UpdateVendorRequest>(c, kUpdate, "Invalid request body");
     if (!req || Refused(c, kUpdate, vendorValidator_->ValidateUpdateVendorRequest(*req))) return;
-    ReplyResult(c, kUpdate, vendorService_->UpdateVendor(c.app_context(), appcontext::FromGinContext(c), *id, *req),
+    ReplyResult(c, kUpdate, vendorService_->UpdateVendor(c.app_context(), *id, *req),
                 "Failed to update vendor from service", kServiceFailure);
 }
 
 void VendorHandler::DeleteVendor(web::Context& c) {
     auto id = ReadPathID(c, kDelete, kInvalidID);
     if (!id) return;
-    ReplyStatus(c, kDelete, vendorService_->DeleteVendor(c.app_context(), appcontext::FromGinContext(c), *id),
+    ReplyStatus(c, kDelete, vendorService_->DeleteVendor(c.app_context(), *id),
                 MessageData("Vendor deleted successfully"), "Failed to delete vendor from service", kServiceFailure);
 }
 

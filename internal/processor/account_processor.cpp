@@ -26,12 +26,12 @@ Result<models::AccountResponse> AccountProcessorImpl::CreateAccount(const appcon
     const auto outlet = CallerOutlet(info);
     // A lookup that fails for another reason counts as no duplicate; the
     // scope's unique index still refuses a taken number.
-    if (accountRepo_->GetByNumber(ctx, info.OrganizationID, req.number, outlet)) return fail(number_taken(req.number));
-    if (auto chart = chartOfAccountRepo_->GetByID(ctx, req.chart_of_account_id, info.OrganizationID); !chart) {
+    if (accountRepo_->GetByNumber(ctx, appcontext::CallerOrganizationID(ctx), req.number, outlet)) return fail(number_taken(req.number));
+    if (auto chart = chartOfAccountRepo_->GetByID(ctx, req.chart_of_account_id, appcontext::CallerOrganizationID(ctx)); !chart) {
         return fail(chart.error().wrap("chart of account not found"));
     }
     entities::Account account;
-    account.organization_id = info.OrganizationID;
+    account.organization_id = appcontext::CallerOrganizationID(ctx);
     account.outlet_id = outlet;
     account.chart_of_account_id = req.chart_of_account_id;
     account.name = req.name;
@@ -47,25 +47,25 @@ Result<models::AccountResponse> AccountProcessorImpl::CreateAccount(const appcon
 }
 
 Status AccountProcessorImpl::DeleteAccount(const appcontext::Context& ctx, const util::Uuid& id) {
-    const auto info = appcontext::FromGinContext(ctx);
-    auto account = accountRepo_->GetByID(ctx, id, info.OrganizationID);
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    auto account = accountRepo_->GetByID(ctx, id, organization_id);
     if (!account) return fail(account.error().wrap("account not found"));
     if (account->is_system) return fail(Error::invalid("cannot delete system account"));
-    if (auto st = accountRepo_->Delete(ctx, id, info.OrganizationID); !st) {
+    if (auto st = accountRepo_->Delete(ctx, id, organization_id); !st) {
         return fail(st.error().wrap("failed to delete account"));
     }
     return ok();
 }
 
 Result<double> AccountProcessorImpl::GetAccountBalance(const appcontext::Context& ctx, const util::Uuid& id) {
-    auto balance = accountRepo_->GetBalance(ctx, id, appcontext::FromGinContext(ctx).OrganizationID);
+    auto balance = accountRepo_->GetBalance(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!balance) return fail(balance.error().wrap("failed to get account balance"));
     return *balance;
 }
 
 Result<models::AccountResponse> AccountProcessorImpl::GetAccountByID(const appcontext::Context& ctx,
                                                                      const util::Uuid& id) {
-    auto account = accountRepo_->GetByID(ctx, id, appcontext::FromGinContext(ctx).OrganizationID);
+    auto account = accountRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!account) return fail(account.error().wrap("account not found"));
     return mappers::AccountEntityToResponse(*account);
 }
@@ -73,7 +73,7 @@ Result<models::AccountResponse> AccountProcessorImpl::GetAccountByID(const appco
 Result<std::vector<models::AccountResponse>> AccountProcessorImpl::GetAccountsByChartOfAccount(
     const appcontext::Context& ctx, const util::Uuid& chart_of_account_id) {
     auto rows =
-        accountRepo_->GetByChartOfAccount(ctx, chart_of_account_id, appcontext::FromGinContext(ctx).OrganizationID);
+        accountRepo_->GetByChartOfAccount(ctx, chart_of_account_id, appcontext::CallerOrganizationID(ctx));
     if (!rows) return fail(rows.error().wrap("failed to get accounts by chart of account"));
     return to_responses(*rows);
 }
@@ -81,7 +81,7 @@ Result<std::vector<models::AccountResponse>> AccountProcessorImpl::GetAccountsBy
 Result<std::vector<models::AccountResponse>> AccountProcessorImpl::GetAccountsByOrganization(
     const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id) {
     // Another organization's accounts are not the caller's to read.
-    if (organization_id != appcontext::FromGinContext(ctx).OrganizationID) {
+    if (organization_id != appcontext::CallerOrganizationID(ctx)) {
         return std::vector<models::AccountResponse>{};
     }
     auto rows = accountRepo_->GetByOrganization(ctx, organization_id, outlet_id);
@@ -93,7 +93,7 @@ Result<AccountList> AccountProcessorImpl::ListAccounts(const appcontext::Context
                                                        const models::ListAccountsRequest& req) {
     const auto info = appcontext::FromGinContext(ctx);
     repository::AccountFilter filter;
-    filter.organization_id = info.OrganizationID;
+    filter.organization_id = appcontext::CallerOrganizationID(ctx);
     filter.outlet_id = CallerOutlet(info);
     if (req.chart_of_account_id && !util::is_nil(*req.chart_of_account_id)) {
         filter.chart_of_account_id = req.chart_of_account_id;
@@ -107,15 +107,14 @@ Result<AccountList> AccountProcessorImpl::ListAccounts(const appcontext::Context
 Result<models::AccountResponse> AccountProcessorImpl::UpdateAccount(const appcontext::Context& ctx,
                                                                     const util::Uuid& id,
                                                                     const models::UpdateAccountRequest& req) {
-    const auto info = appcontext::FromGinContext(ctx);
-    auto account = accountRepo_->GetByID(ctx, id, info.OrganizationID);
+    auto account = accountRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!account) return fail(account.error().wrap("account not found"));
     if (req.number && *req.number != account->number &&
         accountRepo_->GetByNumber(ctx, account->organization_id, *req.number, account->outlet_id)) {
         return fail(number_taken(*req.number));
     }
     if (req.chart_of_account_id) {
-        if (auto chart = chartOfAccountRepo_->GetByID(ctx, *req.chart_of_account_id, info.OrganizationID); !chart) {
+        if (auto chart = chartOfAccountRepo_->GetByID(ctx, *req.chart_of_account_id, appcontext::CallerOrganizationID(ctx)); !chart) {
             return fail(chart.error().wrap("chart of account not found"));
         }
     }
@@ -133,7 +132,7 @@ Result<models::AccountResponse> AccountProcessorImpl::UpdateAccount(const appcon
 
 Status AccountProcessorImpl::UpdateAccountBalance(const appcontext::Context& ctx, const util::Uuid& id, double amount) {
     // One statement finds and sets the caller's account; none found reads as a missing account.
-    auto st = accountRepo_->UpdateBalance(ctx, id, appcontext::FromGinContext(ctx).OrganizationID, amount);
+    auto st = accountRepo_->UpdateBalance(ctx, id, appcontext::CallerOrganizationID(ctx), amount);
     if (st) return ok();
     if (st.error().is_not_found()) return fail(st.error().wrap("account not found"));
     return fail(st.error().wrap("failed to update account balance"));

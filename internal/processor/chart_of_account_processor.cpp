@@ -26,9 +26,9 @@ Result<models::ChartOfAccountResponse> ChartOfAccountProcessorImpl::CreateChartO
     const auto outlet = CallerOutlet(info);
     // A lookup that fails for another reason counts as no duplicate; the
     // scope's unique index still refuses a taken code.
-    if (chartOfAccountRepo_->GetByCode(ctx, info.OrganizationID, req.code, outlet)) return fail(code_taken(req.code));
+    if (chartOfAccountRepo_->GetByCode(ctx, appcontext::CallerOrganizationID(ctx), req.code, outlet)) return fail(code_taken(req.code));
     if (req.parent_id) {
-        if (auto parent = chartOfAccountRepo_->GetByID(ctx, *req.parent_id, info.OrganizationID); !parent) {
+        if (auto parent = chartOfAccountRepo_->GetByID(ctx, *req.parent_id, appcontext::CallerOrganizationID(ctx)); !parent) {
             return fail(parent.error().wrap("parent chart of account not found"));
         }
     }
@@ -36,7 +36,7 @@ Result<models::ChartOfAccountResponse> ChartOfAccountProcessorImpl::CreateChartO
         return fail(type.error().wrap("chart of account type not found"));
     }
     entities::ChartOfAccount chart;
-    chart.organization_id = info.OrganizationID;
+    chart.organization_id = appcontext::CallerOrganizationID(ctx);
     chart.outlet_id = outlet;
     chart.chart_of_account_type_id = req.chart_of_account_type_id;
     chart.parent_id = req.parent_id;
@@ -52,12 +52,12 @@ Result<models::ChartOfAccountResponse> ChartOfAccountProcessorImpl::CreateChartO
 }
 
 Status ChartOfAccountProcessorImpl::DeleteChartOfAccount(const appcontext::Context& ctx, const util::Uuid& id) {
-    const auto info = appcontext::FromGinContext(ctx);
-    auto chart = chartOfAccountRepo_->GetByID(ctx, id, info.OrganizationID);
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    auto chart = chartOfAccountRepo_->GetByID(ctx, id, organization_id);
     if (!chart) return fail(chart.error().wrap("chart of account not found"));
     if (chart->is_system) return fail(Error::invalid("cannot delete system chart of account"));
     // Children and accounts that name the entry keep its id.
-    if (auto st = chartOfAccountRepo_->Delete(ctx, id, info.OrganizationID); !st) {
+    if (auto st = chartOfAccountRepo_->Delete(ctx, id, organization_id); !st) {
         return fail(st.error().wrap("failed to delete chart of account"));
     }
     return ok();
@@ -65,8 +65,8 @@ Status ChartOfAccountProcessorImpl::DeleteChartOfAccount(const appcontext::Conte
 
 Result<models::ChartOfAccountResponse> ChartOfAccountProcessorImpl::GetChartOfAccountByID(const appcontext::Context& ctx,
                                                                                          const util::Uuid& id) {
-    const auto info = appcontext::FromGinContext(ctx);
-    auto chart = chartOfAccountRepo_->GetByID(ctx, id, info.OrganizationID);
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    auto chart = chartOfAccountRepo_->GetByID(ctx, id, organization_id);
     if (!chart) return fail(chart.error().wrap("chart of account not found"));
     return mappers::ChartOfAccountEntityToResponse(*chart);
 }
@@ -74,7 +74,7 @@ Result<models::ChartOfAccountResponse> ChartOfAccountProcessorImpl::GetChartOfAc
 Result<std::vector<models::ChartOfAccountResponse>> ChartOfAccountProcessorImpl::GetChartOfAccountsByOrganization(
     const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id) {
     // Another organization's entries are not the caller's to read.
-    if (organization_id != appcontext::FromGinContext(ctx).OrganizationID) {
+    if (organization_id != appcontext::CallerOrganizationID(ctx)) {
         return std::vector<models::ChartOfAccountResponse>{};
     }
     auto rows = chartOfAccountRepo_->GetByOrganization(ctx, organization_id, outlet_id);
@@ -85,7 +85,7 @@ Result<std::vector<models::ChartOfAccountResponse>> ChartOfAccountProcessorImpl:
 Result<std::vector<models::ChartOfAccountResponse>> ChartOfAccountProcessorImpl::GetChartOfAccountsByType(
     const appcontext::Context& ctx, const util::Uuid& organization_id, const util::Uuid& type_id,
     const std::optional<util::Uuid>& outlet_id) {
-    if (organization_id != appcontext::FromGinContext(ctx).OrganizationID) {
+    if (organization_id != appcontext::CallerOrganizationID(ctx)) {
         return std::vector<models::ChartOfAccountResponse>{};
     }
     auto rows = chartOfAccountRepo_->GetByType(ctx, organization_id, type_id, outlet_id);
@@ -107,15 +107,14 @@ Result<ChartOfAccountList> ChartOfAccountProcessorImpl::ListChartOfAccounts(
 
 Result<models::ChartOfAccountResponse> ChartOfAccountProcessorImpl::UpdateChartOfAccount(
     const appcontext::Context& ctx, const util::Uuid& id, const models::UpdateChartOfAccountRequest& req) {
-    const auto info = appcontext::FromGinContext(ctx);
-    auto chart = chartOfAccountRepo_->GetByID(ctx, id, info.OrganizationID);
+    auto chart = chartOfAccountRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!chart) return fail(chart.error().wrap("chart of account not found"));
     if (req.code && *req.code != chart->code &&
         chartOfAccountRepo_->GetByCode(ctx, chart->organization_id, *req.code, chart->outlet_id)) {
         return fail(code_taken(*req.code));
     }
     if (req.parent_id) {
-        if (auto parent = chartOfAccountRepo_->GetByID(ctx, *req.parent_id, info.OrganizationID); !parent) {
+        if (auto parent = chartOfAccountRepo_->GetByID(ctx, *req.parent_id, appcontext::CallerOrganizationID(ctx)); !parent) {
             return fail(parent.error().wrap("parent chart of account not found"));
         }
     }

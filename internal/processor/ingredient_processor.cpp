@@ -17,8 +17,7 @@ Result<models::IngredientResponse> read_back(repository::IngredientRepository& r
 
 Result<models::IngredientResponse> IngredientProcessorImpl::CreateIngredient(
     const appcontext::Context& ctx, const models::CreateIngredientRequest& req) {
-    const auto info = appcontext::FromGinContext(ctx);
-    if (auto unit = unitRepo_->GetByID(ctx, req.unit_id, info.OrganizationID); !unit) return fail(unit.error());
+    if (auto unit = unitRepo_->GetByID(ctx, req.unit_id, appcontext::CallerOrganizationID(ctx)); !unit) return fail(unit.error());
 
     entities::Ingredient ing;
     ing.id = util::new_uuid();
@@ -32,18 +31,18 @@ Result<models::IngredientResponse> IngredientProcessorImpl::CreateIngredient(
     ing.is_active = req.is_active;
     ing.metadata = req.metadata ? *req.metadata : entities::Metadata(nullptr);
     if (auto st = ingredientRepo_->Create(ctx, ing); !st) return fail(st.error());
-    return read_back(*ingredientRepo_, ctx, ing.id, info.OrganizationID);
+    return read_back(*ingredientRepo_, ctx, ing.id, appcontext::CallerOrganizationID(ctx));
 }
 
 Status IngredientProcessorImpl::DeleteIngredient(const appcontext::Context& ctx, const util::Uuid& id) {
-    const auto info = appcontext::FromGinContext(ctx);
-    return ingredientRepo_->Delete(ctx, id, info.OrganizationID);
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    return ingredientRepo_->Delete(ctx, id, organization_id);
 }
 
 Result<models::IngredientResponse> IngredientProcessorImpl::GetIngredientByID(const appcontext::Context& ctx,
                                                                               const util::Uuid& id) {
-    const auto info = appcontext::FromGinContext(ctx);
-    return read_back(*ingredientRepo_, ctx, id, info.OrganizationID);
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    return read_back(*ingredientRepo_, ctx, id, organization_id);
 }
 
 Result<models::PaginatedResponse<models::IngredientResponse>> IngredientProcessorImpl::ListIngredients(
@@ -60,11 +59,11 @@ Result<models::PaginatedResponse<models::IngredientResponse>> IngredientProcesso
 
 Result<models::IngredientResponse> IngredientProcessorImpl::UpdateIngredient(
     const appcontext::Context& ctx, const util::Uuid& id, const models::UpdateIngredientRequest& req) {
-    const auto info = appcontext::FromGinContext(ctx);
-    auto ing = ingredientRepo_->GetByID(ctx, id, info.OrganizationID);
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    auto ing = ingredientRepo_->GetByID(ctx, id, organization_id);
     if (!ing) return fail(ing.error());
     if (req.unit_id != ing->unit_id) {
-        if (auto unit = unitRepo_->GetByID(ctx, req.unit_id, info.OrganizationID); !unit) return fail(unit.error());
+        if (auto unit = unitRepo_->GetByID(ctx, req.unit_id, organization_id); !unit) return fail(unit.error());
     }
     // Every field is replaced, also by an empty, zero or false value; no
     // metadata stores the JSON null.
@@ -77,7 +76,7 @@ Result<models::IngredientResponse> IngredientProcessorImpl::UpdateIngredient(
     ing->is_active = req.is_active;
     ing->metadata = req.metadata ? *req.metadata : entities::Metadata(nullptr);
     if (auto st = ingredientRepo_->Update(ctx, *ing); !st) return fail(st.error());
-    return read_back(*ingredientRepo_, ctx, id, info.OrganizationID);
+    return read_back(*ingredientRepo_, ctx, id, organization_id);
 }
 
 }  // namespace pos::processor

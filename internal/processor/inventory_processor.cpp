@@ -123,7 +123,7 @@ Status InventoryProcessorImpl::Delete(const appcontext::Context& ctx, const util
                                       const util::Uuid& organization_id) {
     auto row = ownedRow(ctx, id, organization_id);
     if (!row) return fail(row.error().wrap("inventory not found"));
-    if (auto st = inventoryRepo_->Delete(ctx, id); !st) return fail(st.error().wrap("failed to delete inventory"));
+    if (auto st = inventoryRepo_->Delete(ctx, id, organization_id); !st) return fail(st.error().wrap("failed to delete inventory"));
     return ok();
 }
 
@@ -229,7 +229,7 @@ Status InventoryProcessorImpl::UpdateReorderLevel(const appcontext::Context& ctx
                                                   std::int64_t reorder_level, const util::Uuid& organization_id) {
     auto row = ownedRow(ctx, id, organization_id);
     if (!row) return fail(row.error().wrap("inventory not found"));
-    return inventoryRepo_->UpdateReorderLevel(ctx, id, reorder_level);
+    return inventoryRepo_->UpdateReorderLevel(ctx, id, organization_id, reorder_level);
 }
 
 // ---- report ----
@@ -263,7 +263,7 @@ Result<contract::RestockInventoryResponse> InventoryProcessorImpl::RestockInvent
     const appcontext::Context& ctx, const util::Uuid& outlet_id, const std::vector<contract::RestockItem>& items,
     const std::string& reason) {
     const auto caller = appcontext::FromGinContext(ctx);
-    auto outlet = ownedOutlet(ctx, outlet_id, caller.OrganizationID);
+    auto outlet = ownedOutlet(ctx, outlet_id, appcontext::CallerOrganizationID(ctx));
     if (!outlet) return fail(outlet.error().wrap("invalid outlet"));
     if (items.empty()) return fail(Error::invalid("no items provided for restocking"));
 

@@ -9,9 +9,9 @@ namespace {
 
 // The caller's organization, or the failure of a context that carries none.
 Result<util::Uuid> callerOrganization(const appcontext::Context& ctx) {
-    auto info = appcontext::FromGinContext(ctx);
-    if (util::is_nil(info.OrganizationID)) return fail(Error::unauthorized("organization ID not found in context"));
-    return info.OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    if (util::is_nil(organization_id)) return fail(Error::unauthorized("organization ID not found in context"));
+    return organization_id;
 }
 
 }  // namespace

@@ -15,12 +15,13 @@ Error duplicate_name(const std::string& name) {
 
 Result<models::PaymentMethodResponse> PaymentMethodProcessorImpl::CreatePaymentMethod(
     const appcontext::Context& ctx, const models::CreatePaymentMethodRequest& req) {
-    auto exists = paymentMethodRepo_->ExistsByName(ctx, req.organization_id, req.name, std::nullopt);
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    auto exists = paymentMethodRepo_->ExistsByName(ctx, organization_id, req.name, std::nullopt);
     if (!exists) return fail(exists.error().wrap("failed to check payment method name uniqueness"));
     if (*exists) return fail(duplicate_name(req.name));
 
     entities::PaymentMethod m;
-    m.organization_id = req.organization_id;
+    m.organization_id = organization_id;
     m.name = req.name;
     m.type = req.type;
     m.processor = req.processor;
@@ -33,8 +34,8 @@ Result<models::PaymentMethodResponse> PaymentMethodProcessorImpl::CreatePaymentM
     return mappers::PaymentMethodEntityToResponse(*stored);
 }
 
-Status PaymentMethodProcessorImpl::DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id,
-                                                       const util::Uuid& organization_id) {
+Status PaymentMethodProcessorImpl::DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto m = paymentMethodRepo_->GetByID(ctx, id, organization_id); !m) {
         return fail(m.error().wrap("payment method not found"));
     }
@@ -45,9 +46,9 @@ Status PaymentMethodProcessorImpl::DeletePaymentMethod(const appcontext::Context
 }
 
 Result<std::vector<models::PaymentMethodResponse>> PaymentMethodProcessorImpl::GetActivePaymentMethodsByOrganization(
-    const appcontext::Context& ctx, const util::Uuid& organization_id, const util::Uuid& caller_organization_id) {
+    const appcontext::Context& ctx, const util::Uuid& organization_id) {
     std::vector<models::PaymentMethodResponse> out;
-    if (organization_id != caller_organization_id) return out;
+    if (organization_id != appcontext::CallerOrganizationID(ctx)) return out;
     auto rows = paymentMethodRepo_->GetActiveByOrganizationID(ctx, organization_id);
     if (!rows) return fail(rows.error().wrap("failed to get active payment methods"));
     out.reserve(rows->size());
@@ -56,15 +57,15 @@ Result<std::vector<models::PaymentMethodResponse>> PaymentMethodProcessorImpl::G
 }
 
 Result<models::PaymentMethodResponse> PaymentMethodProcessorImpl::GetPaymentMethodByID(
-    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) {
-    auto m = paymentMethodRepo_->GetByID(ctx, id, organization_id);
+    const appcontext::Context& ctx, const util::Uuid& id) {
+    auto m = paymentMethodRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!m) return fail(m.error().wrap("payment method not found"));
     return mappers::PaymentMethodEntityToResponse(*m);
 }
 
 Result<models::ListPaymentMethodsResponse> PaymentMethodProcessorImpl::ListPaymentMethods(
     const appcontext::Context& ctx, const models::ListPaymentMethodsRequest& req) {
-    repository::PaymentMethodListFilter filter{req.organization_id, req.type, req.is_active, req.search};
+    repository::PaymentMethodListFilter filter{appcontext::CallerOrganizationID(ctx), req.type, req.is_active, req.search};
     auto page = paymentMethodRepo_->List(ctx, filter, models::PageRequest{req.page, req.limit});
     if (!page) return fail(page.error().wrap("failed to list payment methods"));
     models::ListPaymentMethodsResponse out;
@@ -78,8 +79,8 @@ Result<models::ListPaymentMethodsResponse> PaymentMethodProcessorImpl::ListPayme
 }
 
 Result<models::PaymentMethodResponse> PaymentMethodProcessorImpl::UpdatePaymentMethod(
-    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,
-    const models::UpdatePaymentMethodRequest& req) {
+    const appcontext::Context& ctx, const util::Uuid& id, const models::UpdatePaymentMethodRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto m = paymentMethodRepo_->GetByID(ctx, id, organization_id);
     if (!m) return fail(m.error().wrap("payment method not found"));
     if (req.name && *req.name != m->name) {

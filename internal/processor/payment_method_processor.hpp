@@ -1,7 +1,7 @@
 #pragma once
 // The payment method rules: names are unique within an organization (exact,
-// case-sensitive comparison); every operation works inside the organization it
-// is given, so another organization's method reads as missing.
+// case-sensitive comparison); every operation works inside the caller's
+// organization, so another organization's method reads as missing.
 
 #include <memory>
 #include <vector>
@@ -19,21 +19,17 @@ public:
     virtual ~PaymentMethodProcessor() = default;
     virtual Result<models::PaymentMethodResponse> CreatePaymentMethod(const appcontext::Context& ctx,
                                                                       const models::CreatePaymentMethodRequest& req) = 0;
-    virtual Status DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id,
-                                       const util::Uuid& organization_id) = 0;
+    virtual Status DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // The active methods of organization_id, which must be the caller's own:
     // any other organization answers as one without methods.
     virtual Result<std::vector<models::PaymentMethodResponse>> GetActivePaymentMethodsByOrganization(
-        const appcontext::Context& ctx, const util::Uuid& organization_id,
-        const util::Uuid& caller_organization_id) = 0;
+        const appcontext::Context& ctx, const util::Uuid& organization_id) = 0;
     virtual Result<models::PaymentMethodResponse> GetPaymentMethodByID(const appcontext::Context& ctx,
-                                                                       const util::Uuid& id,
-                                                                       const util::Uuid& organization_id) = 0;
+                                                                       const util::Uuid& id) = 0;
     virtual Result<models::ListPaymentMethodsResponse> ListPaymentMethods(
         const appcontext::Context& ctx, const models::ListPaymentMethodsRequest& req) = 0;
     virtual Result<models::PaymentMethodResponse> UpdatePaymentMethod(const appcontext::Context& ctx,
                                                                       const util::Uuid& id,
-                                                                      const util::Uuid& organization_id,
                                                                       const models::UpdatePaymentMethodRequest& req) = 0;
 };
 
@@ -44,17 +40,14 @@ public:
 
     Result<models::PaymentMethodResponse> CreatePaymentMethod(const appcontext::Context& ctx,
                                                               const models::CreatePaymentMethodRequest& req) override;
-    Status DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id,
-                               const util::Uuid& organization_id) override;
+    Status DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<models::PaymentMethodResponse>> GetActivePaymentMethodsByOrganization(
-        const appcontext::Context& ctx, const util::Uuid& organization_id,
-        const util::Uuid& caller_organization_id) override;
-    Result<models::PaymentMethodResponse> GetPaymentMethodByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                               const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx, const util::Uuid& organization_id) override;
+    Result<models::PaymentMethodResponse> GetPaymentMethodByID(const appcontext::Context& ctx,
+                                                               const util::Uuid& id) override;
     Result<models::ListPaymentMethodsResponse> ListPaymentMethods(const appcontext::Context& ctx,
                                                                   const models::ListPaymentMethodsRequest& req) override;
     Result<models::PaymentMethodResponse> UpdatePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id,
-                                                              const util::Uuid& organization_id,
                                                               const models::UpdatePaymentMethodRequest& req) override;
 
 private:

@@ -116,7 +116,9 @@ Status ProductProcessorImpl::DeleteProduct(const appcontext::Context& ctx, const
     if (!product->order_items.empty()) {
         return fail(Error::conflict("cannot delete product: it has order items associated with it"));
     }
-    if (auto st = productRepo_->Delete(ctx, id); !st) return fail(st.error().wrap("failed to delete product"));
+    if (auto st = productRepo_->Delete(ctx, id, appcontext::CallerOrganizationID(ctx)); !st) {
+        return fail(st.error().wrap("failed to delete product"));
+    }
     return ok();
 }
 
@@ -214,7 +216,7 @@ Status ProductProcessorImpl::updateReorderLevelForAllOutlets(const appcontext::C
     if (!rows) return fail(rows.error().wrap("failed to get inventory records for product"));
     // Only the reorder level is written, so a stock change made meanwhile stays.
     for (const auto& row : *rows) {
-        if (auto st = inventoryRepo_->UpdateReorderLevel(ctx, row.id, reorder_level); !st) {
+        if (auto st = inventoryRepo_->UpdateReorderLevel(ctx, row.id, appcontext::CallerOrganizationID(ctx), reorder_level); !st) {
             return fail(st.error().wrap("failed to update inventory reorder level"));
         }
     }

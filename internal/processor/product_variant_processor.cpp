@@ -38,7 +38,9 @@ Result<models::ProductVariantResponse> ProductVariantProcessorImpl::CreateProduc
 Status ProductVariantProcessorImpl::DeleteProductVariant(const appcontext::Context& ctx, const util::Uuid& id) {
     auto variant = ownedVariant(ctx, id);
     if (!variant) return fail(variant.error());
-    if (auto st = productVariantRepo_->Delete(ctx, id); !st) return fail(st.error().wrap("failed to delete product variant"));
+    if (auto st = productVariantRepo_->Delete(ctx, id, appcontext::CallerOrganizationID(ctx)); !st) {
+        return fail(st.error().wrap("failed to delete product variant"));
+    }
     return ok();
 }
 

@@ -22,7 +22,8 @@ Status UserProcessorImpl::requireOutletOf(const appcontext::Context& ctx, const 
 Status UserProcessorImpl::ActivateUser(const appcontext::Context& ctx, const util::Uuid& id) {
     auto user = loadOwnedUser(ctx, id);
     if (!user) return fail(user.error());
-    if (auto st = userRepo_->UpdateActiveStatus(ctx, id, true); !st) return fail(st.error().wrap("failed to activate user"));
+    if (auto st = userRepo_->UpdateActiveStatus(ctx, id, appcontext::CallerOrganizationID(ctx), true); !st)
+        return fail(st.error().wrap("failed to activate user"));
     return ok();
 }
 
@@ -34,7 +35,8 @@ Status UserProcessorImpl::ChangePassword(const appcontext::Context& ctx, const u
         return fail(Error::unauthorized("current password is incorrect"));
     auto hash = util::HashPassword(req.new_password);
     if (!hash) return fail(hash.error().wrap("failed to hash new password"));
-    if (auto st = userRepo_->UpdatePassword(ctx, id, *hash); !st) return fail(st.error().wrap("failed to update password"));
+    if (auto st = userRepo_->UpdatePassword(ctx, id, appcontext::CallerOrganizationID(ctx), *hash); !st)
+        return fail(st.error().wrap("failed to update password"));
     return ok();
 }
 
@@ -71,7 +73,7 @@ Result<models::UserResponse> UserProcessorImpl::CreateUser(const appcontext::Con
 Status UserProcessorImpl::DeactivateUser(const appcontext::Context& ctx, const util::Uuid& id) {
     auto user = loadOwnedUser(ctx, id);
     if (!user) return fail(user.error());
-    if (auto st = userRepo_->UpdateActiveStatus(ctx, id, false); !st)
+    if (auto st = userRepo_->UpdateActiveStatus(ctx, id, appcontext::CallerOrganizationID(ctx), false); !st)
         return fail(st.error().wrap("failed to deactivate user"));
     return ok();
 }
@@ -79,7 +81,8 @@ Status UserProcessorImpl::DeactivateUser(const appcontext::Context& ctx, const u
 Status UserProcessorImpl::DeleteUser(const appcontext::Context& ctx, const util::Uuid& id) {
     auto user = loadOwnedUser(ctx, id);
     if (!user) return fail(user.error());
-    if (auto st = userRepo_->Delete(ctx, id); !st) return fail(st.error().wrap("failed to delete user"));
+    if (auto st = userRepo_->Delete(ctx, id, appcontext::CallerOrganizationID(ctx)); !st)
+        return fail(st.error().wrap("failed to delete user"));
     return ok();
 }
 

@@ -50,8 +50,6 @@ const db::Statement kCountFilesByName{"file_count_by_name",
     "SELECT count(*) FROM files WHERE file_name = $1"};
 constexpr const char* kSelectFileByName =
     "SELECT " FILE_COLUMNS " FROM files WHERE file_name = $1 ORDER BY id LIMIT 1";
-const db::Statement kSelectFileById{"file_get_by_id",
-    "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 ORDER BY id LIMIT 1"};
 const db::Statement kSelectOrganizationFileById{
     "file_get_by_id_in_organization",
     "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
@@ -108,12 +106,6 @@ Result<entities::File> FileRepositoryImpl::GetByFileName(const appcontext::Conte
                                                          const std::string& file_name) {
     return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
         return ScanOne(s.exec(kSelectFileByName, db::Params().add(file_name)), ScanFileRow);
-    });
-}
-
-Result<entities::File> FileRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return db_->run<entities::File>(ctx, [&](db::Session& s) -> Result<entities::File> {
-        return ScanOne(s.exec(kSelectFileById, db::Params().add(id)), ScanFileRow);
     });
 }
 

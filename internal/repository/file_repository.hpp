@@ -36,8 +36,6 @@ public:
     // Whether any row, of any organization, records this key.
     virtual Result<bool> ExistsByFileName(const appcontext::Context& ctx, const std::string& file_name) = 0;
     virtual Result<entities::File> GetByFileName(const appcontext::Context& ctx, const std::string& file_name) = 0;
-    // The row with this id, whatever its organization: callers check tenancy.
-    virtual Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // The organization's file with this id; another organization's file is not found.
     virtual Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                            const util::Uuid& organization_id) = 0;
@@ -62,7 +60,6 @@ public:
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<bool> ExistsByFileName(const appcontext::Context& ctx, const std::string& file_name) override;
     Result<entities::File> GetByFileName(const appcontext::Context& ctx, const std::string& file_name) override;
-    Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<entities::File> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                    const util::Uuid& organization_id) override;
     Result<std::vector<entities::File>> GetByOrganizationID(const appcontext::Context& ctx,

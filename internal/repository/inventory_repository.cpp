@@ -48,7 +48,8 @@ const db::Statement kUpdateRow{"inventory_update",
     std::string("UPDATE inventory SET outlet_id = $2, product_id = $3, quantity = $4, reorder_level = $5, "
                 "updated_at = now() WHERE id = $1 RETURNING ") +
     kInventoryColumns};
-constexpr const char* kDeleteRow = "DELETE FROM inventory WHERE id = $1";
+constexpr const char* kDeleteRow =
+    "DELETE FROM inventory WHERE id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2)";
 const db::Statement kSelectById{"inventory_get_by_id",
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE id = $1 ORDER BY id LIMIT 1"};
 // A stock row belongs to the organization of its outlet.
@@ -79,7 +80,8 @@ const db::Statement kSelectLowStock{"inventory_low_stock",
 const db::Statement kSelectZeroStock{"inventory_zero_stock",
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE outlet_id = $1 AND quantity = 0 ORDER BY id"};
 const db::Statement kUpdateReorderLevel{"inventory_update_reorder_level",
-    "UPDATE inventory SET reorder_level = $2, updated_at = now() WHERE id = $1"};
+    "UPDATE inventory SET reorder_level = $3, updated_at = now() "
+    "WHERE id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2)"};
 
 // Relations, read for many rows at once.
 const db::Statement kSelectProductsByIds{"inventory_products_by_ids",
@@ -390,16 +392,10 @@ Status InventoryRepositoryImpl::Create(const appcontext::Context& ctx, entities:
     return ok();
 }
 
-Status InventoryRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
-    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec(kDeleteRow, db::Params().add(id));
-        return ok();
-    });
-}
-
-Result<entities::Inventory> InventoryRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return db_->run<entities::Inventory>(ctx, [&](db::Session& s) -> Result<entities::Inventory> {
-        return ScanOne(s.exec(kSelectById, db::Params().add(id)), ScanInventoryRow);
+Status InventoryRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
+                                       const util::Uuid& organization_id) {
+    return db_->run<void>(ctx, [&](db::Session& s) {
+        return RequireAffected(s.exec(kDeleteRow, db::Params().add(id).add(organization_id)));
     });
 }
 
@@ -518,10 +514,9 @@ Status InventoryRepositoryImpl::Update(const appcontext::Context& ctx, entities:
 }
 
 Status InventoryRepositoryImpl::UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id,
-                                                   std::int64_t reorder_level) {
+                                                   const util::Uuid& organization_id, std::int64_t reorder_level) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec(kUpdateReorderLevel,
-                        db::Params().add(id).add(reorder_level));
+        s.exec(kUpdateReorderLevel, db::Params().add(id).add(organization_id).add(reorder_level));
         return ok();
     });
 }

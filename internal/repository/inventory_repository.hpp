@@ -67,9 +67,9 @@ public:
     virtual Result<std::int64_t> Count(const appcontext::Context& ctx, const Filters& filters) = 0;
     // Inserts the row as given (a nil id gets a fresh one).
     virtual Status Create(const appcontext::Context& ctx, entities::Inventory& row) = 0;
-    // Hard delete; deleting nothing is no error.
-    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    virtual Result<entities::Inventory> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // Hard delete of a row at one of the organization's outlets; any other id fails
+    // with "no rows affected".
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
     // The stock row with this id at one of the organization's outlets; any other is not found.
     virtual Result<entities::Inventory> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                 const util::Uuid& organization_id) = 0;
@@ -117,9 +117,10 @@ public:
                                                     const util::Uuid& outlet_id, std::int64_t quantity) = 0;
     // Saves every column of the row; a row that no longer exists is inserted.
     virtual Status Update(const appcontext::Context& ctx, entities::Inventory& row) = 0;
-    // Sets reorder_level (and updated_at) of the row alone; no row is no error.
+    // Sets reorder_level (and updated_at) of the row alone, when it is at one of the
+    // organization's outlets; no such row is no error.
     virtual Status UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id,
-                                      std::int64_t reorder_level) = 0;
+                                      const util::Uuid& organization_id, std::int64_t reorder_level) = 0;
 };
 
 class InventoryRepositoryImpl : public InventoryRepository {
@@ -134,8 +135,7 @@ public:
     Status BulkUpdate(const appcontext::Context& ctx, std::vector<entities::Inventory>& rows) override;
     Result<std::int64_t> Count(const appcontext::Context& ctx, const Filters& filters) override;
     Status Create(const appcontext::Context& ctx, entities::Inventory& row) override;
-    Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
-    Result<entities::Inventory> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
     Result<entities::Inventory> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                         const util::Uuid& organization_id) override;
     Result<std::vector<entities::Inventory>> GetByOutlet(const appcontext::Context& ctx,
@@ -165,7 +165,7 @@ public:
     Result<entities::Inventory> SetQuantity(const appcontext::Context& ctx, const util::Uuid& product_id,
                                             const util::Uuid& outlet_id, std::int64_t quantity) override;
     Status Update(const appcontext::Context& ctx, entities::Inventory& row) override;
-    Status UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id,
+    Status UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,
                               std::int64_t reorder_level) override;
 
 private:

@@ -25,7 +25,6 @@ const db::Statement kInsertOutlet{
 const db::Statement kDeleteOutlet{"outlet_delete", "DELETE FROM outlets WHERE id = $1"};
 const db::Statement kDeleteOrganizationOutlet{"outlet_delete_in_organization",
                                               "DELETE FROM outlets WHERE id = $1 AND organization_id = $2"};
-const db::Statement kSelectOutletById{"outlet_get_by_id", kSelectOutlets + " WHERE id = $1 ORDER BY id LIMIT 1"};
 const db::Statement kSelectOrganizationOutletById{
     "outlet_get_by_id_in_organization", kSelectOutlets + " WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
 const db::Statement kSelectOutletsByOrganization{"outlet_list_by_organization",
@@ -99,11 +98,6 @@ Status OutletRepositoryImpl::Delete(const appcontext::Context& ctx, const util::
     });
 }
 
-Result<entities::Outlet> OutletRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return db_->run<entities::Outlet>(
-        ctx, [&](db::Session& s) { return ScanOne(s.exec(kSelectOutletById, db::Params().add(id)), ScanOutletRow); });
-}
-
 Result<entities::Outlet> OutletRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                        const util::Uuid& organization_id) {
     return db_->run<entities::Outlet>(ctx, [&](db::Session& s) {
@@ -121,10 +115,6 @@ Result<std::vector<entities::Outlet>> OutletRepositoryImpl::GetByOrganizationID(
 Result<PagedRows<entities::Outlet>> OutletRepositoryImpl::GetByOrganizationIDWithPagination(
     const appcontext::Context& ctx, const util::Uuid& organization_id, std::int64_t limit, std::int64_t offset) {
     return List(ctx, Filters{{"organization_id", util::to_string(organization_id)}}, limit, offset);
-}
-
-Result<entities::Outlet> OutletRepositoryImpl::GetWithOrders(const appcontext::Context& ctx, const util::Uuid& id) {
-    return GetByID(ctx, id);
 }
 
 Result<PagedRows<entities::Outlet>> OutletRepositoryImpl::List(const appcontext::Context& ctx, const Filters& filters,

@@ -38,9 +38,6 @@ public:
     virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // The same, of the organization's row only.
     virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
-    // The row with this id, whatever its organization: only for work across
-    // organizations; every request of a tenant uses the scoped form below.
-    virtual Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // The organization's row with this id; another organization's row is not found.
     virtual Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                              const util::Uuid& organization_id) = 0;
@@ -51,8 +48,6 @@ public:
     virtual Result<PagedRows<entities::Outlet>> GetByOrganizationIDWithPagination(
         const appcontext::Context& ctx, const util::Uuid& organization_id, std::int64_t limit,
         std::int64_t offset) = 0;
-    // As GetByID; the outlet's orders belong to the sales records and are not loaded here.
-    virtual Result<entities::Outlet> GetWithOrders(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // The Count conditions, then one page of the matches with the total.
     virtual Result<PagedRows<entities::Outlet>> List(const appcontext::Context& ctx, const Filters& filters,
                                                      std::int64_t limit, std::int64_t offset) = 0;
@@ -71,7 +66,6 @@ public:
     Status Create(const appcontext::Context& ctx, entities::Outlet& outlet) override;
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
-    Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<entities::Outlet> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                      const util::Uuid& organization_id) override;
     Result<std::vector<entities::Outlet>> GetByOrganizationID(const appcontext::Context& ctx,
@@ -80,7 +74,6 @@ public:
                                                                           const util::Uuid& organization_id,
                                                                           std::int64_t limit,
                                                                           std::int64_t offset) override;
-    Result<entities::Outlet> GetWithOrders(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<PagedRows<entities::Outlet>> List(const appcontext::Context& ctx, const Filters& filters,
                                              std::int64_t limit, std::int64_t offset) override;
     Status Update(const appcontext::Context& ctx, entities::Outlet& outlet) override;

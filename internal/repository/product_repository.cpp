@@ -21,7 +21,7 @@ const db::Statement kInsertProduct{"product_insert",
                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, COALESCE(NULLIF($9, ''), 'restaurant'), $10, "
                 "COALESCE(NULLIF($11, ''), 'kitchen'), $12, $13, $14::jsonb, true, $15, $15) RETURNING ") +
     kProductColumns};
-constexpr const char* kDeleteProduct = "DELETE FROM products WHERE id = $1";
+constexpr const char* kDeleteProduct = "DELETE FROM products WHERE id = $1 AND organization_id = $2";
 const db::Statement kCountProductsByName{"product_count_by_name",
     "SELECT count(*) FROM products WHERE organization_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)"};
 const db::Statement kCountProductsBySku{"product_count_by_sku",
@@ -266,10 +266,10 @@ Status ProductRepositoryImpl::Create(const appcontext::Context& ctx, entities::P
     return ok();
 }
 
-Status ProductRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
-    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec(kDeleteProduct, db::Params().add(id));
-        return ok();
+Status ProductRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
+                                     const util::Uuid& organization_id) {
+    return db_->run<void>(ctx, [&](db::Session& s) {
+        return RequireAffected(s.exec(kDeleteProduct, db::Params().add(id).add(organization_id)));
     });
 }
 
@@ -308,12 +308,6 @@ Result<std::vector<entities::Product>> ProductRepositoryImpl::GetByCategory(cons
                                                                            const util::Uuid& category_id) {
     return db_->run<std::vector<entities::Product>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Product>> {
         return scan_products(s.exec(kSelectByCategory, db::Params().add(category_id)));
-    });
-}
-
-Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return db_->run<entities::Product>(ctx, [&](db::Session& s) -> Result<entities::Product> {
-        return ScanOne(s.exec(kSelectProductById, db::Params().add(id)), ScanProductRow);
     });
 }
 

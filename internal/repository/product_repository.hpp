@@ -44,8 +44,8 @@ public:
     // their defaults (business type "restaurant", printer "kitchen", metadata {},
     // active). Afterwards the record holds the stored row.
     virtual Status Create(const appcontext::Context& ctx, entities::Product& product) = 0;
-    // Hard delete; deleting nothing is no error.
-    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // Hard delete of the organization's product; any other id fails with "no rows affected".
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
     // Exact comparisons; exclude_id leaves one product out.
     virtual Result<bool> ExistsByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                                       const std::string& name, const std::optional<util::Uuid>& exclude_id) = 0;
@@ -57,8 +57,6 @@ public:
                                                                      const std::string& business_type) = 0;
     virtual Result<std::vector<entities::Product>> GetByCategory(const appcontext::Context& ctx,
                                                                  const util::Uuid& category_id) = 0;
-    // The product row (price, cost, organization), whatever its organization; no relations.
-    virtual Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // The organization's product row with this id; another organization's product is not found.
     virtual Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                               const util::Uuid& organization_id) = 0;
@@ -98,7 +96,7 @@ public:
 
     Result<std::int64_t> Count(const appcontext::Context& ctx, const Filters& filters) override;
     Status Create(const appcontext::Context& ctx, entities::Product& product) override;
-    Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
     Result<bool> ExistsByName(const appcontext::Context& ctx, const util::Uuid& organization_id,
                               const std::string& name, const std::optional<util::Uuid>& exclude_id) override;
     Result<bool> ExistsBySKU(const appcontext::Context& ctx, const util::Uuid& organization_id, const std::string& sku,
@@ -109,7 +107,6 @@ public:
                                                              const std::string& business_type) override;
     Result<std::vector<entities::Product>> GetByCategory(const appcontext::Context& ctx,
                                                          const util::Uuid& category_id) override;
-    Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                       const util::Uuid& organization_id) override;
     Result<entities::Product> GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,

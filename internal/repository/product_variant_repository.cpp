@@ -12,11 +12,10 @@ const db::Statement kInsertVariant{"product_variant_insert",
     std::string("INSERT INTO product_variants (id, product_id, name, price_modifier, cost, metadata, created_at, "
                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6::jsonb, $7, $7) RETURNING ") +
     kProductVariantColumns};
-constexpr const char* kDeleteVariant = "DELETE FROM product_variants WHERE id = $1";
+constexpr const char* kDeleteVariant =
+    "DELETE FROM product_variants WHERE id = $1 AND product_id IN (SELECT id FROM products WHERE organization_id = $2)";
 const db::Statement kCountVariantsByName{"product_variant_count_by_name",
     "SELECT count(*) FROM product_variants WHERE product_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)"};
-const db::Statement kSelectVariantById{"product_variant_get_by_id",
-    std::string("SELECT ") + kProductVariantColumns + " FROM product_variants WHERE id = $1 ORDER BY id LIMIT 1"};
 // A variant belongs to the organization of its product.
 const db::Statement kSelectOrganizationVariantById{
     "product_variant_get_by_id_in_organization",
@@ -76,10 +75,10 @@ Status ProductVariantRepositoryImpl::Create(const appcontext::Context& ctx, enti
     return ok();
 }
 
-Status ProductVariantRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
-    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec(kDeleteVariant, db::Params().add(id));
-        return ok();
+Status ProductVariantRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
+                                            const util::Uuid& organization_id) {
+    return db_->run<void>(ctx, [&](db::Session& s) {
+        return RequireAffected(s.exec(kDeleteVariant, db::Params().add(id).add(organization_id)));
     });
 }
 
@@ -90,13 +89,6 @@ Result<bool> ProductVariantRepositoryImpl::ExistsByName(const appcontext::Contex
         auto res = s.exec(kCountVariantsByName,
                                    db::Params().add(product_id).add(name).add(exclude_id));
         return ScanCount(res) > 0;
-    });
-}
-
-Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const appcontext::Context& ctx,
-                                                                       const util::Uuid& id) {
-    return db_->run<entities::ProductVariant>(ctx, [&](db::Session& s) -> Result<entities::ProductVariant> {
-        return ScanOne(s.exec(kSelectVariantById, db::Params().add(id)), ScanProductVariantRow);
     });
 }
 

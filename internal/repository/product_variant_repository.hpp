@@ -35,13 +35,12 @@ public:
     // Inserts the record (a nil id gets a fresh one; empty metadata is stored as {});
     // afterwards it holds the stored row.
     virtual Status Create(const appcontext::Context& ctx, entities::ProductVariant& variant) = 0;
-    // Hard delete; deleting nothing is no error.
-    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // Hard delete of a variant of one of the organization's products; any other id
+    // fails with "no rows affected".
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
     // Whether the product has a variant of exactly this name, leaving out exclude_id.
     virtual Result<bool> ExistsByName(const appcontext::Context& ctx, const util::Uuid& product_id,
                                       const std::string& name, const std::optional<util::Uuid>& exclude_id) = 0;
-    // The variant with this id, whatever its product's organization: callers check tenancy.
-    virtual Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // The variant with this id of one of the organization's products; any other is not found.
     virtual Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                      const util::Uuid& organization_id) = 0;
@@ -60,10 +59,9 @@ public:
     explicit ProductVariantRepositoryImpl(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
 
     Status Create(const appcontext::Context& ctx, entities::ProductVariant& variant) override;
-    Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
     Result<bool> ExistsByName(const appcontext::Context& ctx, const util::Uuid& product_id, const std::string& name,
                               const std::optional<util::Uuid>& exclude_id) override;
-    Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                              const util::Uuid& organization_id) override;
     Result<entities::ProductVariant> GetByProductAndName(const appcontext::Context& ctx, const util::Uuid& product_id,

@@ -35,11 +35,12 @@ const db::Statement kUpdateUser{
     "UPDATE users SET organization_id = $2, outlet_id = $3, name = $4, email = $5, "
     "role = $6, permissions = $7::jsonb, is_active = $8, updated_at = $9 WHERE id = $1 "
     "RETURNING updated_at"};
-const db::Statement kDeleteUser{"users_delete", "DELETE FROM users WHERE id = $1"};
-const db::Statement kUpdateUserPassword{"users_update_password",
-                                        "UPDATE users SET password_hash = $2, updated_at = $3 WHERE id = $1"};
-const db::Statement kUpdateUserActiveStatus{"users_update_active",
-                                            "UPDATE users SET is_active = $2, updated_at = $3 WHERE id = $1"};
+const db::Statement kDeleteUser{"users_delete", "DELETE FROM users WHERE id = $1 AND organization_id = $2"};
+const db::Statement kUpdateUserPassword{
+    "users_update_password",
+    "UPDATE users SET password_hash = $3, updated_at = $4 WHERE id = $1 AND organization_id = $2"};
+const db::Statement kUpdateUserActiveStatus{
+    "users_update_active", "UPDATE users SET is_active = $3, updated_at = $4 WHERE id = $1 AND organization_id = $2"};
 
 // The only columns a filter may name.
 constexpr std::array<std::string_view, 4> kFilterColumns = {"organization_id", "role", "outlet_id", "is_active"};
@@ -114,13 +115,11 @@ Status UserRepositoryImpl::Create(const appcontext::Context& ctx, entities::User
     });
 }
 
-Status UserRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
+Status UserRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
+                                  const util::Uuid& organizationID) {
     db::Params params;
-    params.add(id);
-    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec(kDeleteUser, params);
-        return ok();
-    });
+    params.add(id).add(organizationID);
+    return db_->run<void>(ctx, [&](db::Session& s) { return RequireAffected(s.exec(kDeleteUser, params)); });
 }
 
 Result<std::vector<entities::User>> UserRepositoryImpl::GetActiveUsers(const appcontext::Context& ctx,
@@ -194,23 +193,19 @@ Status UserRepositoryImpl::Update(const appcontext::Context& ctx, entities::User
     });
 }
 
-Status UserRepositoryImpl::UpdateActiveStatus(const appcontext::Context& ctx, const util::Uuid& id, bool isActive) {
+Status UserRepositoryImpl::UpdateActiveStatus(const appcontext::Context& ctx, const util::Uuid& id,
+                                              const util::Uuid& organizationID, bool isActive) {
     db::Params params;
-    params.add(id).add(isActive).add(util::now_local());
-    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec(kUpdateUserActiveStatus, params);
-        return ok();
-    });
+    params.add(id).add(organizationID).add(isActive).add(util::now_local());
+    return db_->run<void>(ctx,
+                          [&](db::Session& s) { return RequireAffected(s.exec(kUpdateUserActiveStatus, params)); });
 }
 
 Status UserRepositoryImpl::UpdatePassword(const appcontext::Context& ctx, const util::Uuid& id,
-                                          const std::string& passwordHash) {
+                                          const util::Uuid& organizationID, const std::string& passwordHash) {
     db::Params params;
-    params.add(id).add(passwordHash).add(util::now_local());
-    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec(kUpdateUserPassword, params);
-        return ok();
-    });
+    params.add(id).add(organizationID).add(passwordHash).add(util::now_local());
+    return db_->run<void>(ctx, [&](db::Session& s) { return RequireAffected(s.exec(kUpdateUserPassword, params)); });
 }
 
 }  // namespace pos::repository

@@ -25,8 +25,10 @@ public:
     virtual Result<std::int64_t> Count(const appcontext::Context& ctx, const Filters& filters) = 0;
     // Runs BeforeCreate, inserts, and fills the record's id and timestamps as stored.
     virtual Status Create(const appcontext::Context& ctx, entities::User& user) = 0;
-    // Hard delete; an id that no row has is not a failure.
-    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    // Hard delete of the organization's user. Delete, UpdateActiveStatus and
+    // UpdatePassword change only a row of the given organization; an id it has
+    // no user under fails with "no rows affected" (kind NotFound).
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organizationID) = 0;
     virtual Result<std::vector<entities::User>> GetActiveUsers(const appcontext::Context& ctx, const util::Uuid& organizationID) = 0;
     // Exact match; fails with Error::not_found() ("record not found").
     virtual Result<entities::User> GetByEmail(const appcontext::Context& ctx, const std::string& email) = 0;
@@ -42,8 +44,10 @@ public:
     // Saves every column but the password hash from the record by its id; sets
     // updated_at (also in the record).
     virtual Status Update(const appcontext::Context& ctx, entities::User& user) = 0;
-    virtual Status UpdateActiveStatus(const appcontext::Context& ctx, const util::Uuid& id, bool isActive) = 0;
-    virtual Status UpdatePassword(const appcontext::Context& ctx, const util::Uuid& id, const std::string& passwordHash) = 0;
+    virtual Status UpdateActiveStatus(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organizationID,
+                                      bool isActive) = 0;
+    virtual Status UpdatePassword(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organizationID,
+                                  const std::string& passwordHash) = 0;
 };
 
 class UserRepositoryImpl : public UserRepository {
@@ -52,7 +56,7 @@ public:
 
     Result<std::int64_t> Count(const appcontext::Context& ctx, const Filters& filters) override;
     Status Create(const appcontext::Context& ctx, entities::User& user) override;
-    Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organizationID) override;
     Result<std::vector<entities::User>> GetActiveUsers(const appcontext::Context& ctx, const util::Uuid& organizationID) override;
     Result<entities::User> GetByEmail(const appcontext::Context& ctx, const std::string& email) override;
     Result<entities::User> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
@@ -62,8 +66,10 @@ public:
     Result<std::vector<entities::User>> GetByRole(const appcontext::Context& ctx, const std::string& role) override;
     Result<PagedRows<entities::User>> List(const appcontext::Context& ctx, const Filters& filters, std::int64_t limit, std::int64_t offset) override;
     Status Update(const appcontext::Context& ctx, entities::User& user) override;
-    Status UpdateActiveStatus(const appcontext::Context& ctx, const util::Uuid& id, bool isActive) override;
-    Status UpdatePassword(const appcontext::Context& ctx, const util::Uuid& id, const std::string& passwordHash) override;
+    Status UpdateActiveStatus(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organizationID,
+                              bool isActive) override;
+    Status UpdatePassword(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organizationID,
+                          const std::string& passwordHash) override;
 
 private:
     std::shared_ptr<db::Database> db_;

@@ -57,7 +57,7 @@ Result<contract::TotalList<contract::ChartOfAccountResponse>> ChartOfAccountServ
     const appcontext::Context& ctx, const contract::ListChartOfAccountsRequest& req) {
     const auto info = appcontext::FromGinContext(ctx);
     auto list = chartOfAccountProcessor_->ListChartOfAccounts(
-        ctx, transformer::ListChartOfAccountsRequestToModel(req, info.OrganizationID, info.OutletID));
+        ctx, transformer::ListChartOfAccountsRequestToModel(req, appcontext::CallerOrganizationID(ctx), info.OutletID));
     if (!list) return fail(list.error());
     return contract::TotalList<contract::ChartOfAccountResponse>{to_contract(list->charts), req.limit, req.page,
                                                                  list->total};

@@ -11,35 +11,27 @@ Result<contract::PaymentMethodResponse> to_contract(const Result<models::Payment
     return mappers::PaymentMethodResponseToContract(*m);
 }
 
-util::Uuid caller_organization(const appcontext::Context& ctx) {
-    return appcontext::FromGinContext(ctx).OrganizationID;
-}
-
 }  // namespace
 
 Result<contract::PaymentMethodResponse> PaymentMethodServiceImpl::CreatePaymentMethod(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-    const contract::CreatePaymentMethodRequest& req) {
-    auto m = mappers::CreatePaymentMethodRequestToModel(req);
-    m.organization_id = info.OrganizationID;
-    return to_contract(paymentMethodProcessor_->CreatePaymentMethod(ctx, m));
+    const appcontext::Context& ctx, const contract::CreatePaymentMethodRequest& req) {
+    return to_contract(paymentMethodProcessor_->CreatePaymentMethod(ctx, mappers::CreatePaymentMethodRequestToModel(req)));
 }
 
 Status PaymentMethodServiceImpl::DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id) {
-    return paymentMethodProcessor_->DeletePaymentMethod(ctx, id, caller_organization(ctx));
+    return paymentMethodProcessor_->DeletePaymentMethod(ctx, id);
 }
 
 Result<std::vector<contract::PaymentMethodResponse>> PaymentMethodServiceImpl::GetActivePaymentMethodsByOrganization(
     const appcontext::Context& ctx, const util::Uuid& organization_id) {
-    auto methods =
-        paymentMethodProcessor_->GetActivePaymentMethodsByOrganization(ctx, organization_id, caller_organization(ctx));
+    auto methods = paymentMethodProcessor_->GetActivePaymentMethodsByOrganization(ctx, organization_id);
     if (!methods) return fail(methods.error());
     return mappers::PaymentMethodResponsesToContract(*methods);
 }
 
 Result<contract::PaymentMethodResponse> PaymentMethodServiceImpl::GetPaymentMethodByID(const appcontext::Context& ctx,
                                                                                       const util::Uuid& id) {
-    return to_contract(paymentMethodProcessor_->GetPaymentMethodByID(ctx, id, caller_organization(ctx)));
+    return to_contract(paymentMethodProcessor_->GetPaymentMethodByID(ctx, id));
 }
 
 Result<contract::PagedList<contract::PaymentMethodResponse>> PaymentMethodServiceImpl::ListPaymentMethods(
@@ -51,8 +43,7 @@ Result<contract::PagedList<contract::PaymentMethodResponse>> PaymentMethodServic
 
 Result<contract::PaymentMethodResponse> PaymentMethodServiceImpl::UpdatePaymentMethod(
     const appcontext::Context& ctx, const util::Uuid& id, const contract::UpdatePaymentMethodRequest& req) {
-    return to_contract(paymentMethodProcessor_->UpdatePaymentMethod(ctx, id, caller_organization(ctx),
-                                                                    mappers::UpdatePaymentMethodRequestToModel(req)));
+    return to_contract(paymentMethodProcessor_->UpdatePaymentMethod(ctx, id, mappers::UpdatePaymentMethodRequestToModel(req)));
 }
 
 }  // namespace pos::service

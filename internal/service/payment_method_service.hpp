@@ -1,7 +1,7 @@
 #pragma once
 // The payment method service: converts the route shapes to the domain shapes
-// and back, and calls the payment method rules inside the caller's organization
-// (from the context). Failures of the rules pass through unchanged.
+// and back, and calls the payment method rules (which work inside the caller's
+// organization). Failures of the rules pass through unchanged.
 
 #include <memory>
 
@@ -19,8 +19,8 @@ namespace pos::service {
 class PaymentMethodService {
 public:
     virtual ~PaymentMethodService() = default;
-    virtual Result<contract::PaymentMethodResponse> CreatePaymentMethod(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                               const contract::CreatePaymentMethodRequest& req) = 0;
+    virtual Result<contract::PaymentMethodResponse> CreatePaymentMethod(const appcontext::Context& ctx,
+                                                                        const contract::CreatePaymentMethodRequest& req) = 0;
     virtual Status DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<std::vector<contract::PaymentMethodResponse>> GetActivePaymentMethodsByOrganization(const appcontext::Context& ctx,
                                                                  const util::Uuid& organization_id) = 0;
@@ -36,8 +36,8 @@ public:
     explicit PaymentMethodServiceImpl(std::shared_ptr<processor::PaymentMethodProcessor> paymentMethodProcessor)
         : paymentMethodProcessor_(std::move(paymentMethodProcessor)) {}
 
-    Result<contract::PaymentMethodResponse> CreatePaymentMethod(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                       const contract::CreatePaymentMethodRequest& req) override;
+    Result<contract::PaymentMethodResponse> CreatePaymentMethod(const appcontext::Context& ctx,
+                                                                const contract::CreatePaymentMethodRequest& req) override;
     Status DeletePaymentMethod(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<contract::PaymentMethodResponse>> GetActivePaymentMethodsByOrganization(const appcontext::Context& ctx,
                                                          const util::Uuid& organization_id) override;

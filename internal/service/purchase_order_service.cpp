@@ -22,41 +22,39 @@ Result<std::vector<contract::PurchaseOrderResponse>> many(const Result<std::vect
 }  // namespace
 
 Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::CreatePurchaseOrder(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-    const contract::CreatePurchaseOrderRequest& req) {
+    const appcontext::Context& ctx, const contract::CreatePurchaseOrderRequest& req) {
     auto model = transformer::CreatePurchaseOrderRequestToModel(req);
     if (!model) return fail(model.error());
-    return one(purchaseOrderProcessor_->CreatePurchaseOrder(ctx, info.OrganizationID, *model));
+    return one(purchaseOrderProcessor_->CreatePurchaseOrder(ctx, appcontext::CallerOrganizationID(ctx), *model));
 }
 
 Status PurchaseOrderServiceImpl::DeletePurchaseOrder(const appcontext::Context& ctx,
-                                                     const appcontext::ContextInfo& info, const util::Uuid& id) {
-    if (auto st = purchaseOrderProcessor_->DeletePurchaseOrder(ctx, id, info.OrganizationID); !st) {
+                                                     const util::Uuid& id) {
+    if (auto st = purchaseOrderProcessor_->DeletePurchaseOrder(ctx, id, appcontext::CallerOrganizationID(ctx)); !st) {
         return fail(rule_failure(st.error()));
     }
     return ok();
 }
 
 Result<std::vector<contract::PurchaseOrderResponse>> PurchaseOrderServiceImpl::GetOverduePurchaseOrders(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info) {
-    return many(purchaseOrderProcessor_->GetOverduePurchaseOrders(ctx, info.OrganizationID));
+    const appcontext::Context& ctx) {
+    return many(purchaseOrderProcessor_->GetOverduePurchaseOrders(ctx, appcontext::CallerOrganizationID(ctx)));
 }
 
 Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::GetPurchaseOrderByID(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info, const util::Uuid& id) {
-    return one(purchaseOrderProcessor_->GetPurchaseOrderByID(ctx, id, info.OrganizationID));
+    const appcontext::Context& ctx, const util::Uuid& id) {
+    return one(purchaseOrderProcessor_->GetPurchaseOrderByID(ctx, id, appcontext::CallerOrganizationID(ctx)));
 }
 
 Result<std::vector<contract::PurchaseOrderResponse>> PurchaseOrderServiceImpl::GetPurchaseOrdersByStatus(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info, const std::string& status) {
-    return many(purchaseOrderProcessor_->GetPurchaseOrdersByStatus(ctx, info.OrganizationID, status));
+    const appcontext::Context& ctx, const std::string& status) {
+    return many(purchaseOrderProcessor_->GetPurchaseOrdersByStatus(ctx, appcontext::CallerOrganizationID(ctx), status));
 }
 
 Result<contract::ListPurchaseOrdersResponse> PurchaseOrderServiceImpl::ListPurchaseOrders(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-    const contract::ListPurchaseOrdersRequest& req) {
+    const appcontext::Context& ctx, const contract::ListPurchaseOrdersRequest& req) {
     auto page = purchaseOrderProcessor_->ListPurchaseOrders(
-        ctx, info.OrganizationID, transformer::ListPurchaseOrdersRequestToFilters(req), req.page, req.limit);
+        ctx, appcontext::CallerOrganizationID(ctx), transformer::ListPurchaseOrdersRequestToFilters(req), req.page, req.limit);
     if (!page) return fail(rule_failure(page.error()));
     contract::ListPurchaseOrdersResponse out;
     out.purchase_orders = transformer::PurchaseOrderModelResponsesToResponses(page->purchase_orders);
@@ -68,18 +66,18 @@ Result<contract::ListPurchaseOrdersResponse> PurchaseOrderServiceImpl::ListPurch
 }
 
 Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::UpdatePurchaseOrder(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info, const util::Uuid& id,
+    const appcontext::Context& ctx, const util::Uuid& id,
     const contract::UpdatePurchaseOrderRequest& req) {
     auto model = transformer::UpdatePurchaseOrderRequestToModel(req);
     if (!model) return fail(model.error());
-    return one(purchaseOrderProcessor_->UpdatePurchaseOrder(ctx, id, info.OrganizationID, *model));
+    return one(purchaseOrderProcessor_->UpdatePurchaseOrder(ctx, id, appcontext::CallerOrganizationID(ctx), *model));
 }
 
 Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::UpdatePurchaseOrderStatus(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info, const util::Uuid& id,
-    const std::string& status) {
-    return one(purchaseOrderProcessor_->UpdatePurchaseOrderStatus(ctx, id, info.OrganizationID, info.UserID,
-                                                                   info.OutletID, status));
+    const appcontext::Context& ctx, const util::Uuid& id, const std::string& status) {
+    const auto info = appcontext::FromGinContext(ctx);
+    return one(purchaseOrderProcessor_->UpdatePurchaseOrderStatus(ctx, id, appcontext::CallerOrganizationID(ctx),
+                                                                   info.UserID, info.OutletID, status));
 }
 
 }  // namespace pos::service

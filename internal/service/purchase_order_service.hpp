@@ -21,25 +21,20 @@ class PurchaseOrderService {
 public:
     virtual ~PurchaseOrderService() = default;
     virtual Result<contract::PurchaseOrderResponse> CreatePurchaseOrder(
-        const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-        const contract::CreatePurchaseOrderRequest& req) = 0;
-    virtual Status DeletePurchaseOrder(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                       const util::Uuid& id) = 0;
+        const appcontext::Context& ctx, const contract::CreatePurchaseOrderRequest& req) = 0;
+    virtual Status DeletePurchaseOrder(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<std::vector<contract::PurchaseOrderResponse>> GetOverduePurchaseOrders(
-        const appcontext::Context& ctx, const appcontext::ContextInfo& info) = 0;
+        const appcontext::Context& ctx) = 0;
     virtual Result<contract::PurchaseOrderResponse> GetPurchaseOrderByID(const appcontext::Context& ctx,
-                                                                         const appcontext::ContextInfo& info,
                                                                          const util::Uuid& id) = 0;
     virtual Result<std::vector<contract::PurchaseOrderResponse>> GetPurchaseOrdersByStatus(
-        const appcontext::Context& ctx, const appcontext::ContextInfo& info, const std::string& status) = 0;
+        const appcontext::Context& ctx, const std::string& status) = 0;
     virtual Result<contract::ListPurchaseOrdersResponse> ListPurchaseOrders(
-        const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-        const contract::ListPurchaseOrdersRequest& req) = 0;
+        const appcontext::Context& ctx, const contract::ListPurchaseOrdersRequest& req) = 0;
     virtual Result<contract::PurchaseOrderResponse> UpdatePurchaseOrder(
-        const appcontext::Context& ctx, const appcontext::ContextInfo& info, const util::Uuid& id,
+        const appcontext::Context& ctx, const util::Uuid& id,
         const contract::UpdatePurchaseOrderRequest& req) = 0;
     virtual Result<contract::PurchaseOrderResponse> UpdatePurchaseOrderStatus(const appcontext::Context& ctx,
-                                                                              const appcontext::ContextInfo& info,
                                                                               const util::Uuid& id,
                                                                               const std::string& status) = 0;
 };
@@ -50,26 +45,20 @@ public:
         : purchaseOrderProcessor_(std::move(purchaseOrderProcessor)) {}
 
     Result<contract::PurchaseOrderResponse> CreatePurchaseOrder(const appcontext::Context& ctx,
-                                                                const appcontext::ContextInfo& info,
                                                                 const contract::CreatePurchaseOrderRequest& req) override;
-    Status DeletePurchaseOrder(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                               const util::Uuid& id) override;
+    Status DeletePurchaseOrder(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<contract::PurchaseOrderResponse>> GetOverduePurchaseOrders(
-        const appcontext::Context& ctx, const appcontext::ContextInfo& info) override;
+        const appcontext::Context& ctx) override;
     Result<contract::PurchaseOrderResponse> GetPurchaseOrderByID(const appcontext::Context& ctx,
-                                                                 const appcontext::ContextInfo& info,
                                                                  const util::Uuid& id) override;
     Result<std::vector<contract::PurchaseOrderResponse>> GetPurchaseOrdersByStatus(
-        const appcontext::Context& ctx, const appcontext::ContextInfo& info, const std::string& status) override;
+        const appcontext::Context& ctx, const std::string& status) override;
     Result<contract::ListPurchaseOrdersResponse> ListPurchaseOrders(
-        const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-        const contract::ListPurchaseOrdersRequest& req) override;
+        const appcontext::Context& ctx, const contract::ListPurchaseOrdersRequest& req) override;
     Result<contract::PurchaseOrderResponse> UpdatePurchaseOrder(const appcontext::Context& ctx,
-                                                                const appcontext::ContextInfo& info,
                                                                 const util::Uuid& id,
                                                                 const contract::UpdatePurchaseOrderRequest& req) override;
     Result<contract::PurchaseOrderResponse> UpdatePurchaseOrderStatus(const appcontext::Context& ctx,
-                                                                      const appcontext::ContextInfo& info,
                                                                       const util::Uuid& id,
                                                                       const std::string& status) override;
 

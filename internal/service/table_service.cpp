@@ -18,35 +18,30 @@ Result<std::vector<contract::TableResponse>> to_contract(const Result<std::vecto
     return TableTransformer::ToContract(*tables);
 }
 
-util::Uuid caller_organization(const appcontext::Context& ctx) {
-    return appcontext::FromGinContext(ctx).OrganizationID;
-}
-
 }  // namespace
 
 Result<contract::TableResponse> TableServiceImpl::CreateTable(const appcontext::Context& ctx,
-                                                              const appcontext::ContextInfo& info,
                                                               const contract::CreateTableRequest& req) {
-    return to_contract(
-        tableProcessor_->Create(ctx, transformer::CreateTableRequestToModel(req), info.OrganizationID));
+    return to_contract(tableProcessor_->Create(ctx, transformer::CreateTableRequestToModel(req),
+                                               appcontext::CallerOrganizationID(ctx)));
 }
 
 Status TableServiceImpl::DeleteTable(const appcontext::Context& ctx, const util::Uuid& id) {
-    return tableProcessor_->Delete(ctx, id, caller_organization(ctx));
+    return tableProcessor_->Delete(ctx, id, appcontext::CallerOrganizationID(ctx));
 }
 
 Result<std::vector<contract::TableResponse>> TableServiceImpl::GetAvailableTables(const appcontext::Context& ctx,
                                                                                  const util::Uuid& outlet_id) {
-    return to_contract(tableProcessor_->GetAvailableTables(ctx, outlet_id, caller_organization(ctx)));
+    return to_contract(tableProcessor_->GetAvailableTables(ctx, outlet_id, appcontext::CallerOrganizationID(ctx)));
 }
 
 Result<std::vector<contract::TableResponse>> TableServiceImpl::GetOccupiedTables(const appcontext::Context& ctx,
                                                                                 const util::Uuid& outlet_id) {
-    return to_contract(tableProcessor_->GetOccupiedTables(ctx, outlet_id, caller_organization(ctx)));
+    return to_contract(tableProcessor_->GetOccupiedTables(ctx, outlet_id, appcontext::CallerOrganizationID(ctx)));
 }
 
 Result<contract::TableResponse> TableServiceImpl::GetTableByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return to_contract(tableProcessor_->GetByID(ctx, id, caller_organization(ctx)));
+    return to_contract(tableProcessor_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx)));
 }
 
 Result<contract::PagedList<contract::TableResponse>> TableServiceImpl::ListTables(
@@ -59,19 +54,19 @@ Result<contract::PagedList<contract::TableResponse>> TableServiceImpl::ListTable
 Result<contract::TableResponse> TableServiceImpl::OccupyTable(const appcontext::Context& ctx, const util::Uuid& id,
                                                               const contract::OccupyTableRequest& req) {
     return to_contract(
-        tableProcessor_->OccupyTable(ctx, id, caller_organization(ctx), transformer::OccupyTableRequestToModel(req)));
+        tableProcessor_->OccupyTable(ctx, id, appcontext::CallerOrganizationID(ctx), transformer::OccupyTableRequestToModel(req)));
 }
 
 Result<contract::TableResponse> TableServiceImpl::ReleaseTable(const appcontext::Context& ctx, const util::Uuid& id,
                                                                const contract::ReleaseTableRequest& req) {
-    return to_contract(tableProcessor_->ReleaseTable(ctx, id, caller_organization(ctx),
+    return to_contract(tableProcessor_->ReleaseTable(ctx, id, appcontext::CallerOrganizationID(ctx),
                                                      transformer::ReleaseTableRequestToModel(req)));
 }
 
 Result<contract::TableResponse> TableServiceImpl::UpdateTable(const appcontext::Context& ctx, const util::Uuid& id,
                                                               const contract::UpdateTableRequest& req) {
     return to_contract(
-        tableProcessor_->Update(ctx, id, caller_organization(ctx), transformer::UpdateTableRequestToModel(req)));
+        tableProcessor_->Update(ctx, id, appcontext::CallerOrganizationID(ctx), transformer::UpdateTableRequestToModel(req)));
 }
 
 }  // namespace pos::service

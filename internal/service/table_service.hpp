@@ -19,7 +19,7 @@ namespace pos::service {
 class TableService {
 public:
     virtual ~TableService() = default;
-    virtual Result<contract::TableResponse> CreateTable(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    virtual Result<contract::TableResponse> CreateTable(const appcontext::Context& ctx,
                                        const contract::CreateTableRequest& req) = 0;
     virtual Status DeleteTable(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<std::vector<contract::TableResponse>> GetAvailableTables(const appcontext::Context& ctx, const util::Uuid& outlet_id) = 0;
@@ -39,7 +39,7 @@ public:
     explicit TableServiceImpl(std::shared_ptr<processor::TableProcessor> tableProcessor)
         : tableProcessor_(std::move(tableProcessor)) {}
 
-    Result<contract::TableResponse> CreateTable(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    Result<contract::TableResponse> CreateTable(const appcontext::Context& ctx,
                                const contract::CreateTableRequest& req) override;
     Status DeleteTable(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<contract::TableResponse>> GetAvailableTables(const appcontext::Context& ctx, const util::Uuid& outlet_id) override;

@@ -18,20 +18,15 @@ class VendorService {
 public:
     virtual ~VendorService() = default;
     virtual Result<contract::VendorResponse> CreateVendor(const appcontext::Context& ctx,
-                                                          const appcontext::ContextInfo& info,
                                                           const contract::CreateVendorRequest& req) = 0;
-    virtual Status DeleteVendor(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                const util::Uuid& id) = 0;
-    virtual Result<std::vector<contract::VendorResponse>> GetActiveVendors(const appcontext::Context& ctx,
-                                                                           const appcontext::ContextInfo& info) = 0;
+    virtual Status DeleteVendor(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<std::vector<contract::VendorResponse>> GetActiveVendors(const appcontext::Context& ctx) = 0;
     virtual Result<contract::VendorResponse> GetVendorByID(const appcontext::Context& ctx,
-                                                           const appcontext::ContextInfo& info,
                                                            const util::Uuid& id) = 0;
     virtual Result<contract::ListVendorsResponse> ListVendors(const appcontext::Context& ctx,
-                                                              const appcontext::ContextInfo& info,
                                                               const contract::ListVendorsRequest& req) = 0;
     virtual Result<contract::VendorResponse> UpdateVendor(const appcontext::Context& ctx,
-                                                          const appcontext::ContextInfo& info, const util::Uuid& id,
+                                                          const util::Uuid& id,
                                                           const contract::UpdateVendorRequest& req) = 0;
 };
 
@@ -40,19 +35,13 @@ public:
     explicit VendorServiceImpl(std::shared_ptr<processor::VendorProcessor> vendorProcessor)
         : vendorProcessor_(std::move(vendorProcessor)) {}
 
-    Result<contract::VendorResponse> CreateVendor(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                                  const contract::CreateVendorRequest& req) override;
-    Status DeleteVendor(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                        const util::Uuid& id) override;
-    Result<std::vector<contract::VendorResponse>> GetActiveVendors(const appcontext::Context& ctx,
-                                                                   const appcontext::ContextInfo& info) override;
-    Result<contract::VendorResponse> GetVendorByID(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                                   const util::Uuid& id) override;
+    Result<contract::VendorResponse> CreateVendor(const appcontext::Context& ctx, const contract::CreateVendorRequest& req) override;
+    Status DeleteVendor(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<std::vector<contract::VendorResponse>> GetActiveVendors(const appcontext::Context& ctx) override;
+    Result<contract::VendorResponse> GetVendorByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<contract::ListVendorsResponse> ListVendors(const appcontext::Context& ctx,
-                                                      const appcontext::ContextInfo& info,
                                                       const contract::ListVendorsRequest& req) override;
-    Result<contract::VendorResponse> UpdateVendor(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                                  const util::Uuid& id,
+    Result<contract::VendorResponse> UpdateVendor(const appcontext::Context& ctx, const util::Uuid& id,
                                                   const contract::UpdateVendorRequest& req) override;
 
 private:

@@ -9,7 +9,7 @@ std::optional<CheckFailure> AccountValidatorImpl::ValidateUpdateAccountBalanceRe
     if (req.amount != 0) return std::nullopt;
     ValidationErrors errs;
     errs.errors.push_back({"Amount", "required", ""});
-    return CheckFailure{errs.text("UpdateAccountBalanceRequest"), ""};
+    return CheckFailed(errs.text("UpdateAccountBalanceRequest"), util::kCodeNone);
 }
 
 }  // namespace pos::validator

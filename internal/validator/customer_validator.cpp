@@ -10,13 +10,9 @@ namespace pos::validator {
 
 namespace {
 
-std::optional<CheckFailure> failure(std::string message, const char* code) {
-    return CheckFailure{std::move(message), code};
-}
-
 std::optional<CheckFailure> rules_failure(const ValidationErrors& errs, const char* shape) {
     if (errs.empty()) return std::nullopt;
-    return failure(errs.text(shape), "VALIDATION_ERROR");
+    return CheckFailed(errs.text(shape), util::kCodeValidationError);
 }
 
 void add(ValidationErrors& errs, const char* field, const char* tag, const char* param = "") {
@@ -30,12 +26,12 @@ void check_email_rule(ValidationErrors& errs, const std::optional<std::string>& 
 // Trims a present, non-empty text in place; empty after trimming or longer
 // than max characters fails with the field's messages.
 std::optional<CheckFailure> normalize(std::optional<std::string>& value, const char* field, std::size_t max,
-                                      const char* code) {
+                                      const util::ErrorCode& code) {
     if (!value || value->empty()) return std::nullopt;
     *value = std::string(util::TrimSpace(*value));
-    if (value->empty()) return failure(std::string(field) + " cannot be empty or whitespace only", code);
+    if (value->empty()) return CheckFailed(std::string(field) + " cannot be empty or whitespace only", code);
     if (util::RuneCount(*value) > max) {
-        return failure(std::string(field) + " cannot exceed " + std::to_string(max) + " characters", code);
+        return CheckFailed(std::string(field) + " cannot exceed " + std::to_string(max) + " characters", code);
     }
     return std::nullopt;
 }
@@ -47,7 +43,7 @@ std::optional<CheckFailure> normalize_email(std::optional<std::string>& email) {
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     }
     *email = std::string(util::TrimSpace(*email));
-    if (util::RuneCount(*email) > 255) return failure("email cannot exceed 255 characters", "INVALID_EMAIL");
+    if (util::RuneCount(*email) > 255) return CheckFailed("email cannot exceed 255 characters", util::kCodeInvalidEmail);
     return std::nullopt;
 }
 
@@ -55,8 +51,8 @@ std::optional<CheckFailure> normalize_email(std::optional<std::string>& email) {
 std::optional<CheckFailure> normalize_contact(std::optional<std::string>& email, std::optional<std::string>& phone,
                                               std::optional<std::string>& address) {
     if (auto bad = normalize_email(email)) return bad;
-    if (auto bad = normalize(phone, "phone", 20, "INVALID_PHONE")) return bad;
-    return normalize(address, "address", 500, "INVALID_ADDRESS");
+    if (auto bad = normalize(phone, "phone", 20, util::kCodeInvalidPhone)) return bad;
+    return normalize(address, "address", 500, util::kCodeInvalidAddress);
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ std::optional<CheckFailure> CustomerValidatorImpl::ValidateCreateCustomerRequest
     if (auto bad = rules_failure(errs, "CreateCustomerRequest")) return bad;
 
     std::optional<std::string> name = req.name;
-    if (auto bad = normalize(name, "name", 255, "INVALID_NAME")) return bad;
+    if (auto bad = normalize(name, "name", 255, util::kCodeInvalidName)) return bad;
     req.name = *name;
     return normalize_contact(req.email, req.phone, req.address);
 }
@@ -82,9 +78,9 @@ std::optional<CheckFailure> CustomerValidatorImpl::ValidateUpdateCustomerRequest
     check_email_rule(errs, req.email);
     if (auto bad = rules_failure(errs, "UpdateCustomerRequest")) return bad;
     if (!req.name && !req.email && !req.phone && !req.address && !req.is_active) {
-        return failure("at least one field must be provided for update", "MISSING_FIELDS");
+        return CheckFailed("at least one field must be provided for update", util::kCodeMissingFields);
     }
-    if (auto bad = normalize(req.name, "name", 255, "INVALID_NAME")) return bad;
+    if (auto bad = normalize(req.name, "name", 255, util::kCodeInvalidName)) return bad;
     return normalize_contact(req.email, req.phone, req.address);
 }
 
@@ -108,7 +104,7 @@ std::optional<CheckFailure> CustomerValidatorImpl::ValidateListCustomersRequest(
     if (!req.search.empty()) {
         req.search = std::string(util::TrimSpace(req.search));
         if (util::RuneCount(req.search) > 100) {
-            return failure("search term cannot exceed 100 characters", "INVALID_SEARCH");
+            return CheckFailed("search term cannot exceed 100 characters", util::kCodeInvalidSearch);
         }
     }
     return std::nullopt;

@@ -235,10 +235,28 @@ TEST_F(InventoryLevelsStore, ReadsByPairAndRelations) {
     ASSERT_EQ(by_product->size(), 1u);
     EXPECT_TRUE(by_product->front().outlet);
 
-    EXPECT_TRUE(repo_->Delete(ctx_, util::new_uuid()));
-    EXPECT_TRUE(repo_->UpdateReorderLevel(ctx_, util::new_uuid(), 3));
-    ASSERT_TRUE(repo_->UpdateReorderLevel(ctx_, row, 1));
+    EXPECT_TRUE(repo_->UpdateReorderLevel(ctx_, util::new_uuid(), org_, 3));
+    ASSERT_TRUE(repo_->UpdateReorderLevel(ctx_, row, org_, 1));
     EXPECT_EQ(quantity_of(product), "4/1");
+}
+
+// A write by id reaches only a row at one of the given organization's outlets:
+// another organization's id changes nothing, and a delete answers not found.
+TEST_F(InventoryLevelsStore, WritesByIDStayInTheOrganization) {
+    auto product = make_product("Latte", "LAT-1");
+    auto row = make_row(product, 4, 4);
+    const auto other_org = util::new_uuid();
+
+    EXPECT_TRUE(repo_->UpdateReorderLevel(ctx_, row, other_org, 9));
+    for (const auto& [id, org] : {std::pair{row, other_org}, std::pair{util::new_uuid(), org_}}) {
+        auto st = repo_->Delete(ctx_, id, org);
+        ASSERT_FALSE(st);
+        EXPECT_TRUE(st.error().is_not_found());
+    }
+    EXPECT_EQ(quantity_of(product), "4/4");
+
+    ASSERT_TRUE(repo_->Delete(ctx_, row, org_));
+    EXPECT_EQ(quantity_of(product), "none");
 }
 
 TEST_F(InventoryLevelsStore, ListFiltersCountsAndPages) {
