@@ -342,7 +342,7 @@ Status App::Initialize(const config::Config& cfg) {
     p->orderProcessor = std::make_shared<processor::OrderProcessorImpl>(processor::OrderProcessorStores{
         p->orderRepo, p->orderItemRepo, p->paymentRepo, p->productRepo, p->paymentMethodRepo, p->inventoryRepo,
         p->inventoryMovementRepo, p->productVariantRepo, p->outletRepo, p->txManager, p->productRecipeRepo,
-        p->ingredientRepo, p->customerRepo, p->splitBillProcessor});
+        p->ingredientRepo, p->customerRepo, p->splitBillProcessor, p->paymentOrderItemRepo});
     p->paymentMethodProcessor = std::make_shared<processor::PaymentMethodProcessorImpl>(p->paymentMethodRepo);
     p->customerProcessor = std::make_shared<processor::CustomerProcessor>(p->customerRepo);
     p->tableProcessor = std::make_shared<processor::TableProcessorImpl>(p->tableRepo, p->tableOrderRepo);

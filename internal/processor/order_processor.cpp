@@ -29,6 +29,30 @@ Result<entities::Outlet> outlet_of(repository::OutletRepository& outlets, const 
     return outlet;
 }
 
+// The line named by a void or refund of the order: a line of another
+// organization is not found, one of another order of the organization is refused.
+Result<entities::OrderItem> line_of_order(repository::OrderItemRepository& lines, const appcontext::Context& ctx,
+                                          const util::Uuid& line_id, const util::Uuid& order_id,
+                                          const util::Uuid& organization_id) {
+    auto line = lines.GetByIDInOrganization(ctx, line_id, organization_id);
+    if (!line) return failed(line, "order item not found");
+    if (line->order_id != order_id) return fail(Error::invalid("order item does not belong to this order"));
+    return line;
+}
+
+// Refuses a refund of refund_cents more when the order's refunds would then
+// pass what was paid for it. The caller holds the order row locked, so no other
+// refund of the order lands between this check and its write.
+Status check_refund_ceiling(repository::PaymentRepository& payments, const appcontext::Context& tx,
+                            const entities::Order& order, std::int64_t refund_cents) {
+    auto received = payments.GetTotalReceivedByOrderID(tx, order.id);
+    if (!received) return failed(received, "failed to get total paid amount");
+    if (util::ToCents(order.refund_amount) + refund_cents > util::ToCents(*received)) {
+        return fail(Error::invalid("refund amount exceeds what was paid for this order"));
+    }
+    return ok();
+}
+
 double remaining_after(double total, double paid) {
     return util::FromCents(std::max<std::int64_t>(util::ToCents(total) - util::ToCents(paid), 0));
 }
@@ -398,16 +422,18 @@ Status OrderProcessorImpl::RefundPayment(const appcontext::Context& ctx, const u
         return fail(Error::invalid("refund amount cannot exceed payment amount"));
     }
     return s_.txManager->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
-        // Locked until the refund commits: a second refund of the payment waits
-        // and then finds it refunded.
+        // The order row first, as the order's own refund, its splits and voids
+        // take it: they run one after the other, each seeing what the one before
+        // refunded. Then the payment: a second refund of it finds it refunded.
+        auto order = s_.orders->GetByIDForUpdate(tx, payment->order_id, organization_id);
+        if (!order) return fail(order.error().wrap("failed to get order").wrap("failed to update order refund amount"));
         auto locked = s_.payments->GetByIDForUpdate(tx, payment_id, organization_id);
         if (!locked) return failed(locked, "payment not found");
         if (!locked->CanBeRefunded()) return fail(Error::invalid("payment is not completed, cannot refund"));
+        if (auto st = check_refund_ceiling(*s_.payments, tx, *order, util::ToCents(refund_amount)); !st) return st;
         if (auto st = s_.payments->RefundPayment(tx, payment_id, refund_amount, reason, refunded_by); !st) {
             return fail(st.error().wrap("failed to refund payment").wrap("failed to process refund"));
         }
-        auto order = s_.orders->GetByID(tx, locked->order_id, organization_id);
-        if (!order) return fail(order.error().wrap("failed to get order").wrap("failed to update order refund amount"));
         if (auto st = s_.orders->AddRefundAmount(tx, order->id, refund_amount); !st) {
             return fail(st.error()
                             .wrap("failed to update order refund amount")
@@ -431,23 +457,34 @@ Status OrderProcessorImpl::VoidOrder(const appcontext::Context& ctx, const model
         auto void_all = [&]() -> Status {
             return s_.orders->VoidOrderWithStatus(tx, order->id, entities::OrderStatusCancelled, req.reason, voided_by);
         };
+        // What split bills paid stays paid: a void takes back no paid unit and
+        // leaves the total at least at the completed payments.
+        auto paid = s_.payments->GetTotalPaidByOrderID(tx, order->id);
+        if (!paid) return failed(paid, "failed to get total paid amount");
+        const std::int64_t paid_cents = util::ToCents(*paid);
         if (req.type == "ALL") {
+            if (paid_cents > 0) return fail(Error::invalid("cannot void partly paid order: refund its payments first"));
             if (auto st = void_all(); !st) return failed(st, "failed to void order");
             return ok();
         }
         if (req.type != "ITEM") return fail(Error::invalid("invalid void type: must be 'ALL' or 'ITEM'"));
         if (req.items.empty()) return fail(Error::invalid("items list is required when voiding specific items"));
+        auto paid_units = s_.paymentOrderItems->GetPaidQuantitiesByOrderID(tx, order->id);
+        if (!paid_units) return failed(paid_units, "failed to get paid quantities");
 
         double voided_amount = 0;
         double voided_cost = 0;
         for (const auto& item : req.items) {
             const std::string line_text = util::to_string(item.order_item_id);
-            auto line = s_.orderItems->GetByIDInOrder(tx, item.order_item_id, order->id);
-            if (!line) return failed(line, "order item not found");
+            auto line = line_of_order(*s_.orderItems, tx, item.order_item_id, order->id, organization_id);
+            if (!line) return fail(line.error());
             // A cancelled line has no units left to void.
             const std::int64_t units = line->status == entities::OrderItemStatusCancelled ? 0 : line->quantity;
             if (item.quantity > units) {
                 return fail(Error::invalid("void quantity cannot exceed original quantity for item " + line_text));
+            }
+            if (item.quantity > units - (*paid_units)[line->id]) {
+                return fail(Error::invalid("void quantity cannot exceed unpaid quantity for item " + line_text));
             }
             if (auto st = s_.orderItems->VoidOrderItem(tx, *line, item.quantity, req.reason, voided_by); !st) {
                 return fail(Error(st.error().kind(), "failed to void order item " + line_text + ": " + st.error().text()));
@@ -461,6 +498,9 @@ Status OrderProcessorImpl::VoidOrder(const appcontext::Context& ctx, const model
         order->total_cost -= voided_cost;
         order->tax_amount = order->subtotal * outlet->tax_rate;
         order->total_amount = order->subtotal + order->subtotal * outlet->tax_rate - order->discount_amount;
+        if (util::ToCents(order->total_amount) < paid_cents) {
+            return fail(Error::invalid("void would leave the order total below its completed payments"));
+        }
         if (auto st = s_.orders->Update(tx, *order); !st) return failed(st, "failed to update order totals");
 
         auto lines = s_.orderItems->GetByOrderID(tx, order->id);
@@ -486,8 +526,11 @@ Status OrderProcessorImpl::RefundOrder(const appcontext::Context& ctx, const uti
             return fail(Error::invalid("order is not paid, cannot refund"));
         }
         const std::string reason = req.reason.value_or("No reason provided");
-        auto mark = [&](double amount) -> Status {
-            order->refund_amount = amount;
+        // The order's refund_amount is all the money refunded on it: this refund
+        // adds to what refunds of its payments took back before.
+        auto mark = [&](std::int64_t cents) -> Status {
+            if (auto st = check_refund_ceiling(*s_.payments, tx, *order, cents); !st) return st;
+            order->refund_amount = util::FromCents(util::ToCents(order->refund_amount) + cents);
             if (auto st = s_.orders->Update(tx, *order); !st) return failed(st, "failed to update order refund amount");
             if (auto st = s_.orders->RefundOrder(tx, order_id, reason, refunded_by); !st) {
                 return failed(st, "failed to mark order as refunded");
@@ -498,15 +541,24 @@ Status OrderProcessorImpl::RefundOrder(const appcontext::Context& ctx, const uti
             if (util::ToCents(*req.refund_amount) > util::ToCents(order->total_amount)) {
                 return fail(Error::invalid("refund amount cannot exceed order total"));
             }
-            return mark(*req.refund_amount);
+            return mark(util::ToCents(*req.refund_amount));
         }
         if (req.order_items.empty()) return ok();
         std::int64_t total_cents = 0;
         for (const auto& item : req.order_items) {
-            auto line = s_.orderItems->GetByIDInOrder(tx, item.order_item_id, order_id);
-            if (!line) return failed(line, "order item not found");
+            auto line = line_of_order(*s_.orderItems, tx, item.order_item_id, order_id, organization_id);
+            if (!line) return fail(line.error());
+            const std::string line_text = util::to_string(line->id);
+            // A cancelled line's units were never charged.
+            if (line->status == entities::OrderItemStatusCancelled) {
+                return fail(Error::invalid("cannot refund cancelled order item " + line_text));
+            }
             const std::int64_t q = item.refund_quantity == 0 ? line->quantity : item.refund_quantity;
             if (q > line->quantity) return fail(Error::invalid("refund quantity cannot exceed original quantity"));
+            if (q > line->quantity - line->refund_quantity) {
+                return fail(Error::invalid("refund quantity cannot exceed the units left to refund for item " +
+                                           line_text));
+            }
             const double amount = item.refund_amount.value_or(static_cast<double>(q) * line->unit_price);
             if (auto st = s_.orderItems->RefundOrderItem(tx, line->id, q, amount, item.reason.value_or(reason),
                                                          refunded_by);
@@ -515,7 +567,7 @@ Status OrderProcessorImpl::RefundOrder(const appcontext::Context& ctx, const uti
             }
             total_cents += util::ToCents(amount);
         }
-        return mark(util::FromCents(total_cents));
+        return mark(total_cents);
     });
 }
 

@@ -87,6 +87,7 @@ struct OrderProcessorStores {
     std::shared_ptr<repository::IngredientRepository> ingredients;
     std::shared_ptr<repository::CustomerRepository> customers;
     std::shared_ptr<SplitBillProcessor> splitBill;
+    std::shared_ptr<repository::PaymentOrderItemRepository> paymentOrderItems;
 };
 
 class OrderProcessorImpl : public OrderProcessor {

@@ -115,8 +115,11 @@ Result<models::SplitBillResponse> SplitBillProcessorImpl::SplitByItem(const appc
     for (const auto& item : req.items) {
         const std::string line_text = id_text(item.order_item_id);
         if (!lines.count(item.order_item_id)) {
-            auto line = orderItemRepo_->GetByIDInOrder(ctx, item.order_item_id, order.id);
+            auto line = orderItemRepo_->GetByIDInOrganization(ctx, item.order_item_id, order.organization_id);
             if (!line) return fail(line.error().wrap("order item " + line_text + " not found"));
+            if (line->order_id != order.id) {
+                return fail(Error::invalid("order item " + line_text + " does not belong to order " + order_text));
+            }
             lines.emplace(item.order_item_id, std::move(*line));
         }
         const auto& line = lines.at(item.order_item_id);

@@ -28,9 +28,10 @@ const db::Statement kSelectItemsWithProducts{
         " LEFT JOIN product_variants v ON v.id = oi.product_variant_id"
         " WHERE oi.order_id = ANY($1::uuid[]) ORDER BY oi.order_id, oi.created_at, oi.id"};
 
-const db::Statement kSelectItemInOrder{
-    "order_item_get_in_order",
-    std::string("SELECT ") + kOrderItemColumns + " FROM order_items WHERE id = $1 AND order_id = $2 LIMIT 1"};
+const db::Statement kSelectItemInOrganization{
+    "order_item_get_in_org",
+    "SELECT " + QualifiedColumns("oi", kOrderItemColumns) +
+        " FROM order_items oi JOIN orders o ON o.id = oi.order_id WHERE oi.id = $1 AND o.organization_id = $2 LIMIT 1"};
 const db::Statement kUpdateItemStatus{"order_item_update_status",
                                       "UPDATE order_items SET status = $2, updated_at = now() WHERE id = $1"};
 const db::Statement kRefundItem{
@@ -151,11 +152,12 @@ Result<std::vector<entities::OrderItem>> OrderItemRepositoryImpl::GetByOrderID(c
         ctx, [&](db::Session& s) { return ReadOrderItemsWithProducts(s, {order_id}); });
 }
 
-Result<entities::OrderItem> OrderItemRepositoryImpl::GetByIDInOrder(const appcontext::Context& ctx,
-                                                                     const util::Uuid& id,
-                                                                     const util::Uuid& order_id) {
+Result<entities::OrderItem> OrderItemRepositoryImpl::GetByIDInOrganization(const appcontext::Context& ctx,
+                                                                            const util::Uuid& id,
+                                                                            const util::Uuid& organization_id) {
     return db_->run<entities::OrderItem>(ctx, [&](db::Session& s) {
-        return ScanOne(s.exec(kSelectItemInOrder, db::Params().add(id).add(order_id)), ScanOrderItemRow);
+        return ScanOne(s.exec(kSelectItemInOrganization, db::Params().add(id).add(organization_id)),
+                       ScanOrderItemRow);
     });
 }
 

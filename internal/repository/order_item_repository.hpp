@@ -41,9 +41,10 @@ public:
     // Every line of the order with its product and variant, oldest first.
     virtual Result<std::vector<entities::OrderItem>> GetByOrderID(const appcontext::Context& ctx,
                                                                   const util::Uuid& order_id) = 0;
-    // The line of the order (no relations); a line of another order is "record not found".
-    virtual Result<entities::OrderItem> GetByIDInOrder(const appcontext::Context& ctx, const util::Uuid& id,
-                                                       const util::Uuid& order_id) = 0;
+    // The line of an order of the organization (no relations); a line of another
+    // organization is "record not found".
+    virtual Result<entities::OrderItem> GetByIDInOrganization(const appcontext::Context& ctx, const util::Uuid& id,
+                                                              const util::Uuid& organization_id) = 0;
     virtual Status UpdateStatus(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status) = 0;
     // Adds the quantity and amount to the line's refunded ones and stamps the refund.
     virtual Status RefundOrderItem(const appcontext::Context& ctx, const util::Uuid& id, std::int64_t quantity,
@@ -61,8 +62,8 @@ public:
     Status Create(const appcontext::Context& ctx, entities::OrderItem& item) override;
     Result<std::vector<entities::OrderItem>> GetByOrderID(const appcontext::Context& ctx,
                                                           const util::Uuid& order_id) override;
-    Result<entities::OrderItem> GetByIDInOrder(const appcontext::Context& ctx, const util::Uuid& id,
-                                               const util::Uuid& order_id) override;
+    Result<entities::OrderItem> GetByIDInOrganization(const appcontext::Context& ctx, const util::Uuid& id,
+                                                      const util::Uuid& organization_id) override;
     Status UpdateStatus(const appcontext::Context& ctx, const util::Uuid& id, const std::string& status) override;
     Status RefundOrderItem(const appcontext::Context& ctx, const util::Uuid& id, std::int64_t quantity, double amount,
                            const std::string& reason, const util::Uuid& refunded_by) override;

@@ -55,6 +55,10 @@ const db::Statement kPaidQuantities{
 const db::Statement kTotalPaid{
     "payments_total_paid",
     "SELECT COALESCE(SUM(amount), 0) AS total FROM payments WHERE order_id = $1 AND status = 'completed'"};
+const db::Statement kTotalReceived{
+    "payments_total_received",
+    "SELECT COALESCE(SUM(amount), 0) AS total FROM payments WHERE order_id = $1 "
+    "AND status IN ('completed', 'refunded')"};
 const db::Statement kRefundPayment{
     "payment_refund",
     "UPDATE payments SET refund_amount = $2, refund_reason = $3, refunded_at = now(), refunded_by = $4, "
@@ -193,12 +197,27 @@ Result<entities::Payment> PaymentRepositoryImpl::GetByIDForUpdate(const appconte
     });
 }
 
-Result<double> PaymentRepositoryImpl::GetTotalPaidByOrderID(const appcontext::Context& ctx,
-                                                            const util::Uuid& order_id) {
-    return db_->run<double>(ctx, [&](db::Session& s) -> Result<double> {
-        auto res = s.exec(kTotalPaid, db::Params().add(order_id));
+namespace {
+
+// The one "total" of a sum over the order's payments.
+Result<double> order_sum(db::Database& db, const appcontext::Context& ctx, const db::Statement& sum,
+                         const util::Uuid& order_id) {
+    return db.run<double>(ctx, [&](db::Session& s) -> Result<double> {
+        auto res = s.exec(sum, db::Params().add(order_id));
         return RowReader(res[0]).number("total");
     });
+}
+
+}  // namespace
+
+Result<double> PaymentRepositoryImpl::GetTotalPaidByOrderID(const appcontext::Context& ctx,
+                                                            const util::Uuid& order_id) {
+    return order_sum(*db_, ctx, kTotalPaid, order_id);
+}
+
+Result<double> PaymentRepositoryImpl::GetTotalReceivedByOrderID(const appcontext::Context& ctx,
+                                                                const util::Uuid& order_id) {
+    return order_sum(*db_, ctx, kTotalReceived, order_id);
 }
 
 Status PaymentRepositoryImpl::RefundPayment(const appcontext::Context& ctx, const util::Uuid& id,

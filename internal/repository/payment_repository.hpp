@@ -42,6 +42,9 @@ public:
                                                                 const util::Uuid& order_id) = 0;
     // SUM(amount) of the order's "completed" payments; 0 when there are none.
     virtual Result<double> GetTotalPaidByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
+    // SUM(amount) of every payment the order took, refunded ones included (what
+    // was paid for it, the ceiling of its refunds); 0 when there are none.
+    virtual Result<double> GetTotalReceivedByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
     // Sets refund_amount (not added), refund_reason, refunded_at now, refunded_by
     // and status "refunded"; no matching row is no error.
     virtual Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& id, double refund_amount,
@@ -60,6 +63,7 @@ public:
     Result<std::vector<entities::Payment>> GetByOrderID(const appcontext::Context& ctx,
                                                         const util::Uuid& order_id) override;
     Result<double> GetTotalPaidByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id) override;
+    Result<double> GetTotalReceivedByOrderID(const appcontext::Context& ctx, const util::Uuid& order_id) override;
     Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& id, double refund_amount,
                          const std::string& reason, const util::Uuid& refunded_by) override;
 

@@ -1,6 +1,7 @@
 // Orders and payments over HTTP: creation and numbering, added lines,
 // completion, the views, payments with their stock effects, payment refunds,
-// and the races that the database closes.
+// voids, order refunds and split bills that keep the money whole, and the races
+// that the database closes.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -982,6 +984,284 @@ TEST_F(OrderApiTest, TwoConcurrentSplitsOfTheLastBalanceSpendItOnce) {
     EXPECT_EQ(scalar("SELECT payment_status FROM orders"), "completed");
 }
 
+// ---- money that stays whole: refunds, voids and lines of other orders ----
+
+// Sequences of a till's steps on a fresh order of 5 units of Tea at 10 (55 with
+// tax; with_cake adds 1 Cake at 5: 60.5). Every step but the last must answer
+// 200; the last answers 200 or its route's refusal, and a refusal leaves the
+// order, its lines, its payments and their allocations exactly as they were.
+class OrderApiMoneyTest : public OrderApiTest {
+protected:
+    void SetUp() override {
+        OrderApiTest::SetUp();
+        tea = make_product(a.organization_id, "Tea", 10, 4);
+        cake = make_product(a.organization_id, "Cake", 5, 1);
+    }
+
+    // One step. op: pay, split_amount, split_items, void_items, void_all,
+    // refund_order (by amount), refund_lines, refund_payment (the order's first
+    // payment). lines: (line, units) for the steps by lines, a line named
+    // "tea", "cake", "voided" (the cancelled units split off the Tea line),
+    // "other" (a line of another order of the organization) or "foreign" (a
+    // line of another organization's order).
+    struct Step {
+        std::string op;
+        double value = 0;
+        std::vector<std::pair<std::string, int>> lines = {};
+    };
+    struct Sequence {
+        std::string name;
+        std::vector<Step> steps;
+        std::string refusal;  // the last step's cause after its route's prefix ("{tea}" for the line id); "": 200
+        std::string after;    // when set: the order's "total_amount/refund_amount" afterwards
+        bool with_cake = false;
+    };
+
+    std::string line_id(const std::string& order, const std::string& name) {
+        if (name == "other" || name == "foreign") {
+            if (other_line.empty()) {
+                const std::string other = create_order(order_body(a.outlet_id, {{tea, 1}}), a.admin.token)["id"];
+                other_line = scalar("SELECT id FROM order_items WHERE order_id = $1", db::Params().add(other));
+                auto coffee = make_product(b.organization_id, "Coffee", 10, 4);
+                const std::string foreign = create_order(order_body(b.outlet_id, {{coffee, 1}}), b.admin.token)["id"];
+                foreign_line = scalar("SELECT id FROM order_items WHERE order_id = $1", db::Params().add(foreign));
+            }
+            return name == "other" ? other_line : foreign_line;
+        }
+        if (name == "voided") {
+            return scalar("SELECT id FROM order_items WHERE order_id = $1 AND product_id = $2 AND status = 'cancelled'",
+                          db::Params().add(order).add(tea));
+        }
+        // The line the order was created with: the oldest of its product.
+        return scalar("SELECT id FROM order_items WHERE order_id = $1 AND product_id = $2 ORDER BY created_at LIMIT 1",
+                      db::Params().add(order).add(name == "cake" ? cake : tea));
+    }
+
+    ordered_json lines_of(const std::string& order, const Step& s, const std::string& units_key) {
+        auto out = ordered_json::array();
+        for (const auto& [name, units] : s.lines) {
+            out.push_back({{"order_item_id", line_id(order, name)}, {units_key, units}});
+        }
+        return out;
+    }
+
+    struct Request {
+        std::string path;
+        std::string body;
+    };
+
+    // The step's request, built before it is sent (so threads can send it).
+    Request request_of(const std::string& order, const Step& s) {
+        const std::string method = id_of(cash);
+        if (s.op == "pay") {
+            return {"/api/v1/payments",
+                    ordered_json{{"order_id", order}, {"payment_method_id", method}, {"amount", s.value}}.dump()};
+        }
+        if (s.op == "split_amount" || s.op == "split_items") {
+            ordered_json j{{"order_id", order}, {"payment_method_id", method}};
+            if (s.op == "split_amount") {
+                j["type"] = "AMOUNT";
+                j["amount"] = s.value;
+            } else {
+                j["type"] = "ITEM";
+                j["items"] = lines_of(order, s, "quantity");
+            }
+            return {"/api/v1/orders/split-bill", j.dump()};
+        }
+        if (s.op == "void_items" || s.op == "void_all") {
+            ordered_json j{{"order_id", order}, {"reason", "mistake"}, {"type", s.op == "void_all" ? "ALL" : "ITEM"}};
+            if (s.op == "void_items") j["items"] = lines_of(order, s, "quantity");
+            return {"/api/v1/orders/void", j.dump()};
+        }
+        if (s.op == "refund_order" || s.op == "refund_lines") {
+            ordered_json j = ordered_json::object();
+            if (s.op == "refund_order") {
+                j["refund_amount"] = s.value;
+            } else {
+                j["order_items"] = lines_of(order, s, "refund_quantity");
+            }
+            return {"/api/v1/orders/" + order + "/refund", j.dump()};
+        }
+        EXPECT_EQ(s.op, "refund_payment");
+        const std::string payment =
+            scalar("SELECT id FROM payments WHERE order_id = $1 ORDER BY split_number, created_at LIMIT 1",
+                   db::Params().add(order));
+        return {"/api/v1/payments/" + payment + "/refund", ordered_json{{"refund_amount", s.value}}.dump()};
+    }
+
+    Reply send(const Request& q) { return post(q.path, q.body, a.admin.token); }
+    Reply run(const std::string& order, const Step& s) { return send(request_of(order, s)); }
+
+    // The route's entity and the service's prefix of a step's refusal.
+    static std::pair<std::string, std::string> route_of(const std::string& op) {
+        if (op == "pay") return {"OrderHandler::CreatePayment", "failed to create payment: "};
+        if (op.starts_with("split")) return {"OrderHandler::SplitBill", "failed to split bill: "};
+        if (op.starts_with("void")) return {"OrderHandler::VoidOrder", "failed to void order: "};
+        if (op == "refund_payment") return {"OrderHandler::RefundPayment", "failed to refund payment: "};
+        return {"OrderHandler::RefundOrder", "failed to refund order: "};
+    }
+
+    // Every row of the order, its lines, its payments and their allocations.
+    std::string rows_of(const std::string& order) {
+        return scalar(
+            "SELECT (SELECT row_to_json(o)::text FROM orders o WHERE o.id = $1) || "
+            "COALESCE((SELECT json_agg(i ORDER BY i.id)::text FROM order_items i WHERE i.order_id = $1), '[]') || "
+            "COALESCE((SELECT json_agg(p ORDER BY p.id)::text FROM payments p WHERE p.order_id = $1), '[]') || "
+            "COALESCE((SELECT json_agg(x ORDER BY x.id)::text FROM payment_order_items x "
+            "JOIN payments p ON p.id = x.payment_id WHERE p.order_id = $1), '[]')",
+            db::Params().add(order));
+    }
+
+    // The money rules after any sequence: refunds within what was paid, the
+    // total at least the completed payments, no line with fewer units than
+    // split bills paid of it.
+    void expect_money_whole(const std::string& order, const std::string& name) {
+        EXPECT_EQ(scalar("SELECT (refund_amount <= (SELECT COALESCE(sum(amount), 0) FROM payments WHERE order_id = $1 "
+                         "AND status IN ('completed', 'refunded')))::text || '/' || (total_amount >= (SELECT "
+                         "COALESCE(sum(amount), 0) FROM payments WHERE order_id = $1 AND status = 'completed'))::text "
+                         "FROM orders WHERE id = $1",
+                         db::Params().add(order)),
+                  "true/true")
+            << name;
+        EXPECT_EQ(scalar("SELECT count(*) FROM order_items i WHERE i.order_id = $1 AND i.status <> 'cancelled' AND "
+                         "i.quantity < (SELECT COALESCE(sum(x.quantity), 0) FROM payment_order_items x "
+                         "WHERE x.order_item_id = i.id)",
+                         db::Params().add(order)),
+                  "0")
+            << name;
+    }
+
+    std::string new_order(bool with_cake = false) {
+        std::vector<std::pair<util::Uuid, int>> lines{{tea, 5}};
+        if (with_cake) lines.push_back({cake, 1});
+        return create_order(order_body(a.outlet_id, lines), a.admin.token)["id"];
+    }
+
+    void run_sequences(const std::vector<Sequence>& rows) {
+        for (const auto& row : rows) {
+            const std::string order = new_order(row.with_cake);
+            for (std::size_t i = 0; i + 1 < row.steps.size(); ++i) {
+                auto r = run(order, row.steps[i]);
+                ASSERT_EQ(r.status, 200) << row.name << ", step " << i + 1 << ": " << r.body;
+            }
+            const auto& last = row.steps.back();
+            const std::string before = rows_of(order);
+            auto r = run(order, last);
+            if (row.refusal.empty()) {
+                EXPECT_EQ(r.status, 200) << row.name << ": " << r.body;
+                EXPECT_EQ(nlohmann::json::parse(r.body, nullptr, false).value("success", false), true) << row.name;
+            } else {
+                std::string cause = row.refusal;
+                for (const std::string name : {"tea", "cake", "voided", "other", "foreign"}) {
+                    const std::string key = "{" + name + "}";
+                    if (auto at = cause.find(key); at != std::string::npos) cause.replace(at, key.size(), line_id(order, name));
+                }
+                if (auto at = cause.find("{order}"); at != std::string::npos) cause.replace(at, 7, order);
+                const auto [entity, prefix] = route_of(last.op);
+                EXPECT_EQ(r.status, 500) << row.name;
+                EXPECT_EQ(r.body, failure("internal_error", entity, prefix + cause)) << row.name;
+                EXPECT_EQ(rows_of(order), before) << row.name;
+            }
+            if (!row.after.empty()) {
+                EXPECT_EQ(scalar("SELECT total_amount || '/' || refund_amount FROM orders WHERE id = $1",
+                                 db::Params().add(order)),
+                          row.after)
+                    << row.name;
+            }
+            expect_money_whole(order, row.name);
+        }
+    }
+
+    util::Uuid tea{}, cake{};
+    std::string other_line, foreign_line;
+};
+
+TEST_F(OrderApiMoneyTest, RefundsTogetherNeverReturnMoreThanWasPaid) {
+    const std::string over = "refund amount exceeds what was paid for this order";
+    run_sequences({
+        {"the order's refund, then the payment's", {{"pay", 55}, {"refund_order", 55}, {"refund_payment", 55}}, over},
+        {"the payment's refund, then the order's", {{"pay", 55}, {"refund_payment", 55}, {"refund_order", 55}}, over},
+        {"the order's and the payment's share what was paid",
+         {{"pay", 55}, {"refund_order", 30}, {"refund_payment", 25}}, "", "55.00/55.00"},
+        {"the order's refund adds to the payment's", {{"pay", 55}, {"refund_payment", 20}, {"refund_order", 35}}, "",
+         "55.00/55.00"},
+        {"one cent past what was paid", {{"pay", 55}, {"refund_payment", 20}, {"refund_order", 35.01}}, over},
+        {"lines refunded, then the payment's rest",
+         {{"pay", 55}, {"refund_lines", 0, {{"tea", 0}}}, {"refund_payment", 5}}, "", "55.00/55.00"},
+        {"lines refunded, then a cent more", {{"pay", 55}, {"refund_lines", 0, {{"tea", 0}}}, {"refund_payment", 5.01}},
+         over},
+        {"the payment's refund, then lines past the rest",
+         {{"pay", 55}, {"refund_payment", 30}, {"refund_lines", 0, {{"tea", 3}}}}, over},
+        {"an order paid less than its total", {{"pay", 10}, {"refund_order", 10.01}}, over},
+        {"an order paid less than its total, refunded what it took", {{"pay", 10}, {"refund_order", 10}}, "",
+         "55.00/10.00"},
+        {"split payments, one refunded, then the order's rest",
+         {{"split_amount", 30}, {"split_amount", 25}, {"refund_payment", 30}, {"refund_order", 25}}, "", "55.00/55.00"},
+        {"split payments, one refunded, then a cent more",
+         {{"split_amount", 30}, {"split_amount", 25}, {"refund_payment", 30}, {"refund_order", 25.01}}, over},
+    });
+}
+
+TEST_F(OrderApiMoneyTest, AVoidTakesOnlyUnpaidUnitsAndKeepsTheTotalAbovePayments) {
+    const std::string below = "void would leave the order total below its completed payments";
+    const std::string partly = "cannot void partly paid order: refund its payments first";
+    run_sequences({
+        {"2 of 5 units split, 4 voided", {{"split_items", 0, {{"tea", 2}}}, {"void_items", 0, {{"tea", 4}}}},
+         "void quantity cannot exceed unpaid quantity for item {tea}"},
+        {"2 of 5 units split, the 3 unpaid voided", {{"split_items", 0, {{"tea", 2}}}, {"void_items", 0, {{"tea", 3}}}},
+         "", "22.00/0.00"},
+        {"2 of 5 units split, 1 and then 3 voided in one request",
+         {{"split_items", 0, {{"tea", 2}}}, {"void_items", 0, {{"tea", 1}, {"tea", 3}}}},
+         "void quantity cannot exceed unpaid quantity for item {tea}"},
+        {"40 of 55 split, 3 units voided (22 left)", {{"split_amount", 40}, {"void_items", 0, {{"tea", 3}}}}, below},
+        {"40 of 55 split, 1 unit voided (44 left)", {{"split_amount", 40}, {"void_items", 0, {{"tea", 1}}}}, "",
+         "44.00/0.00"},
+        {"44 of 55 split, 1 unit voided (44 left)", {{"split_amount", 44}, {"void_items", 0, {{"tea", 1}}}}, "",
+         "44.00/0.00"},
+        {"40 of 55 split, the whole order voided", {{"split_amount", 40}, {"void_all"}}, partly},
+        {"2 of 5 units split, the whole order voided", {{"split_items", 0, {{"tea", 2}}}, {"void_all"}}, partly},
+        {"40 of 55 split and refunded, the whole order voided",
+         {{"split_amount", 40}, {"refund_payment", 40}, {"void_all"}}, ""},
+        {"nothing paid, 4 units voided", {{"void_items", 0, {{"tea", 4}}}}, "", "11.00/0.00"},
+        {"nothing paid, the whole order voided", {{"void_all"}}, "", "55.00/0.00"},
+    });
+}
+
+TEST_F(OrderApiMoneyTest, CancelledUnitsAndUnitsAlreadyRefundedAreNotRefunded) {
+    run_sequences({
+        {"a line voided whole", {{"void_items", 0, {{"cake", 1}}}, {"pay", 55}, {"refund_lines", 0, {{"cake", 0}}}},
+         "cannot refund cancelled order item {cake}", "", true},
+        {"the cancelled part of a line", {{"void_items", 0, {{"tea", 2}}}, {"pay", 38.5}, {"refund_lines", 0, {{"voided", 2}}}},
+         "cannot refund cancelled order item {voided}", "", true},
+        {"the open line beside a cancelled one",
+         {{"void_items", 0, {{"cake", 1}}}, {"pay", 55}, {"refund_lines", 0, {{"tea", 0}}}}, "", "55.00/50.00", true},
+        {"one line named twice past its units", {{"pay", 60.5}, {"refund_lines", 0, {{"tea", 3}, {"tea", 3}}}},
+         "refund quantity cannot exceed the units left to refund for item {tea}", "", true},
+        {"one line named twice within its units", {{"pay", 60.5}, {"refund_lines", 0, {{"tea", 3}, {"tea", 2}}}}, "",
+         "60.50/50.00", true},
+        {"more units than the line has", {{"pay", 60.5}, {"refund_lines", 0, {{"tea", 6}}}},
+         "refund quantity cannot exceed original quantity", "", true},
+    });
+}
+
+TEST_F(OrderApiMoneyTest, ALineOfAnotherOrderIsRefusedAndOneOfAnotherOrganizationNotFound) {
+    const std::string not_found = "order item not found: record not found";
+    const std::string not_ours = "order item does not belong to this order";
+    run_sequences({
+        {"void, another order's line", {{"void_items", 0, {{"other", 1}}}}, not_ours},
+        {"void, another organization's line", {{"void_items", 0, {{"foreign", 1}}}}, not_found},
+        {"refund, another order's line", {{"pay", 55}, {"refund_lines", 0, {{"other", 1}}}}, not_ours},
+        {"refund, another organization's line", {{"pay", 55}, {"refund_lines", 0, {{"foreign", 1}}}}, not_found},
+        {"split bill, another order's line", {{"split_items", 0, {{"other", 1}}}},
+         "order item {other} does not belong to order {order}"},
+        {"split bill, another organization's line", {{"split_items", 0, {{"foreign", 1}}}},
+         "order item {foreign} not found: record not found"},
+    });
+    EXPECT_EQ(scalar("SELECT string_agg(quantity || status || refund_quantity, ',') FROM order_items WHERE id IN ($1, $2)",
+                     db::Params().add(other_line).add(foreign_line)),
+              "1pending0,1pending0");
+}
+
 // ---- races ----
 
 TEST_F(OrderApiTest, ConcurrentCreationsDrawDistinctConsecutiveNumbers) {
@@ -1036,6 +1316,54 @@ TEST_F(OrderApiTest, ConcurrentPaymentsOfOneProductLoseNoStock) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(ok.load(), 20);
     EXPECT_EQ(stock_of(a.outlet_id, tea), "80");
+}
+
+// Two steps of one order sent at the same moment, for several orders at once:
+// exactly one step of each pair may pass, and the money stays whole.
+TEST_F(OrderApiMoneyTest, ConcurrentRefundsAndVoidsRacingSplitBillsKeepTheMoneyWhole) {
+    struct Race {
+        std::string name;
+        std::vector<Step> setup;
+        Step first, second;
+    } races[] = {
+        {"the order's refund and the payment's", {{"pay", 55}}, {"refund_order", 55}, {"refund_payment", 55}},
+        {"a void of 4 units and a split of 2", {}, {"void_items", 0, {{"tea", 4}}}, {"split_items", 0, {{"tea", 2}}}},
+        {"a void of 3 units and a split of 40", {}, {"void_items", 0, {{"tea", 3}}}, {"split_amount", 40}},
+    };
+    constexpr int kRounds = 3;
+    struct Pair {
+        std::string name, order;
+        Request first, second;
+        std::atomic<int> passed{0};
+    };
+    std::vector<std::unique_ptr<Pair>> pairs;
+    for (const auto& race : races) {
+        for (int i = 0; i < kRounds; ++i) {
+            auto p = std::make_unique<Pair>();
+            p->name = race.name;
+            p->order = new_order();
+            for (const auto& step : race.setup) ASSERT_EQ(run(p->order, step).status, 200) << race.name;
+            p->first = request_of(p->order, race.first);
+            p->second = request_of(p->order, race.second);
+            pairs.push_back(std::move(p));
+        }
+    }
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (auto& p : pairs) {
+        for (const Request* q : {&p->first, &p->second}) {
+            threads.emplace_back([&, q, pair = p.get()] {
+                while (!go) std::this_thread::yield();
+                if (send(*q).status == 200) ++pair->passed;
+            });
+        }
+    }
+    go = true;
+    for (auto& t : threads) t.join();
+    for (const auto& p : pairs) {
+        EXPECT_EQ(p->passed.load(), 1) << p->name;
+        expect_money_whole(p->order, p->name);
+    }
 }
 
 }  // namespace
