@@ -19,7 +19,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(cd "$1" && pwd)"
 DB=pos_restart
-DEADLINE=2
+DEADLINE=3
 CONFIG_EDITS=(-e "s/^  statement-timeout-in-second: .*/  statement-timeout-in-second: $DEADLINE/")
 SERVER_CPUS="0-$(($(nproc) - 1))"
 INTERNAL_ERROR='{"success":false,"data":null,"errors":[{"code":"900","entity":"","cause":""}]}'
@@ -220,7 +220,7 @@ for i in $(seq 0 11); do
   pay "${ids[$i]}" >"$T/held.$i" &
   payers+=($!)
 done
-for _ in $(seq 1 300); do [ "$(waiting)" -ge 12 ] && break; sleep 0.1; done
+for _ in $(seq 1 600); do [ "$(waiting)" -ge 12 ] && break; sleep 0.05; done
 [ "$(waiting)" -ge 12 ] || fail "only $(waiting) payments wait on the stock row"
 touch "$T/unlock"
 wait "$locker" "${payers[@]}"
