@@ -45,7 +45,8 @@ SQL
 }
 
 # Starts the server pinned to $SERVER_CPUS, from a folder whose infra/local.yaml
-# names the bench database; sets WORK and SERVER_PID and stops it on exit.
+# names the bench database (CONFIG_EDITS, an array of sed expressions, changes
+# more of it); sets WORK and SERVER_PID and stops it on exit.
 bench_start_server() {
   WORK="$(mktemp -d)"
   SERVER_PID=""
@@ -56,6 +57,7 @@ bench_start_server() {
       -e "s/^  log_level: .*/  log_level: info/" \
       -e "s/^  max-open-connections-in-second: .*/  max-open-connections-in-second: 64/" \
       -e "s/^  max-idle-connections-in-second: .*/  max-idle-connections-in-second: 64/" \
+      ${CONFIG_EDITS[@]+"${CONFIG_EDITS[@]}"} \
       "$ROOT/infra/local.yaml" > "$WORK/infra/local.yaml"
   (cd "$WORK" && ENV_MODE=local exec taskset -c "$SERVER_CPUS" "$BUILD/pos-server" >/dev/null 2>"$WORK/server.err") &
   SERVER_PID=$!

@@ -237,6 +237,10 @@ Result<Config> decode_node(const YAML::Node& root) {
                   db.MaxOpenConnectionsInSecond);
         d.integer(n, "connection-max-life-time-in-second", "postgresql.connection-max-life-time-in-second",
                   db.ConnectionMaxLifetimeInSecond);
+        d.integer(n, "statement-timeout-in-second", "postgresql.statement-timeout-in-second",
+                  db.StatementTimeoutInSecond);
+        d.integer(n, "long-statement-timeout-in-second", "postgresql.long-statement-timeout-in-second",
+                  db.LongStatementTimeoutInSecond);
     }
     if (d.section(root, "jwt", "jwt", n)) {
         YAML::Node token;
@@ -288,6 +292,14 @@ std::string Database::DSN() const {
     add("password", Password);
     add("sslmode", SslMode);
     add("options", "-c TimeZone=Asia/Jakarta");
+    // A link that goes silent (a partition, a host that vanished) is noticed
+    // by TCP itself: probes after 10 s idle, every 5 s, 3 unanswered end it;
+    // data left unacknowledged for as long ends it too.
+    add("keepalives", "1");
+    add("keepalives_idle", "10");
+    add("keepalives_interval", "5");
+    add("keepalives_count", "3");
+    add("tcp_user_timeout", "25000");
     return dsn;
 }
 

@@ -26,9 +26,14 @@ struct Database {
     std::int64_t MaxIdleConnectionsInSecond = 0;
     std::int64_t MaxOpenConnectionsInSecond = 0;
     std::int64_t ConnectionMaxLifetimeInSecond = 0;
+    // How long a statement may wait on the database before its request fails;
+    // <= 0 (or absent): 10 s, and 60 s for the long-running ones (the report).
+    std::int64_t StatementTimeoutInSecond = 0;
+    std::int64_t LongStatementTimeoutInSecond = 0;
 
-    // "host=... port=... dbname=... user=... password=... sslmode=... TimeZone=Asia/Jakarta",
-    // each value quoted as libpq's connection-string syntax requires.
+    // "host=... port=... dbname=... user=... password=... sslmode=... TimeZone=Asia/Jakarta"
+    // and the TCP keepalive settings, each value quoted as libpq's
+    // connection-string syntax requires.
     std::string DSN() const;
 };
 

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# The server across a real PostgreSQL stop and start, under load. It starts a
-# PostgreSQL cluster of its own (the shared test server cannot be stopped under
-# the other tests), the server on it, and a few clients that adjust stock and
-# sell (create an order and pay it) in a loop; then it stops the cluster, checks
-# the replies while it is down, starts it again and checks that service returns
-# at once and that no committed change was lost.
+# The server across a real PostgreSQL stop and start, a restart and a stall. It
+# starts a PostgreSQL cluster of its own (the shared test server cannot be
+# stopped under the other tests) and the server on it, with a statement
+# deadline of DEADLINE seconds. Then:
+# 1. a few clients adjust stock and sell (create an order and pay it) in a
+#    loop; the cluster stops, the replies while it is down are checked, it
+#    starts again, and service returns at once with no committed change lost;
+# 2. a dozen payments at once leave a dozen pooled connections idle; the
+#    cluster restarts; once a read succeeds, 24 units of work at once (sign-ups,
+#    orders, payments) all succeed and the stored rows match them;
+# 3. every process of the cluster is stopped (SIGSTOP: sockets open, nothing
+#    answers): a read and a payment answer the internal-error reply within the
+#    deadline and a second; after SIGCONT full service returns.
 #
 #   tests/pg_restart_test.sh BUILD_DIR     (BUILD_DIR holds pos-server; run by ctest)
 set -euo pipefail
@@ -12,6 +19,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$(cd "$1" && pwd)"
 DB=pos_restart
+DEADLINE=3
+CONFIG_EDITS=(-e "s/^  statement-timeout-in-second: .*/  statement-timeout-in-second: $DEADLINE/")
 SERVER_CPUS="0-$(($(nproc) - 1))"
 INTERNAL_ERROR='{"success":false,"data":null,"errors":[{"code":"900","entity":"","cause":""}]}'
 
@@ -37,8 +46,10 @@ if [ "$(id -u)" -eq 0 ]; then
   id -u posdb >/dev/null 2>&1 || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin posdb
   chown posdb "$T"
 fi
+STOPPED=""   # the cluster's processes while they are stopped
 cleanup() {
-  touch "$T/stop" 2>/dev/null || true
+  touch "$T/stop" "$T/unlock" 2>/dev/null || true
+  [ -z "$STOPPED" ] || kill -CONT $STOPPED 2>/dev/null || true
   bench_cleanup
   as_pg "$PGBIN/pg_ctl" -D "$T/data" -m immediate -w stop >/dev/null 2>&1 || true
   rm -rf "$T"
@@ -156,8 +167,118 @@ orders="$(sql "SELECT count(*) FROM orders")"
 [ "$orders" -ge "$created" ] && [ "$orders" -le "$create_tries" ] || fail "$orders orders after $created of $create_tries"
 payments="$(sql "SELECT count(*) FROM payments")"
 [ "$payments" -ge "$paid" ] && [ "$payments" -le "$pay_tries" ] || fail "$payments payments after $paid of $pay_tries"
-paid_orders="$(sql "SELECT count(*) FROM orders WHERE payment_status = 'completed'")"
-[ "$paid_orders" = "$payments" ] || fail "$paid_orders paid orders for $payments payments"
-sold_stock="$(sql "SELECT quantity FROM inventory WHERE product_id = '$SOLD'")"
-[ "$sold_stock" = $((100000 - payments)) ] || fail "sold stock $sold_stock after $payments payments"
+# Every payment is one completed order and one unit of stock sold.
+consistent() {
+  local payments paid_orders sold_stock
+  payments="$(sql "SELECT count(*) FROM payments")"
+  paid_orders="$(sql "SELECT count(*) FROM orders WHERE payment_status = 'completed'")"
+  [ "$paid_orders" = "$payments" ] || fail "$1: $paid_orders paid orders for $payments payments"
+  sold_stock="$(sql "SELECT quantity FROM inventory WHERE product_id = '$SOLD'")"
+  [ "$sold_stock" = $((100000 - payments)) ] || fail "$1: sold stock $sold_stock after $payments payments"
+}
+consistent "after the stop and start"
+echo "stop and start: PASS"
+
+# ---- 2. a restart under a dozen idle pooled connections
+new_order() {
+  local reply
+  reply="$(call -d "$ORDER_BODY" "$BASE/orders")"
+  [ "$(status_of "$reply")" = 200 ] || fail "an order answers: $reply"
+  sed -nE 's/.*"data":\{"id":"([0-9a-f-]{36})".*/\1/p' <<<"$reply" | head -n 1
+}
+pay() { status_of "$(call -d "{\"order_id\":\"$1\",\"payment_method_id\":\"$METHOD\",\"amount\":10}" "$BASE/payments")"; }
+signup() {
+  status_of "$(curl -s --max-time 20 -w '\n%{http_code}' -H 'Content-Type: application/json' \
+    -d "{\"organization_name\":\"Org $1\",\"plan_type\":\"basic\",\"admin_name\":\"Admin $1\",\"admin_email\":\"admin$1@example.com\",\"admin_password\":\"secret-password\",\"outlet_name\":\"Outlet $1\",\"outlet_currency\":\"IDR\"}" \
+    "$BASE/organizations" || printf '\n000')"
+}
+expect_all_200() {
+  local others
+  others="$(cat "$T/$1".* | grep -v -x 200 | sort | uniq -c || true)"
+  [ -z "$others" ] || fail "$2: replies other than 200: $others"
+}
+count_rows() { sql "SELECT count(*) FROM $1"; }
+orders_before="$(count_rows orders)"
+payments_before="$(count_rows payments)"
+orgs_before="$(count_rows organizations)"
+ids=()
+for i in $(seq 1 20); do ids+=("$(new_order)"); done
+
+# A transaction of the test's own holds the sold product's stock row, so twelve
+# payments at once each wait inside their unit of work, on a pooled connection
+# of their own, until it ends.
+( echo "BEGIN; SELECT quantity FROM inventory WHERE product_id = '$SOLD' FOR UPDATE;"
+  while [ ! -f "$T/unlock" ]; do sleep 0.1; done
+  echo "COMMIT;" ) | PGAPPNAME=pos-restart-lock "${PSQL[@]}" -d "$DB" >/dev/null &
+locker=$!
+locked() { sql "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'pos-restart-lock' AND state = 'idle in transaction'"; }
+for _ in $(seq 1 100); do [ "$(locked)" = 1 ] && break; sleep 0.1; done
+[ "$(locked)" = 1 ] || fail "the stock row is not locked"
+waiting() { sql "SELECT count(*) FROM pg_stat_activity WHERE datname = '$DB' AND wait_event_type = 'Lock'"; }
+payers=()
+for i in $(seq 0 11); do
+  pay "${ids[$i]}" >"$T/held.$i" &
+  payers+=($!)
+done
+for _ in $(seq 1 600); do [ "$(waiting)" -ge 12 ] && break; sleep 0.05; done
+[ "$(waiting)" -ge 12 ] || fail "only $(waiting) payments wait on the stock row"
+touch "$T/unlock"
+wait "$locker" "${payers[@]}"
+expect_all_200 held "the payments before the restart"
+
+as_pg "$PGBIN/pg_ctl" -D "$T/data" -l "$T/postgresql.log" -w -t 60 -m fast restart >/dev/null ||
+  fail "PostgreSQL did not restart"
+for _ in $(seq 1 100); do [ "$(status_of "$(call "$READ")")" = 200 ] && break; sleep 0.1; done
+[ "$(status_of "$(call "$READ")")" = 200 ] || fail "no read succeeds after the restart"
+units=()
+for i in $(seq 0 7); do
+  signup "$i" >"$T/after.signup.$i" &
+  units+=($!)
+  status_of "$(call -d "$ORDER_BODY" "$BASE/orders")" >"$T/after.order.$i" &
+  units+=($!)
+  pay "${ids[$((12 + i))]}" >"$T/after.pay.$i" &
+  units+=($!)
+done
+wait "${units[@]}"
+expect_all_200 after "the units of work after the restart"
+[ "$(count_rows orders)" = $((orders_before + 28)) ] || fail "$(count_rows orders) orders, $orders_before before and 28 created"
+[ "$(count_rows payments)" = $((payments_before + 20)) ] || fail "$(count_rows payments) payments, $payments_before before and 20 made"
+[ "$(count_rows organizations)" = $((orgs_before + 8)) ] || fail "$(count_rows organizations) organizations after 8 sign-ups"
+consistent "after the restart"
+echo "restart: PASS"
+
+# ---- 3. a stall longer than the deadline
+unpaid="$(new_order)"
+payments_before="$(count_rows payments)"
+postmaster="$(head -n 1 "$T/data/postmaster.pid")"
+kill -STOP "$postmaster"   # first, so that it starts no new process meanwhile
+STOPPED="$postmaster $(pgrep -P "$postmaster" | tr '\n' ' ')"
+kill -STOP $STOPPED
+timed() {   # status, body and milliseconds of one request
+  local started reply
+  started="$(date +%s%N)"
+  reply="$(call "$@")"
+  printf '%s\n%s\n' "$reply" $((($(date +%s%N) - started) / 1000000))
+}
+timed "$READ" >"$T/stall.read" &
+r1=$!
+timed -d "{\"order_id\":\"$unpaid\",\"payment_method_id\":\"$METHOD\",\"amount\":10}" "$BASE/payments" >"$T/stall.pay" &
+r2=$!
+wait "$r1" "$r2"
+for kind in read pay; do
+  body="$(sed -n 1p "$T/stall.$kind")"; code="$(sed -n 2p "$T/stall.$kind")"; ms="$(sed -n 3p "$T/stall.$kind")"
+  [ "$code" = 500 ] || fail "a $kind while the database is stalled answers $code: $body"
+  [ "$body" = "$INTERNAL_ERROR" ] || fail "a $kind while the database is stalled answers: $body"
+  [ "$ms" -lt $(((DEADLINE + 1) * 1000)) ] || fail "a $kind while the database is stalled took $ms ms"
+done
+kill -CONT $STOPPED
+STOPPED=""
+for _ in $(seq 1 100); do [ "$(status_of "$(call "$READ")")" = 200 ] && break; sleep 0.1; done
+[ "$(status_of "$(call "$READ")")" = 200 ] || fail "no read succeeds after the stall"
+[ "$(pay "$unpaid")" = 200 ] || fail "the payment after the stall fails"
+[ "$(pay "$(new_order)")" = 200 ] || fail "a sale after the stall fails"
+[ "$(count_rows payments)" = $((payments_before + 2)) ] || fail "$(count_rows payments) payments, $payments_before before and 2 made"
+consistent "after the stall"
+kill -0 "$SERVER_PID" 2>/dev/null || fail "the server is gone"
+echo "stall: PASS"
 echo "PASS"

@@ -7,7 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <boost/system/system_error.hpp>
@@ -40,26 +45,108 @@ Failure failure_of(const PGresult* r) {
 // failures; the server's own log has them.
 void quiet_notices(void*, const char*) {}
 
-// Waits until fd is ready: a fiber through a descriptor of its own I/O
-// context, any other caller in poll(). False when waiting failed.
-bool wait_fd(int fd, bool write) {
+using Ready = Connection::Ready;
+
+// Waits until fd is ready or the deadline passes: a fiber through a descriptor
+// of its own I/O context (and a timer beside it), any other caller in poll().
+Ready wait_fd(int fd, bool write, Clock::time_point deadline) {
+    const bool timed = deadline != Clock::time_point::max();
     if (util::Fiber* f = util::Fiber::current()) {
-        asio::posix::stream_descriptor d(util::executor_of(*f), fd);
+        const auto ex = util::executor_of(*f);
+        asio::posix::stream_descriptor d(ex, fd);
+        asio::steady_timer timer(ex);
         boost::system::error_code ec;
-        {
-            util::FiberAway away(f);
+        bool timed_out = false;
+        int pending = timed ? 2 : 1;
+        // Resumed once both the wait and the timer have ended, so that neither
+        // handler outlives what it refers to here.
+        f->suspend([&](std::function<void()> resume) {
+            auto ended = [&pending, resume] {
+                if (--pending == 0) resume();
+            };
             d.async_wait(write ? asio::posix::descriptor_base::wait_write : asio::posix::descriptor_base::wait_read,
-                         util::yield_of(*f)[ec]);
-        }
+                         [&, ended](boost::system::error_code e) {
+                             ec = e;
+                             timer.cancel();
+                             ended();
+                         });
+            if (!timed) return;
+            timer.expires_at(deadline);
+            timer.async_wait([&, ended](boost::system::error_code e) {
+                if (!e) {
+                    timed_out = true;
+                    d.cancel();
+                }
+                ended();
+            });
+        });
         d.release();
-        return !ec;
+        if (timed_out) return Ready::TimedOut;
+        return ec ? Ready::Failed : Ready::Yes;
     }
     pollfd p{fd, static_cast<short>(write ? POLLOUT : POLLIN), 0};
     for (;;) {
-        int n = ::poll(&p, 1, -1);
-        if (n >= 0) return true;
-        if (errno != EINTR) return false;
+        int timeout_ms = -1;
+        if (timed) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return Ready::TimedOut;
+            timeout_ms = static_cast<int>(std::min<long long>(left, 24LL * 3600 * 1000));
+        }
+        const int n = ::poll(&p, 1, timeout_ms);
+        if (n > 0) return Ready::Yes;
+        if (n == 0) continue;   // the deadline is looked at again above
+        if (errno != EINTR) return Ready::Failed;
     }
+}
+
+// Cancel requests go out one at a time from one thread of their own: a cancel
+// waits for the server to answer, and a stalled server may keep it waiting for
+// as long as the stall lasts, which must hold up neither an I/O thread nor the
+// blocking pool. The connections they are for are given up at once, so when
+// too many are waiting the newest are simply dropped.
+class Canceller {
+public:
+    void post(PGcancel* c) {
+        {
+            std::lock_guard lk(mu_);
+            if (queue_.size() >= kMaxWaiting) {
+                PQfreeCancel(c);
+                return;
+            }
+            queue_.push_back(c);
+            if (!started_) {
+                started_ = true;
+                std::thread([this] { run(); }).detach();
+            }
+        }
+        cv_.notify_one();
+    }
+
+private:
+    static constexpr std::size_t kMaxWaiting = 64;
+    void run() {
+        for (;;) {
+            PGcancel* c = nullptr;
+            {
+                std::unique_lock lk(mu_);
+                cv_.wait(lk, [&] { return !queue_.empty(); });
+                c = queue_.front();
+                queue_.pop_front();
+            }
+            char err[256];
+            (void)PQcancel(c, err, sizeof err);
+            PQfreeCancel(c);
+        }
+    }
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<PGcancel*> queue_;
+    bool started_ = false;
+};
+
+Canceller& canceller() {
+    static Canceller* c = new Canceller();   // never destroyed: its thread may outlive main
+    return *c;
 }
 
 }  // namespace
@@ -69,7 +156,15 @@ Error to_error(const Failure& f) {
     return Error::internal(f.text);
 }
 
-Result<std::unique_ptr<Connection>> Connection::open(const std::string& dsn) {
+Failure timeout_failure() {
+    Failure f;
+    f.text = "timeout: the database did not answer in time";
+    f.broken = true;
+    f.timed_out = true;
+    return f;
+}
+
+Result<std::unique_ptr<Connection>> Connection::open(const std::string& dsn, Clock::time_point deadline) {
     PGconn* pg = PQconnectStart(dsn.c_str());
     if (pg == nullptr) return fail(Error::internal("out of memory"));
     auto bad = [&]() -> Result<std::unique_ptr<Connection>> {
@@ -81,7 +176,14 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& dsn) {
     PostgresPollingStatusType st = PGRES_POLLING_WRITING;
     while (st != PGRES_POLLING_OK) {
         if (st == PGRES_POLLING_FAILED) return bad();
-        if (!wait_fd(PQsocket(pg), st == PGRES_POLLING_WRITING)) return bad();
+        // The socket may change between attempts (several addresses), so
+        // each wait takes the current one.
+        const Ready ready = wait_fd(PQsocket(pg), st == PGRES_POLLING_WRITING, deadline);
+        if (ready == Ready::TimedOut) {
+            PQfinish(pg);
+            return fail(Error::internal(timeout_failure().text));
+        }
+        if (ready == Ready::Failed) return bad();
         st = PQconnectPoll(pg);
     }
     PQsetNoticeProcessor(pg, quiet_notices, nullptr);
@@ -205,15 +307,74 @@ void Connection::fail_all(const Failure& f) {
     }
 }
 
-bool Connection::wait(bool write) {
+bool Connection::check_link() {
+    if (bad()) {
+        broken = true;
+        return false;
+    }
+    // An idle connection has nothing to read unless the server spoke: a
+    // parameter report, or the error it sends as it goes away and then the end
+    // of the stream. A few reads take in whatever is there.
+    for (int i = 0; i < 3; ++i) {
+        pollfd p{socket(), POLLIN, 0};
+        const int n = ::poll(&p, 1, 0);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (PQconsumeInput(pg_) == 0 || PQstatus(pg_) == CONNECTION_BAD) {
+            broken = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+Clock::time_point Connection::oldest_deadline() const {
+    Clock::time_point out = Clock::time_point::max();
+    for (const Request* q : inflight_) out = std::min(out, q->deadline);
+    return out;
+}
+
+void Connection::cancel_in_background() {
+    if (PGcancel* c = PQgetCancel(pg_)) canceller().post(c);
+}
+
+void Connection::watch_deadline(Clock::time_point deadline) {
+    wait_deadline_ = deadline;
+    if (deadline == Clock::time_point::max()) return;
+    if (timer_armed_ && timer_at_ <= deadline) return;
+    timer_armed_ = true;
+    timer_at_ = deadline;
+    timer_->expires_at(deadline);   // a wait still pending ends as aborted
+    timer_->async_wait([w = watch_, gen = ++timer_gen_](boost::system::error_code ec) {
+        Connection* c = w->conn;
+        if (c == nullptr || gen != c->timer_gen_) return;
+        c->timer_armed_ = false;
+        if (ec || !c->waiting_) return;   // the next wait arms it again
+        if (Clock::now() < c->wait_deadline_) return c->watch_deadline(c->wait_deadline_);
+        c->timed_out_ = true;
+        c->desc_->cancel();
+    });
+}
+
+Connection::Ready Connection::wait(bool write, Clock::time_point deadline) {
     util::Fiber* f = util::Fiber::current();
-    if (f == nullptr) return wait_fd(socket(), write);
+    if (f == nullptr) return wait_fd(socket(), write, deadline);
     attach(util::executor_of(*f));
+    watch_deadline(deadline);
+    waiting_ = true;
+    timed_out_ = false;
     boost::system::error_code ec;
-    util::FiberAway away(f);
-    desc_->async_wait(write ? asio::posix::descriptor_base::wait_write : asio::posix::descriptor_base::wait_read,
-                      util::yield_of(*f)[ec]);
-    return !ec;
+    {
+        util::FiberAway away(f);
+        desc_->async_wait(write ? asio::posix::descriptor_base::wait_write : asio::posix::descriptor_base::wait_read,
+                          util::yield_of(*f)[ec]);
+    }
+    waiting_ = false;
+    if (timed_out_) return Ready::TimedOut;
+    return ec ? Ready::Failed : Ready::Yes;
 }
 
 void Connection::run(Request& q) {
@@ -222,24 +383,39 @@ void Connection::run(Request& q) {
         q.done = true;
         return;
     }
-    auto lost = [&] {
-        Failure f = link_failure();
+    if (Clock::now() >= q.deadline) {   // never sent, so it is only refused
+        q.failure = timeout_failure();
+        q.done = true;
+        return;
+    }
+    auto lost = [&](const Failure& f) {
         fail_all(f);
         if (!q.done) {
             q.failure = f;
             q.done = true;
         }
     };
-    if (!send(q)) return lost();
+    // Past the deadline: the server is asked to cancel and the connection is
+    // given up, whatever it is doing.
+    auto given_up = [&] {
+        cancel_in_background();
+        lost(timeout_failure());
+    };
+    if (!send(q)) return lost(link_failure());
     for (;;) {
         const int r = PQflush(pg_);
         if (r == 0) break;
-        if (r < 0 || !wait(true)) return lost();
+        if (r < 0) return lost(link_failure());
+        const Ready ready = wait(true, q.deadline);
+        if (ready == Ready::TimedOut) return given_up();
+        if (ready == Ready::Failed) return lost(link_failure());
     }
     for (;;) {
         process();
         if (q.done) break;
-        if (!wait(false) || PQconsumeInput(pg_) == 0) return lost();
+        const Ready ready = wait(false, q.deadline);
+        if (ready == Ready::TimedOut) return given_up();
+        if (ready == Ready::Failed || PQconsumeInput(pg_) == 0) return lost(link_failure());
     }
     if (PQstatus(pg_) == CONNECTION_BAD) broken = true;
 }
@@ -251,10 +427,16 @@ void Connection::attach(const asio::any_io_executor& ex) {
     if (fd < 0) throw boost::system::system_error(errno, boost::system::system_category(), "dup");
     desc_.emplace(ex, fd);
     desc_ex_ = ex;
+    timer_.emplace(ex);
+    watch_ = std::make_shared<Watch>(Watch{this});
+    timer_armed_ = false;
 }
 
 void Connection::detach() {
     if (!desc_) return;
+    watch_->conn = nullptr;
+    watch_.reset();
+    timer_.reset();   // a pending wait ends as aborted and finds no connection
     ::close(desc_->release());
     desc_.reset();
     desc_ex_ = asio::any_io_executor();

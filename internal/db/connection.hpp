@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "internal/util/error.hpp"
 
@@ -33,9 +35,13 @@ struct Failure {
     std::string text;
     std::string sqlstate;
     bool broken = false;   // the link is gone (the statement may or may not have run)
+    bool timed_out = false;  // no answer before the deadline; the connection was given up
 };
 
 Error to_error(const Failure& f);
+
+// What a statement that found no answer before its deadline fails with.
+Failure timeout_failure();
 
 // The exception a failing statement throws inside a repository's work.
 class SqlError : public std::runtime_error {
@@ -58,6 +64,8 @@ struct Request {
     std::shared_ptr<pg_result> result;
     std::optional<Failure> failure;
     std::function<void()> on_done;  // called once when done
+    // Past it, the statement is given up (reset() keeps it: it covers every try).
+    Clock::time_point deadline = Clock::time_point::max();
 
     void reset() {
         stage = Stage::Exec;
@@ -70,8 +78,10 @@ struct Request {
 
 class Connection {
 public:
-    // Connects without blocking a fiber (outside one, the thread waits).
-    static Result<std::unique_ptr<Connection>> open(const std::string& dsn);
+    // Connects without blocking a fiber (outside one, the thread waits), giving
+    // up at the deadline.
+    static Result<std::unique_ptr<Connection>> open(const std::string& dsn,
+                                                    Clock::time_point deadline = Clock::time_point::max());
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -86,9 +96,21 @@ public:
     Failure link_failure() const;
     bool in_flight() const { return !inflight_.empty(); }
     bool bad() const { return broken || PQstatus(pg_) == CONNECTION_BAD; }
+    // Looks at an idle connection's socket without a round trip: reads what
+    // arrived while it was idle (the error a server sends as it shuts down, the
+    // end of the stream) and tells whether the link is still there. A link that
+    // is gone marks the connection broken.
+    bool check_link();
+    // The earliest deadline among the statements in flight (max() when none).
+    Clock::time_point oldest_deadline() const;
+    // Asks the server to cancel what this connection is running, from a thread
+    // of its own: the request waits for the server, which may not answer.
+    void cancel_in_background();
 
     // Runs one statement to its end with this connection to itself: a fiber
-    // waits on the socket through its own I/O context, any other caller in poll().
+    // waits on the socket through its own I/O context, any other caller in
+    // poll(). Past the statement's deadline it is cancelled and the connection
+    // is given up (broken), since what it runs is no longer known.
     void run(Request& q);
 
     // Waiting on the socket from a fiber: the descriptor is bound to one I/O
@@ -110,9 +132,12 @@ public:
     bool broken = false;
     Clock::time_point born = Clock::now();
 
+    enum class Ready { Yes, TimedOut, Failed };
+
 private:
     explicit Connection(PGconn* pg) : pg_(pg) {}
-    bool wait(bool write);
+    Ready wait(bool write, Clock::time_point deadline);
+    void watch_deadline(Clock::time_point deadline);
     void complete(Request& q);
 
     PGconn* pg_;
@@ -120,6 +145,23 @@ private:
     std::unordered_set<std::string> prepared_;
     std::optional<boost::asio::posix::stream_descriptor> desc_;
     boost::asio::any_io_executor desc_ex_;
+
+    // The deadline of a fiber's wait: one timer per attachment, armed for the
+    // current wait's deadline only when it is not armed for an earlier one
+    // already, so that a run of statements re-arms it about once per deadline
+    // span instead of once per statement. The timer's handler finds the
+    // connection through watch_, which detach() clears.
+    struct Watch {
+        Connection* conn;
+    };
+    std::optional<boost::asio::steady_timer> timer_;
+    std::shared_ptr<Watch> watch_;
+    Clock::time_point timer_at_{};
+    Clock::time_point wait_deadline_ = Clock::time_point::max();
+    std::uint64_t timer_gen_ = 0;
+    bool timer_armed_ = false;
+    bool waiting_ = false;
+    bool timed_out_ = false;
 };
 
 }  // namespace pos::db::detail

@@ -24,6 +24,7 @@
 #include <stdexcept>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "internal/db/connection.hpp"
 #include "internal/util/fiber_asio.hpp"
@@ -56,10 +57,17 @@ struct Database::Core {
     std::string dsn;
     PoolOptions options;
 
+    // A fiber waiting for a connection; whoever claims it first (a release, or
+    // the fiber's own deadline) resumes it.
+    struct Waiter {
+        std::atomic<bool> claimed{false};
+        std::function<void()> resume;
+    };
+
     std::mutex mu;
     std::condition_variable freed;
     std::deque<std::unique_ptr<Connection>> idle;   // most recently used at the back
-    std::deque<std::function<void()>> fiber_waiters;
+    std::deque<std::shared_ptr<Waiter>> fiber_waiters;
     std::int64_t open = 0;                          // idle + leased + loop
     std::int64_t loop = 0;                          // the I/O threads' ones
 
@@ -68,32 +76,69 @@ struct Database::Core {
         return Clock::now() - c.born >= std::chrono::seconds(options.max_lifetime_s);
     }
     bool limited() const { return options.max_open > 0; }
-
-    // Called with mu held: wakes one waiter (after the caller unlocks).
-    std::function<void()> take_waiter() {
-        if (fiber_waiters.empty()) return nullptr;
-        auto w = std::move(fiber_waiters.front());
-        fiber_waiters.pop_front();
-        return w;
+    Clock::time_point deadline(bool long_running) const {
+        return Clock::now() + (long_running ? options.long_statement_timeout : options.statement_timeout);
     }
 
-    void wake_one(std::unique_lock<std::mutex>& lk) {
-        auto w = take_waiter();
+    // Called with mu held: wakes up to n waiters (after the caller unlocks).
+    std::vector<std::function<void()>> take_waiters(std::size_t n) {
+        std::vector<std::function<void()>> out;
+        while (out.size() < n && !fiber_waiters.empty()) {
+            auto w = std::move(fiber_waiters.front());
+            fiber_waiters.pop_front();
+            if (!w->claimed.exchange(true)) out.push_back(std::move(w->resume));
+        }
+        return out;
+    }
+
+    void wake(std::unique_lock<std::mutex>& lk, std::size_t n = 1) {
+        auto ws = take_waiters(n);
         lk.unlock();
-        freed.notify_one();
-        if (w) w();
+        if (n == 1) freed.notify_one();
+        else freed.notify_all();
+        for (auto& w : ws) w();
     }
 
-    Result<std::unique_ptr<Connection>> acquire() {
+    // Called with mu held: takes every idle connection whose link is gone out
+    // of the pool (the caller closes them outside the lock).
+    void sweep_locked(std::vector<std::unique_ptr<Connection>>& dead) {
+        for (auto it = idle.begin(); it != idle.end();) {
+            if ((*it)->check_link()) {
+                ++it;
+                continue;
+            }
+            dead.push_back(std::move(*it));
+            it = idle.erase(it);
+            --open;
+        }
+    }
+
+    // A link broke somewhere: the database may have gone away under every
+    // idle connection.
+    void link_broke() {
+        std::vector<std::unique_ptr<Connection>> dead;   // closed outside the lock
+        std::unique_lock lk(mu);
+        sweep_locked(dead);
+        if (dead.empty()) return;
+        wake(lk, dead.size());
+    }
+
+    Result<std::unique_ptr<Connection>> acquire(Clock::time_point deadline) {
         std::vector<std::unique_ptr<Connection>> to_close;  // closed outside the lock
         std::unique_lock lk(mu);
         for (;;) {
             while (!idle.empty()) {
                 auto c = std::move(idle.back());
                 idle.pop_back();
-                if (expired(*c) || c->bad()) {
+                if (expired(*c)) {
                     --open;
                     to_close.push_back(std::move(c));
+                    continue;
+                }
+                if (!c->check_link()) {
+                    --open;
+                    to_close.push_back(std::move(c));
+                    sweep_locked(to_close);
                     continue;
                 }
                 lk.unlock();
@@ -103,11 +148,14 @@ struct Database::Core {
                 ++open;
                 break;
             }
+            if (Clock::now() >= deadline) return fail(Error::internal(detail::timeout_failure().text));
             if (util::Fiber* f = util::Fiber::current()) {
                 // Wait without holding up the thread's other fibers. The lock is
                 // not held across the switch (each side takes its own), so what
                 // was freed in between is looked at again before waiting.
                 lk.unlock();
+                auto w = std::make_shared<Waiter>();
+                asio::steady_timer timer(util::executor_of(*f));
                 f->suspend([&](std::function<void()> resume) {
                     std::unique_lock wait_lk(mu);
                     if (!idle.empty() || open < options.max_open) {
@@ -115,20 +163,27 @@ struct Database::Core {
                         resume();
                         return;
                     }
-                    fiber_waiters.push_back(std::move(resume));
+                    w->resume = std::move(resume);
+                    fiber_waiters.push_back(w);
+                    wait_lk.unlock();
+                    timer.expires_at(deadline);
+                    timer.async_wait([w](boost::system::error_code) {
+                        if (!w->claimed.exchange(true)) w->resume();
+                    });
                 });
+                timer.cancel();
                 lk.lock();
             } else {
-                freed.wait(lk);
+                freed.wait_until(lk, deadline);
             }
         }
         lk.unlock();
         to_close.clear();
-        auto c = Connection::open(dsn);
+        auto c = Connection::open(dsn, deadline);
         if (!c) {
             std::unique_lock relk(mu);
             --open;
-            wake_one(relk);
+            wake(relk);
             return fail(c.error());
         }
         return c;
@@ -137,15 +192,19 @@ struct Database::Core {
     void release(std::unique_ptr<Connection> c) {
         if (!c) return;
         c->detach();
-        const bool keep = !c->bad() && !c->in_flight() && !expired(*c);
-        std::unique_lock lk(mu);
-        if (keep && options.max_idle > 0 && static_cast<std::int64_t>(idle.size()) < options.max_idle) {
-            idle.push_back(std::move(c));
-        } else {
-            --open;
+        const bool broke = c->bad();
+        const bool keep = !broke && !c->in_flight() && !expired(*c);
+        {
+            std::unique_lock lk(mu);
+            if (keep && options.max_idle > 0 && static_cast<std::int64_t>(idle.size()) < options.max_idle) {
+                idle.push_back(std::move(c));
+            } else {
+                --open;
+            }
+            wake(lk);
         }
-        wake_one(lk);
-        // c (when not kept) closes here, outside the lock.
+        c.reset();   // closed here (when not kept), outside the lock
+        if (broke) link_broke();
     }
 
     // An I/O thread asks for a connection of its own.
@@ -170,7 +229,7 @@ struct Database::Core {
         std::unique_lock lk(mu);
         --open;
         --loop;
-        wake_one(lk);
+        wake(lk);
     }
 };
 
@@ -207,13 +266,16 @@ private:
 // queued during a turn of its loop and written together at the end of it
 // (one push to the socket), each with its own sync point; results come back
 // in order and resume their fibers. A read is always armed, so a link that
-// breaks while idle is noticed at once; the next statement then opens a new
-// connection. Statements already sent when the link broke fail; those not yet
-// written are sent on the new connection.
+// breaks while idle is noticed at once, and the socket of a connection with
+// nothing in flight is looked at once more before a batch is written to it;
+// the next statement then opens a new connection. Statements already sent
+// when the link broke fail; those not yet written are sent on the new
+// connection. One timer watches the oldest statement in flight: past its
+// deadline the connection is given up (see Connection::run).
 class LoopConn : public std::enable_shared_from_this<LoopConn> {
 public:
     LoopConn(std::shared_ptr<Database::Core> core, std::unique_ptr<Connection> c, asio::any_io_executor ex)
-        : core_(std::move(core)), conn_(std::move(c)), ex_(std::move(ex)) {
+        : core_(std::move(core)), conn_(std::move(c)), ex_(std::move(ex)), timer_(ex_) {
         conn_->attach(ex_);
     }
     ~LoopConn() { close(); }
@@ -233,10 +295,15 @@ public:
     }
 
     // Ends the connection; statements not yet written may go elsewhere.
-    void close() {
+    void close() { end(std::nullopt); }
+
+private:
+    // Ends the connection: statements in flight fail with why (or the link's
+    // own failure), those not yet written are marked for another connection.
+    // A connection that broke (why given) makes the pool look at its idle ones.
+    void end(std::optional<Failure> why) {
         if (!conn_) return;
-        Failure f = conn_->link_failure();
-        conn_->fail_all(f);
+        conn_->fail_all(why ? *why : conn_->link_failure());
         while (!unsent_.empty()) {
             Request* q = unsent_.front();
             unsent_.pop_front();
@@ -248,15 +315,19 @@ public:
                 done();
             }
         }
+        timer_.cancel();
         conn_->detach();
         conn_.reset();
         core_->loop_closed();
+        if (why) core_->link_broke();
     }
+    void broke() { end(conn_->link_failure()); }
 
-private:
     void flush() {
         flush_posted_ = false;
         if (!conn_) return;
+        // Nothing in flight: nothing would have told us if the link went away.
+        if (!conn_->in_flight() && !conn_->check_link()) return broke();
         const bool batch = unsent_.size() > 1;
         if (batch) conn_->cork(true);
         while (!unsent_.empty()) {
@@ -273,23 +344,24 @@ private:
                         done();
                     }
                 }
-                return close();
+                return broke();
             }
         }
         if (batch) conn_->cork(false);
         push();
+        watch();
     }
 
     void push() {
         const int r = PQflush(conn_->raw());
-        if (r < 0) return close();
+        if (r < 0) return broke();
         if (r == 1 && !writing_) {
             writing_ = true;
             conn_->descriptor().async_wait(asio::posix::descriptor_base::wait_write,
                                            [self = shared_from_this()](boost::system::error_code ec) {
                                                self->writing_ = false;
                                                if (!self->conn_) return;
-                                               if (ec) return self->close();
+                                               if (ec) return self->broke();
                                                self->push();
                                            });
         }
@@ -308,19 +380,39 @@ private:
 
     void on_readable(boost::system::error_code ec) {
         if (!conn_) return;
-        if (ec || PQconsumeInput(conn_->raw()) == 0) return close();
+        if (ec || PQconsumeInput(conn_->raw()) == 0) return broke();
         conn_->process();
-        if (conn_->bad()) return close();
+        if (conn_->bad()) return broke();
         arm_read();
+    }
+
+    // Arms the timer for the oldest deadline in flight unless it is armed
+    // already; when it fires it looks again, so a busy connection re-arms it
+    // about once per deadline span.
+    void watch() {
+        if (watching_ || !conn_) return;
+        const Clock::time_point at = conn_->oldest_deadline();
+        if (at == Clock::time_point::max()) return;
+        watching_ = true;
+        timer_.expires_at(at);
+        timer_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+            self->watching_ = false;
+            if (ec || !self->conn_) return;
+            if (self->conn_->oldest_deadline() > Clock::now()) return self->watch();
+            self->conn_->cancel_in_background();
+            self->end(detail::timeout_failure());
+        });
     }
 
     std::shared_ptr<Database::Core> core_;
     std::unique_ptr<Connection> conn_;
     asio::any_io_executor ex_;
+    asio::steady_timer timer_;
     std::deque<Request*> unsent_;
     bool flush_posted_ = false;
     bool reading_ = false;
     bool writing_ = false;
+    bool watching_ = false;
 };
 
 // The loop connections of this thread, one per database handle.
@@ -351,9 +443,9 @@ struct LoopSlots {
 };
 thread_local LoopSlots tl_loops;
 
-// This thread's connection to the pool of core, opened on first use; null when
-// the fiber must take a pooled connection instead.
-LoopConn* loop_for(const std::shared_ptr<Database::Core>& core, util::Fiber& f) {
+// This thread's connection to the pool of core, opened on first use (giving up
+// at the deadline); null when the fiber must take a pooled connection instead.
+LoopConn* loop_for(const std::shared_ptr<Database::Core>& core, util::Fiber& f, Clock::time_point deadline) {
     const auto ex = util::executor_of(f);
     LoopSlot& slot = tl_loops.find(core->id);
     for (;;) {
@@ -375,7 +467,7 @@ LoopConn* loop_for(const std::shared_ptr<Database::Core>& core, util::Fiber& f) 
         if (!core->reserve_loop()) return nullptr;
         slot.connecting = true;
         slot.refused = false;
-        auto c = Connection::open(core->dsn);
+        auto c = Connection::open(core->dsn, deadline);
         slot.connecting = false;
         if (c) {
             slot.conn = std::make_shared<LoopConn>(core, std::move(*c), ex);
@@ -415,6 +507,7 @@ Rows run_statement(detail::SessionState& st, const char* name, std::string_view 
     q.name = name;
     q.sql = sql;
     q.params = &params;
+    q.deadline = st.core->deadline(long_running);
     if (st.exclusive) {
         st.exclusive->run(q);
     } else {
@@ -422,21 +515,24 @@ Rows run_statement(detail::SessionState& st, const char* name, std::string_view 
         util::Fiber* f = util::Fiber::current();
         if (f && !long_running && !st.own) {
             for (;;) {
-                LoopConn* loop = loop_for(st.core, *f);
+                LoopConn* loop = loop_for(st.core, *f, q.deadline);
                 if (!loop) break;
                 q.reset();
                 f->suspend([&](std::function<void()> resume) {
                     q.on_done = std::move(resume);
                     loop->submit(&q);
                 });
-                if (q.retry) continue;
+                // Not written before its connection ended: sent again on
+                // another one while there is time left.
+                if (q.retry && Clock::now() < q.deadline) continue;
+                if (q.retry) q.failure = detail::timeout_failure();
                 done = true;
                 break;
             }
         }
         if (!done) {
             if (!st.own) {
-                auto c = st.core->acquire();
+                auto c = st.core->acquire(q.deadline);
                 if (!c) throw SqlError(Failure{c.error().text(), "", true});
                 st.own = Lease(st.core.get(), std::move(*c));
             }
@@ -506,6 +602,7 @@ struct TxState::Impl {
     std::optional<Failure> control(const std::string& sql) {
         Request q;
         q.sql = sql;
+        q.deadline = core->deadline(false);
         conn->run(q);
         return q.failure;
     }
@@ -642,11 +739,12 @@ Result<std::shared_ptr<Database>> Database::open(std::string dsn, PoolOptions op
     // kept or closed by them like any other.
     db->core_->options = options;
 
-    auto c = db->core_->acquire();
+    auto c = db->core_->acquire(db->core_->deadline(false));
     if (!c) return fail(c.error());
     Lease lease(db->core_.get(), std::move(*c));
     Request q;
     q.sql = "SELECT 1";
+    q.deadline = db->core_->deadline(false);
     lease.get().run(q);
     if (q.failure) {
         lease.get().broken = true;
@@ -671,19 +769,26 @@ Database::Counts Database::counts() const {
 }
 
 Result<std::shared_ptr<TxState>> Database::begin() {
-    auto c = core_->acquire();
-    if (!c) return fail(c.error());
-    auto st = std::make_unique<TxState::Impl>();
-    st->db = shared_from_this();
-    st->core = core_;
-    st->lease = Lease(core_.get(), std::move(*c));
-    st->conn = &st->lease.get();
-    if (auto failed = st->control("BEGIN")) {
-        st->conn->broken = true;
-        st->finish();
-        return fail(detail::to_error(*failed));
+    // A connection can leave the pool just before its link is seen to break.
+    // Nothing has run on it when BEGIN fails that way, so the unit of work
+    // begins once more, on another connection; any other failure is returned.
+    for (int attempt = 0;; ++attempt) {
+        auto c = core_->acquire(core_->deadline(false));
+        if (!c) return fail(c.error());
+        auto st = std::make_unique<TxState::Impl>();
+        st->db = shared_from_this();
+        st->core = core_;
+        st->lease = Lease(core_.get(), std::move(*c));
+        st->conn = &st->lease.get();
+        if (auto failed = st->control("BEGIN")) {
+            const bool link_gone = !failed->timed_out && (failed->broken || st->conn->bad());
+            st->conn->broken = true;
+            st->finish();
+            if (link_gone && attempt == 0) continue;
+            return fail(detail::to_error(*failed));
+        }
+        return std::shared_ptr<TxState>(new TxState(std::move(st)));
     }
-    return std::shared_ptr<TxState>(new TxState(std::move(st)));
 }
 
 Status Database::run_erased(const appcontext::Context& ctx, bool own_tx,

@@ -16,6 +16,18 @@
 // Connections, the I/O threads' ones included, stay within the open limit; a
 // caller that finds none free waits (a fiber without blocking its thread).
 //
+// When the database goes away or stops answering:
+// - a connection that leaves the pool has its socket looked at first (no round
+//   trip), and one whose link is gone is dropped; a break seen on any
+//   connection makes the pool look at all its idle ones at once;
+// - a unit of work whose BEGIN fails on a broken link (nothing has run yet) is
+//   begun once more on another connection; a statement that may have run is
+//   never sent again;
+// - no statement waits longer than its deadline (PoolOptions): past it, it
+//   fails, the server is asked to cancel it and its connection is given up, so
+//   every other statement in flight there fails too (those not yet written go
+//   to a new connection).
+//
 // Repositories write their statements as named constants and run them through
 // Database::run / run_in_transaction; a failing statement throws inside the work
 // and is turned into an Error here (unique violation -> Conflict, other ->
@@ -46,6 +58,11 @@ struct PoolOptions {
     std::int64_t max_idle = 0;          // <= 0: keep no idle connection
     std::int64_t max_open = 0;          // <= 0: no limit
     std::int64_t max_lifetime_s = 0;    // <= 0: connections never expire
+    // How long one statement may wait on the database (for a connection of the
+    // pool, the connect, and the answer) before it fails; a statement marked
+    // kLongRunning has the longer one.
+    std::chrono::milliseconds statement_timeout{std::chrono::seconds(10)};
+    std::chrono::milliseconds long_statement_timeout{std::chrono::seconds(60)};
 };
 
 // Bind parameters, $1..$n in order; a missing value is SQL NULL.

@@ -4,10 +4,18 @@
 
 namespace pos::db {
 
-Result<std::shared_ptr<Database>> NewPostgres(const config::Database& cfg) {
+PoolOptions PoolOptionsFor(const config::Database& cfg) {
     PoolOptions pool{cfg.MaxIdleConnectionsInSecond, cfg.MaxOpenConnectionsInSecond,
                      cfg.ConnectionMaxLifetimeInSecond};
-    auto database = Database::open(cfg.DSN(), pool);
+    if (cfg.StatementTimeoutInSecond > 0) pool.statement_timeout = std::chrono::seconds(cfg.StatementTimeoutInSecond);
+    if (cfg.LongStatementTimeoutInSecond > 0) {
+        pool.long_statement_timeout = std::chrono::seconds(cfg.LongStatementTimeoutInSecond);
+    }
+    return pool;
+}
+
+Result<std::shared_ptr<Database>> NewPostgres(const config::Database& cfg) {
+    auto database = Database::open(cfg.DSN(), PoolOptionsFor(cfg));
     if (!database) return database;
     logger::Stdout("Successfully connected to PostgreSQL database");
     return database;

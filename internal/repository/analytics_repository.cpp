@@ -32,6 +32,9 @@ const db::Statement kPaymentMethodsOutlet{"analytics_payment_methods_outlet",
                                           query(kPaymentMethodHead, " AND o.outlet_id = $5", kPaymentMethodTail)};
 
 // ---- sales series ----
+// The daily report's statements (sales and profit series, profit summary and
+// products) scan a whole period: they run as long-running statements, on a
+// connection of their own and with the longer deadline.
 // Line quantities are summed per order in a lateral sub-select, so an order
 // adds its amounts once however many lines it has. Net sales is the total
 // less tax: the total already has the discount taken off.
@@ -53,18 +56,24 @@ constexpr std::string_view kWeek = "DATE_TRUNC('week', o.created_at)";
 constexpr std::string_view kMonth = "DATE_TRUNC('month', o.created_at)";
 constexpr std::string_view kProfitDay = "DATE_TRUNC('day', o.created_at)";
 
-const db::Statement kSalesByDay{"analytics_sales_day", query(sales_head(kSalesDay), "", kSalesTail)};
+const db::Statement kSalesByDay{"analytics_sales_day", query(sales_head(kSalesDay), "", kSalesTail),
+                                db::kLongRunning};
 const db::Statement kSalesByDayOutlet{"analytics_sales_day_outlet",
-                                      query(sales_head(kSalesDay), " AND o.outlet_id = $5", kSalesTail)};
-const db::Statement kSalesByHour{"analytics_sales_hour", query(sales_head(kHour), "", kSalesTail)};
+                                      query(sales_head(kSalesDay), " AND o.outlet_id = $5", kSalesTail),
+                                      db::kLongRunning};
+const db::Statement kSalesByHour{"analytics_sales_hour", query(sales_head(kHour), "", kSalesTail), db::kLongRunning};
 const db::Statement kSalesByHourOutlet{"analytics_sales_hour_outlet",
-                                       query(sales_head(kHour), " AND o.outlet_id = $5", kSalesTail)};
-const db::Statement kSalesByWeek{"analytics_sales_week", query(sales_head(kWeek), "", kSalesTail)};
+                                       query(sales_head(kHour), " AND o.outlet_id = $5", kSalesTail),
+                                       db::kLongRunning};
+const db::Statement kSalesByWeek{"analytics_sales_week", query(sales_head(kWeek), "", kSalesTail), db::kLongRunning};
 const db::Statement kSalesByWeekOutlet{"analytics_sales_week_outlet",
-                                       query(sales_head(kWeek), " AND o.outlet_id = $5", kSalesTail)};
-const db::Statement kSalesByMonth{"analytics_sales_month", query(sales_head(kMonth), "", kSalesTail)};
+                                       query(sales_head(kWeek), " AND o.outlet_id = $5", kSalesTail),
+                                       db::kLongRunning};
+const db::Statement kSalesByMonth{"analytics_sales_month", query(sales_head(kMonth), "", kSalesTail),
+                                  db::kLongRunning};
 const db::Statement kSalesByMonthOutlet{"analytics_sales_month_outlet",
-                                        query(sales_head(kMonth), " AND o.outlet_id = $5", kSalesTail)};
+                                        query(sales_head(kMonth), " AND o.outlet_id = $5", kSalesTail),
+                                        db::kLongRunning};
 
 // ---- products and categories: the lines of the window's orders that are not void ----
 constexpr std::string_view kLinesFrom =
@@ -136,9 +145,9 @@ const std::string kProfitSummaryHead =
     "ELSE 0 END as profitability_ratio "
     "FROM orders o" +
     std::string(kProfitWhere);
-const db::Statement kProfitSummary{"analytics_profit_summary", kProfitSummaryHead};
+const db::Statement kProfitSummary{"analytics_profit_summary", kProfitSummaryHead, db::kLongRunning};
 const db::Statement kProfitSummaryOutlet{"analytics_profit_summary_outlet",
-                                         kProfitSummaryHead + std::string(kProfitOutlet)};
+                                         kProfitSummaryHead + std::string(kProfitOutlet), db::kLongRunning};
 
 std::string profit_series_head(std::string_view bucket) {
     return "SELECT " + std::string(bucket) +
@@ -153,14 +162,16 @@ std::string profit_series(std::string_view bucket, bool outlet) {
     return profit_series_head(bucket) + (outlet ? std::string(kProfitOutlet) : std::string()) + " GROUP BY " +
            std::string(bucket) + " ORDER BY " + std::string(bucket) + " ASC";
 }
-const db::Statement kProfitByDay{"analytics_profit_day", profit_series(kProfitDay, false)};
-const db::Statement kProfitByDayOutlet{"analytics_profit_day_outlet", profit_series(kProfitDay, true)};
-const db::Statement kProfitByHour{"analytics_profit_hour", profit_series(kHour, false)};
-const db::Statement kProfitByHourOutlet{"analytics_profit_hour_outlet", profit_series(kHour, true)};
-const db::Statement kProfitByWeek{"analytics_profit_week", profit_series(kWeek, false)};
-const db::Statement kProfitByWeekOutlet{"analytics_profit_week_outlet", profit_series(kWeek, true)};
-const db::Statement kProfitByMonth{"analytics_profit_month", profit_series(kMonth, false)};
-const db::Statement kProfitByMonthOutlet{"analytics_profit_month_outlet", profit_series(kMonth, true)};
+const db::Statement kProfitByDay{"analytics_profit_day", profit_series(kProfitDay, false), db::kLongRunning};
+const db::Statement kProfitByDayOutlet{"analytics_profit_day_outlet", profit_series(kProfitDay, true),
+                                       db::kLongRunning};
+const db::Statement kProfitByHour{"analytics_profit_hour", profit_series(kHour, false), db::kLongRunning};
+const db::Statement kProfitByHourOutlet{"analytics_profit_hour_outlet", profit_series(kHour, true), db::kLongRunning};
+const db::Statement kProfitByWeek{"analytics_profit_week", profit_series(kWeek, false), db::kLongRunning};
+const db::Statement kProfitByWeekOutlet{"analytics_profit_week_outlet", profit_series(kWeek, true), db::kLongRunning};
+const db::Statement kProfitByMonth{"analytics_profit_month", profit_series(kMonth, false), db::kLongRunning};
+const db::Statement kProfitByMonthOutlet{"analytics_profit_month_outlet", profit_series(kMonth, true),
+                                         db::kLongRunning};
 
 const std::string kProfitProductsHead =
     "SELECT p.id as product_id, p.name as product_name, c.id as category_id, c.name as category_name, "
@@ -175,9 +186,11 @@ const std::string kProfitProductsHead =
     std::string(kProfitWhere);
 constexpr std::string_view kProfitProductsTail =
     " GROUP BY p.id, p.name, c.id, c.name ORDER BY gross_profit DESC LIMIT 20";
-const db::Statement kProfitProducts{"analytics_profit_products", query(kProfitProductsHead, "", kProfitProductsTail)};
+const db::Statement kProfitProducts{"analytics_profit_products", query(kProfitProductsHead, "", kProfitProductsTail),
+                                    db::kLongRunning};
 const db::Statement kProfitProductsOutlet{"analytics_profit_products_outlet",
-                                          query(kProfitProductsHead, kProfitOutlet, kProfitProductsTail)};
+                                          query(kProfitProductsHead, kProfitOutlet, kProfitProductsTail),
+                                          db::kLongRunning};
 
 // The bucket of a grouping word, compared exactly; anything else is a day.
 enum class Bucket { Day, Hour, Week, Month };

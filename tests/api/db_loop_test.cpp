@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -206,6 +207,66 @@ TEST_F(DbLoopTest, BrokenLoopConnectionIsReplacedAndNothingIsResent) {
     io.spawn(0, [&] { again = pid_of(*d); }).get();
     EXPECT_GT(again, 0);
     EXPECT_NE(again, after);
+}
+
+TEST_F(DbLoopTest, StatementsPastTheirDeadlineFailAndAreCancelled) {
+    db::PoolOptions options{4, 8, 0};
+    options.statement_timeout = 300ms;
+    options.long_statement_timeout = 5s;
+    auto d = open(options);
+    db::TxManager tm(d);
+    IoThreads io(1);
+    io.spawn(0, [&] { (void)pid_of(*d); }).get();
+    auto run_sql = [&](const Context& ctx, const std::string& sql) {
+        return d->run<void>(ctx, [&](Session& s) -> Status {
+            s.exec(sql);
+            return ok();
+        });
+    };
+    const auto started = std::chrono::steady_clock::now();
+    auto bounded = [&](Status& out, std::function<Status()> call) {
+        return io.spawn(0, [&out, call = std::move(call)] { out = call(); });
+    };
+
+    // A slow statement on the thread's pipelined connection, one queued behind
+    // it there, and a unit of work on a connection of its own: each fails soon
+    // after the deadline, none waits for the slow statement.
+    Status slow, behind, unit;
+    auto a = bounded(slow, [&] { return run_sql(Context{}, "SELECT pg_sleep(30)"); });
+    auto b = bounded(behind, [&] { return run_sql(Context{}, "SELECT 1"); });
+    auto c = bounded(unit, [&] {
+        return tm.WithTransaction(Context{}, [&](const Context& tx) { return run_sql(tx, "SELECT pg_sleep(30)"); });
+    });
+    a.get();
+    b.get();
+    c.get();
+    EXPECT_FALSE(slow.has_value());
+    EXPECT_FALSE(behind.has_value());
+    EXPECT_FALSE(unit.has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+
+    // A long-running statement has the longer deadline.
+    const db::Statement kLongSleep{"loop_test_long_sleep", "SELECT pg_sleep(0.6)::text AS v", db::kLongRunning};
+    Status long_one;
+    bounded(long_one, [&] {
+        return d->run<void>(Context{}, [&](Session& s) -> Status {
+            s.exec(kLongSleep);
+            return ok();
+        });
+    }).get();
+    EXPECT_TRUE(long_one.has_value()) << long_one.error().text();
+
+    // The server was asked to cancel both slow statements; service goes on.
+    const std::string sleeping =
+        "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query = 'SELECT pg_sleep(30)'";
+    for (int i = 0; i < 500 && scalar(sleeping) != "0"; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(scalar(sleeping), "0");
+    std::string v;
+    io.spawn(0, [&] {
+        auto r = text_of(*d, "SELECT 'again' AS v");
+        v = r ? *r : r.error().text();
+    }).get();
+    EXPECT_EQ(v, "again");
 }
 
 TEST_F(DbLoopTest, ManyConcurrentFibersStayWithinTheOpenLimit) {

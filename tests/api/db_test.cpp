@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <stdexcept>
@@ -248,6 +249,43 @@ TEST_F(DbTest, BrokenConnectionIsNotReused) {
     const auto next = backend_pid(*d);
     EXPECT_NE(next, first);
     EXPECT_EQ(backend_pid(*d), next);  // the new one is kept and reused
+}
+
+TEST_F(DbTest, ConnectionsThatDiedWhileIdleAreNotHandedOut) {
+    constexpr int kUnits = 12;
+    auto d = open(db::PoolOptions{16, 16, 0});
+    db::TxManager tm(d);
+    // kUnits units of work at once, each holding its connection until all have
+    // begun; the number that committed.
+    auto concurrent_units = [&](const std::string& prefix) {
+        std::atomic<int> begun{0};
+        std::vector<std::future<Status>> units;
+        for (int i = 0; i < kUnits; ++i) {
+            units.push_back(std::async(std::launch::async, [&, i] {
+                return tm.WithTransaction(Context{}, [&](const Context& tx) -> Status {
+                    ++begun;
+                    for (int n = 0; n < 500 && begun < kUnits; ++n) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                    return insert_on(*d, tx, prefix + std::to_string(i));
+                });
+            }));
+        }
+        int committed = 0;
+        for (auto& u : units) committed += u.get().has_value() ? 1 : 0;
+        return committed;
+    };
+    ASSERT_EQ(concurrent_units("a"), kUnits);
+    ASSERT_EQ(d->counts().idle, kUnits);
+
+    // The server ends them all, as a restart does; the pool is not told.
+    const char* others = "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
+    sql(std::string("SELECT pg_terminate_backend(pid) ") + others);
+    for (int i = 0; i < 500 && scalar(std::string("SELECT count(*) ") + others) != "0"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(concurrent_units("b"), kUnits);
+    EXPECT_EQ(scalar("SELECT count(*) FROM items"), std::to_string(2 * kUnits));
 }
 
 // ---------------------------------------------------------------- pool settings

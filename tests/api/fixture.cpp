@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "internal/app/app.hpp"
+#include "internal/db/postgres.hpp"
 #include "internal/logger/logger.hpp"
 #include "internal/web/engine.hpp"
 #include "internal/web/server.hpp"
@@ -466,9 +467,7 @@ void ApiTest::SetUp() {
         FAIL() << "logger set-up: " << st.error().text();
     }
     const auto& d = cfg_.Database;
-    auto opened = db::Database::open(
-        d.DSN(), db::PoolOptions{d.MaxIdleConnectionsInSecond, d.MaxOpenConnectionsInSecond,
-                                 d.ConnectionMaxLifetimeInSecond});
+    auto opened = db::Database::open(d.DSN(), db::PoolOptionsFor(d));
     if (!opened) FAIL() << "cannot open the test database: " << opened.error().text();
     db_ = *opened;
 

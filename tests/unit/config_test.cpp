@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "config/config.hpp"
+#include "internal/db/postgres.hpp"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,7 @@ PostgreSQL:
   max-idle-connections-in-second: 10
   max-open-connections-in-second: "50"
   connection-max-life-time-in-second: 0x12c
+  Statement-Timeout-In-Second: 2
   driver: ~
 jwt:
   token:
@@ -93,6 +95,8 @@ extra:
     EXPECT_EQ(cfg->Database.MaxIdleConnectionsInSecond, 10);
     EXPECT_EQ(cfg->Database.MaxOpenConnectionsInSecond, 50);
     EXPECT_EQ(cfg->Database.ConnectionMaxLifetimeInSecond, 300);
+    EXPECT_EQ(cfg->Database.StatementTimeoutInSecond, 2);
+    EXPECT_EQ(cfg->Database.LongStatementTimeoutInSecond, 0);
     EXPECT_EQ(cfg->jwt.token.ExpiresTTL, 60);
     EXPECT_EQ(cfg->jwt.token.Secret, "12345");
     EXPECT_EQ(cfg->log.LogFormat, "json");
@@ -157,6 +161,8 @@ TEST(ConfigTest, ShippedFilesDecode) {
         EXPECT_FALSE(cfg->server.Port.empty()) << mode;
         EXPECT_FALSE(cfg->jwt.token.Secret.empty()) << mode;
         EXPECT_FALSE(cfg->S3.BucketName.empty()) << mode;
+        EXPECT_EQ(cfg->Database.StatementTimeoutInSecond, 10) << mode;
+        EXPECT_EQ(cfg->Database.LongStatementTimeoutInSecond, 60) << mode;
     }
     auto local = pos::config::DecodeConfig(*pos::config::ReadConfigFile((source_root() / "infra/local").string()));
     ASSERT_TRUE(local.has_value());
@@ -175,9 +181,33 @@ TEST(ConfigTest, DsnQuotesEveryValue) {
     db.SslMode = "disable";
     EXPECT_EQ(db.DSN(),
               R"(host='127.0.0.1' port='55432' dbname='pos' user='pos' password='it\'s a p\\ss' sslmode='disable' )"
-              R"(options='-c TimeZone=Asia/Jakarta')");
+              R"(options='-c TimeZone=Asia/Jakarta' keepalives='1' keepalives_idle='10' keepalives_interval='5' )"
+              R"(keepalives_count='3' tcp_user_timeout='25000')");
 
     pos::config::Database sparse;
     sparse.Host = "db";
-    EXPECT_EQ(sparse.DSN(), "host='db' options='-c TimeZone=Asia/Jakarta'");
+    EXPECT_EQ(sparse.DSN(), "host='db' options='-c TimeZone=Asia/Jakarta' keepalives='1' keepalives_idle='10' "
+                            "keepalives_interval='5' keepalives_count='3' tcp_user_timeout='25000'");
+}
+
+TEST(ConfigTest, StatementDeadlinesDefaultWhenAbsent) {
+    using std::chrono::seconds;
+    struct Case {
+        std::int64_t statement, long_statement;
+        seconds want_statement, want_long;
+    };
+    const Case cases[] = {
+        {0, 0, seconds(10), seconds(60)},
+        {2, 0, seconds(2), seconds(60)},
+        {0, 300, seconds(10), seconds(300)},
+        {-1, -5, seconds(10), seconds(60)},
+    };
+    for (const auto& c : cases) {
+        pos::config::Database db;
+        db.StatementTimeoutInSecond = c.statement;
+        db.LongStatementTimeoutInSecond = c.long_statement;
+        const auto pool = pos::db::PoolOptionsFor(db);
+        EXPECT_EQ(pool.statement_timeout, c.want_statement) << c.statement;
+        EXPECT_EQ(pool.long_statement_timeout, c.want_long) << c.long_statement;
+    }
 }
