@@ -434,7 +434,7 @@ Status App::Initialize(const config::Config& cfg) {
     h.productHandler = std::make_shared<handler::ProductHandler>(p->productService, p->productValidator);
     h.inventoryHandler = std::make_shared<handler::InventoryHandler>(p->inventoryService, p->inventoryValidator);
     h.fileHandler = std::make_shared<handler::FileHandler>(p->fileService, p->fileValidator,
-                                                           std::make_shared<util::ResponseTransformer>());
+                                                           std::make_shared<util::SuccessFlagReplierImpl>());
     h.unitHandler = std::make_shared<handler::UnitHandler>(p->unitService);
     h.ingredientHandler = std::make_shared<handler::IngredientHandler>(p->ingredientService);
     h.productRecipeHandler = std::make_shared<handler::ProductRecipeHandler>(p->productRecipeService);
@@ -448,8 +448,8 @@ Status App::Initialize(const config::Config& cfg) {
     h.orderHandler = std::make_shared<handler::OrderHandler>(p->orderService, p->orderValidator);
 
     // Analytics and the daily report.
-    h.analyticsHandler =
-        std::make_shared<handler::AnalyticsHandler>(p->analyticsService, std::make_shared<util::ResponseTransformer>());
+    h.analyticsHandler = std::make_shared<handler::AnalyticsHandler>(p->analyticsService,
+                                                                     std::make_shared<util::SuccessFlagReplierImpl>());
     h.reportHandler = std::make_shared<handler::ReportHandler>(p->reportService, p->userService);
 
     h.paymentMethodHandler =

@@ -12,8 +12,8 @@ namespace pos::handler {
 class AnalyticsHandler {
 public:
     AnalyticsHandler(std::shared_ptr<service::AnalyticsService> analyticsService,
-                     std::shared_ptr<util::Transformer> transformer)
-        : analyticsService_(std::move(analyticsService)), transformer_(std::move(transformer)) {}
+                     std::shared_ptr<util::SuccessFlagReplier> replier)
+        : analyticsService_(std::move(analyticsService)), replier_(std::move(replier)) {}
 
     void GetPaymentMethodAnalytics(web::Context& c);
     void GetSalesAnalytics(web::Context& c);
@@ -24,7 +24,7 @@ public:
 
 private:
     std::shared_ptr<service::AnalyticsService> analyticsService_;
-    std::shared_ptr<util::Transformer> transformer_;
+    std::shared_ptr<util::SuccessFlagReplier> replier_;
 };
 
 }  // namespace pos::handler
