@@ -32,7 +32,7 @@ case "$sanitize" in
   address)
     build=build/asan
     # Any report fails the test that caused it; leaks are reported at exit.
-    # Fiber switches are announced to ASan (internal/util/fiber.cpp) without
+    # Fiber switches are announced to ASan (internal/util/fiber_sanitizer.cpp) without
     # carrying fake stacks across them, so use-after-return checks stay off.
     export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1:abort_on_error=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"

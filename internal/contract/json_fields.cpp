@@ -1,28 +1,15 @@
 #include "internal/contract/json_fields.hpp"
 
+#include "internal/util/text.hpp"
+
 namespace pos::contract::fields {
-
-namespace {
-
-bool equal_fold_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 const nlohmann::json* Find(const nlohmann::json& obj, std::string_view key) {
     if (!obj.is_object()) return nullptr;
     auto it = obj.find(std::string(key));
     if (it != obj.end()) return &*it;
     for (auto i = obj.begin(); i != obj.end(); ++i) {
-        if (equal_fold_ascii(i.key(), key)) return &*i;
+        if (util::EqualFoldASCII(i.key(), key)) return &*i;
     }
     return nullptr;
 }

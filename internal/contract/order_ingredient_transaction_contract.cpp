@@ -7,6 +7,7 @@
 #include "internal/contract/json_fields.hpp"
 #include "internal/contract/request_fields.hpp"
 #include "internal/util/shapes.hpp"
+#include "internal/util/text.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
 #include "internal/web/context.hpp"
@@ -45,54 +46,6 @@ Result<CreateOrderIngredientTransactionRequest> decode_create(const nlohmann::js
     return r;
 }
 
-// Go's strconv quoting of a value in a parse error: quotes and backslashes
-// escaped, control bytes as \a \b \f \n \r \t \v or \xNN, bytes that start no
-// valid UTF-8 sequence as \xNN, valid multi-byte sequences kept.
-std::string quote(std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
-    auto hex_byte = [&](std::string& out, unsigned char c) {
-        out += "\\x";
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 0xF]);
-    };
-    std::string out = "\"";
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            std::uint32_t rune = 0;
-            const std::size_t n = util::utf8_sequence(s, i, rune);
-            if (n == 0) {
-                hex_byte(out, c);
-                ++i;
-            } else {
-                out.append(s, i, n);
-                i += n;
-            }
-            continue;
-        }
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\a': out += "\\a"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\v': out += "\\v"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    hex_byte(out, c);
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
-        ++i;
-    }
-    out.push_back('"');
-    return out;
-}
-
 Status read_query_int(const web::Context& c, std::string_view key, std::int64_t& out) {
     auto v = c.query(key);
     if (!v || v->empty()) return ok();
@@ -104,7 +57,7 @@ Status read_query_int(const web::Context& c, std::string_view key, std::int64_t&
     std::string_view digits = *v;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
     const bool all_digits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-    return fail(Error::invalid("strconv.ParseInt: parsing " + quote(*v) + ": " +
+    return fail(Error::invalid("strconv.ParseInt: parsing " + util::Quote(*v, util::QuoteStyle::StrconvKeepRunes) + ": " +
                                (all_digits ? "value out of range" : "invalid syntax")));
 }
 

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kNoSuchFile = "http: no such file";
 
 // The path id, or the 400 reply "Invalid file ID" with the parser's text.
-std::optional<util::Uuid> file_id(web::Context& c, const util::Transformer& t) {
+std::optional<util::Uuid> file_id(web::Context& c, const util::SuccessFlagReplier& t) {
     const std::string text = c.param("id");
     if (auto id = util::parse_uuid(text)) return id;
     t.Error(c, 400, "Invalid file ID", util::uuid_parse_error(text));
@@ -43,12 +43,12 @@ void FileHandler::UploadFile(web::Context& c) {
 
     auto form = c.multipart();
     if (!form) {
-        transformer_->Error(c, 400, "File is required", form.error().text());
+        replier_->Error(c, 400, "File is required", form.error().text());
         return;
     }
     const web::FormPart* upload = (*form)->file("file");
     if (!upload || !upload->filename || upload->filename->empty()) {
-        transformer_->Error(c, 400, "File is required", std::string(kNoSuchFile));
+        replier_->Error(c, 400, "File is required", std::string(kNoSuchFile));
         return;
     }
 
@@ -57,7 +57,7 @@ void FileHandler::UploadFile(web::Context& c) {
     if (auto flag = (*form)->value("is_public")) req.is_public = util::parse_bool(*flag);
 
     if (auto st = fileValidator_->Validate(req); !st) {
-        transformer_->Error(c, 400, "Validation failed", st.error().text());
+        replier_->Error(c, 400, "Validation failed", st.error().text());
         return;
     }
 
@@ -68,20 +68,20 @@ void FileHandler::UploadFile(web::Context& c) {
 
     auto file = fileService_->UploadFile(c.app_context(), &part, req, info.OrganizationID, info.UserID);
     if (!file) {
-        transformer_->Error(c, 500, "Failed to upload file", file.error().text());
+        replier_->Error(c, 500, "Failed to upload file", file.error().text());
         return;
     }
-    transformer_->Success(c, 201, "File uploaded successfully", contract::FileResponseJson(*file));
+    replier_->Success(c, 201, "File uploaded successfully", contract::FileResponseJson(*file));
 }
 
 void FileHandler::GetFilesByOrganization(web::Context& c) {
     const auto info = appcontext::FromGinContext(c);
     auto files = fileService_->GetFileByOrganizationID(c.app_context(), info.OrganizationID);
     if (!files) {
-        transformer_->Error(c, 500, "Failed to get files by organization", files.error().text());
+        replier_->Error(c, 500, "Failed to get files by organization", files.error().text());
         return;
     }
-    transformer_->Success(c, 200, "Files retrieved successfully",
+    replier_->Success(c, 200, "Files retrieved successfully",
                           contract::ListFilesResponseJson(unpaged(std::move(*files))));
 }
 
@@ -89,49 +89,49 @@ void FileHandler::GetFilesByUser(web::Context& c) {
     const auto info = appcontext::FromGinContext(c);
     auto files = fileService_->GetFileByUserID(c.app_context(), info.UserID);
     if (!files) {
-        transformer_->Error(c, 500, "Failed to get files by user", files.error().text());
+        replier_->Error(c, 500, "Failed to get files by user", files.error().text());
         return;
     }
-    transformer_->Success(c, 200, "Files retrieved successfully",
+    replier_->Success(c, 200, "Files retrieved successfully",
                           contract::ListFilesResponseJson(unpaged(std::move(*files))));
 }
 
 void FileHandler::GetFileByID(web::Context& c) {
-    auto id = file_id(c, *transformer_);
+    auto id = file_id(c, *replier_);
     if (!id) return;
     auto file = fileService_->GetFileByID(c.app_context(), *id);
     if (!file) {
-        transformer_->Error(c, 500, "Failed to get file", file.error().text());
+        replier_->Error(c, 500, "Failed to get file", file.error().text());
         return;
     }
-    transformer_->Success(c, 200, "File retrieved successfully", contract::FileResponseJson(*file));
+    replier_->Success(c, 200, "File retrieved successfully", contract::FileResponseJson(*file));
 }
 
 void FileHandler::UpdateFile(web::Context& c) {
-    auto id = file_id(c, *transformer_);
+    auto id = file_id(c, *replier_);
     if (!id) return;
 
     auto body = ReadJsonBody(c);
     if (!body) {
-        transformer_->Error(c, 400, "Invalid request body", body.error().text());
+        replier_->Error(c, 400, "Invalid request body", body.error().text());
         return;
     }
     auto req = contract::DecodeUpdateFileRequest(*body);
     if (!req) {
-        transformer_->Error(c, 400, "Invalid request body", req.error().text());
+        replier_->Error(c, 400, "Invalid request body", req.error().text());
         return;
     }
     if (auto st = fileValidator_->Validate(*req); !st) {
-        transformer_->Error(c, 400, "Validation failed", st.error().text());
+        replier_->Error(c, 400, "Validation failed", st.error().text());
         return;
     }
 
     auto file = fileService_->UpdateFile(c.app_context(), *id, *req);
     if (!file) {
-        transformer_->Error(c, 500, "Failed to update file", file.error().text());
+        replier_->Error(c, 500, "Failed to update file", file.error().text());
         return;
     }
-    transformer_->Success(c, 200, "File updated successfully", contract::FileResponseJson(*file));
+    replier_->Success(c, 200, "File updated successfully", contract::FileResponseJson(*file));
 }
 
 }  // namespace pos::handler

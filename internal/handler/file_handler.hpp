@@ -14,12 +14,12 @@ namespace pos::handler {
 // form's other parts. A larger body is refused while it is read.
 inline constexpr std::size_t kUploadBodyLimit = 10485760 + 1024 * 1024;
 
-// Every reply is written by the Transformer; nothing is logged.
+// Every reply is written by the SuccessFlagReplier; nothing is logged.
 class FileHandler {
 public:
     FileHandler(std::shared_ptr<service::FileService> service, std::shared_ptr<validator::FileValidator> validator,
-                std::shared_ptr<util::Transformer> transformer)
-        : fileService_(std::move(service)), fileValidator_(std::move(validator)), transformer_(std::move(transformer)) {}
+                std::shared_ptr<util::SuccessFlagReplier> replier)
+        : fileService_(std::move(service)), fileValidator_(std::move(validator)), replier_(std::move(replier)) {}
 
     void UploadFile(web::Context& c);
     void GetFilesByOrganization(web::Context& c);
@@ -30,7 +30,7 @@ public:
 private:
     std::shared_ptr<service::FileService> fileService_;
     std::shared_ptr<validator::FileValidator> fileValidator_;
-    std::shared_ptr<util::Transformer> transformer_;
+    std::shared_ptr<util::SuccessFlagReplier> replier_;
 };
 
 }  // namespace pos::handler

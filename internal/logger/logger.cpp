@@ -17,6 +17,8 @@
 #include <mutex>
 #include <ostream>
 
+#include "internal/logger/line_encoding.hpp"
+#include "internal/util/text.hpp"
 #include "internal/util/time.hpp"
 
 namespace pos::logger {
@@ -34,13 +36,6 @@ struct State {
 State& state() {
     static State s;
     return s;
-}
-
-constexpr const char* kLevelNames[] = {"panic", "fatal", "error", "warning", "info", "debug", "trace"};
-
-const char* level_name(Level l) {
-    const auto i = static_cast<std::size_t>(l);
-    return i < std::size(kLevelNames) ? kLevelNames[i] : "unknown";
 }
 
 void write_fd(int fd, std::string_view data) {
@@ -206,130 +201,6 @@ const std::string& line_time() {
     return cached;
 }
 
-// A double-quoted text with Go's escapes (strconv.Quote).
-std::string go_quote(std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out = "\"";
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            switch (b) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\a': out += "\\a"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\v': out += "\\v"; break;
-                default:
-                    if (b < 0x20 || b == 0x7F) {
-                        out += "\\x";
-                        out.push_back(hex[b >> 4]);
-                        out.push_back(hex[b & 0xF]);
-                    } else {
-                        out.push_back(static_cast<char>(b));
-                    }
-            }
-            ++i;
-            continue;
-        }
-        std::uint32_t r = 0;
-        std::size_t n = util::utf8_sequence(s, i, r);
-        if (n == 0) {
-            out += "\\x";
-            out.push_back(hex[b >> 4]);
-            out.push_back(hex[b & 0xF]);
-            ++i;
-            continue;
-        }
-        // Invisible or layout-breaking code points are escaped, the rest kept.
-        if (r < 0xA0 || r == 0xAD || r == 0x2028 || r == 0x2029 || r == 0xFEFF) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(r));
-            out += buf;
-        } else {
-            out.append(s, i, n);
-        }
-        i += n;
-    }
-    out.push_back('"');
-    return out;
-}
-
-// Go's default text form of a value (fmt.Sprint).
-void append_sprint(std::string& out, const util::JsonMap& v) {
-    using nlohmann::detail::value_t;
-    switch (v.type()) {
-        case value_t::null: out += "<nil>"; break;
-        case value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-        case value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); break;
-        case value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); break;
-        case value_t::number_float: out += util::format_go_float(v.get<double>()); break;
-        case value_t::string: out += v.get_ref<const std::string&>(); break;
-        case value_t::array: {
-            out.push_back('[');
-            bool first = true;
-            for (const auto& item : v) {
-                if (!first) out.push_back(' ');
-                first = false;
-                append_sprint(out, item);
-            }
-            out.push_back(']');
-            break;
-        }
-        case value_t::object: {
-            out += "map[";
-            bool first = true;
-            for (auto it = v.begin(); it != v.end(); ++it) {
-                if (!first) out.push_back(' ');
-                first = false;
-                out += it.key();
-                out.push_back(':');
-                append_sprint(out, it.value());
-            }
-            out.push_back(']');
-            break;
-        }
-        default: break;
-    }
-}
-
-bool needs_quoting(std::string_view text) {
-    for (char ch : text) {
-        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                           ch == '-' || ch == '.' || ch == '_' || ch == '/' || ch == '@' || ch == '^' ||
-                           ch == '+';
-        if (!plain) return true;
-    }
-    return false;
-}
-
-void append_text_pair(std::string& out, std::string_view key, std::string_view value) {
-    if (!out.empty()) out.push_back(' ');
-    out.append(key);
-    out.push_back('=');
-    if (needs_quoting(value)) {
-        out += go_quote(value);
-    } else {
-        out.append(value);
-    }
-}
-
-// One key of a line: an entry's field (its name "level", "msg" or "time"
-// moved to "fields.level", ... so that it cannot overwrite the line's own
-// keys) or one of those three.
-struct LineItem {
-    std::string_view key;
-    const Entry::Field* field = nullptr;   // null: text below
-    std::string_view text;
-    std::string renamed;
-};
-
-bool is_fixed_key(std::string_view k) { return k == "level" || k == "msg" || k == "time"; }
-
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
@@ -374,7 +245,7 @@ Status Setup(std::string_view level, std::string_view format) {
     } else if (word == "trace") {
         parsed = Level::Trace;
     } else {
-        return fail(Error::invalid("not a valid logrus Level: " + go_quote(level)));
+        return fail(Error::invalid("not a valid logrus Level: " + util::Quote(level)));
     }
     State& s = state();
     s.level.store(static_cast<int>(parsed));
@@ -421,82 +292,12 @@ Entry Entry::with_error(const Error& err) const { return with_field("error", err
 
 void Entry::log(Level level, std::string_view msg) const {
     if (!enabled(level)) return;
-    const std::string& time = line_time();
-
-    // The keys of the line in sorted order, without building a map or a JSON value.
-    constexpr std::size_t kInline = 24;
-    LineItem inline_items[kInline];
-    std::vector<LineItem> heap_items;
-    const std::size_t n = fields_.size() + 3;
-    LineItem* items = inline_items;
-    if (n > kInline) {
-        heap_items.resize(n);
-        items = heap_items.data();
-    }
-    std::size_t count = 0;
-    for (const Field& f : fields_) {
-        LineItem& it = items[count++];
-        it.field = &f;
-        if (is_fixed_key(f.key)) {
-            it.renamed = "fields." + f.key;
-            it.key = it.renamed;
-        } else {
-            it.key = f.key;
-        }
-    }
-    const bool json = state().json.load();
     thread_local std::string line;
-    line.clear();
-
-    if (json) {
-        items[count].key = "level";
-        items[count++].text = level_name(level);
-        items[count].key = "msg";
-        items[count++].text = msg;
-        items[count].key = "time";
-        items[count++].text = time;
-        std::sort(items, items + count, [](const LineItem& a, const LineItem& b) { return a.key < b.key; });
-        line.push_back('{');
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i) line.push_back(',');
-            util::append_json_string(line, items[i].key);
-            line.push_back(':');
-            const LineItem& it = items[i];
-            if (!it.field) {
-                util::append_json_string(line, it.text);
-            } else if (it.field->is_text) {
-                util::append_json_string(line, it.field->text);
-            } else {
-                auto text = util::to_json_text(util::Json(it.field->json));
-                if (!text) {
-                    emit_fd(STDERR_FILENO,
-                            "Failed to obtain reader, failed to marshal fields to JSON, " + text.error().text() + "\n");
-                    return;
-                }
-                line += *text;
-            }
-        }
-        line += "}\n";
-        emit_structured(line);
+    if (auto st = encode_line(line, state().json.load(), level, msg, line_time(), fields_); !st) {
+        emit_fd(STDERR_FILENO,
+                "Failed to obtain reader, failed to marshal fields to JSON, " + st.error().text() + "\n");
         return;
     }
-
-    std::sort(items, items + count, [](const LineItem& a, const LineItem& b) { return a.key < b.key; });
-    append_text_pair(line, "time", time);
-    append_text_pair(line, "level", level_name(level));
-    if (!msg.empty()) append_text_pair(line, "msg", msg);
-    thread_local std::string value;
-    for (std::size_t i = 0; i < count; ++i) {
-        const Field& f = *items[i].field;
-        if (f.is_text) {
-            append_text_pair(line, items[i].key, f.text);
-        } else {
-            value.clear();
-            append_sprint(value, f.json);
-            append_text_pair(line, items[i].key, value);
-        }
-    }
-    line.push_back('\n');
     emit_structured(line);
 }
 

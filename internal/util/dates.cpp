@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "internal/util/text.hpp"
+
 namespace pos::util {
 
 namespace {
@@ -16,25 +18,8 @@ namespace {
 constexpr std::string_view kLayout = "02-01-2006";
 constexpr std::string_view kBusinessZone = "Asia/Jakarta";
 
-// Quotes a text the way the time parser's messages do: non-ASCII and control
-// bytes as \xNN, quotes and backslashes escaped.
-std::string quote(std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80 || c < 0x20) {
-            out += "\\x";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
-        } else {
-            if (c == '"' || c == '\\') out.push_back('\\');
-            out.push_back(ch);
-        }
-    }
-    out.push_back('"');
-    return out;
-}
+// Values in the time parser's messages are quoted the parser's way.
+std::string quote(std::string_view s) { return Quote(s, QuoteStyle::TimeParse); }
 
 Error cannot_parse(std::string_view value, std::string_view rest, std::string_view elem) {
     return Error::invalid("parsing time " + quote(value) + " as " + quote(kLayout) + ": cannot parse " +

@@ -106,8 +106,8 @@ Json SuccessResponse::to_json() const {
     return j;
 }
 
-void ResponseTransformer::Error(web::Context& c, int status, std::string_view message,
-                                const std::optional<std::string>& error) const {
+void SuccessFlagReplierImpl::Error(web::Context& c, int status, std::string_view message,
+                                   const std::optional<std::string>& error) const {
     Json j = Json::object();
     if (error) j["error"] = *error;
     j["message"] = std::string(message);
@@ -115,7 +115,7 @@ void ResponseTransformer::Error(web::Context& c, int status, std::string_view me
     c.write_json(status, j);
 }
 
-void ResponseTransformer::Success(web::Context& c, int status, std::string_view message, const Json& data) const {
+void SuccessFlagReplierImpl::Success(web::Context& c, int status, std::string_view message, const Json& data) const {
     Json j = Json::object();
     j["data"] = data;
     j["message"] = std::string(message);

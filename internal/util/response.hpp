@@ -85,16 +85,17 @@ struct SuccessResponse {
     Json to_json() const;
 };
 
-class Transformer {
+// The reply family with a "success" flag, written straight to the context.
+class SuccessFlagReplier {
 public:
-    virtual ~Transformer() = default;
+    virtual ~SuccessFlagReplier() = default;
     // {"error": text (left out when none), "message", "success": false}
     virtual void Error(web::Context& c, int status, std::string_view message, const std::optional<std::string>& error) const = 0;
     // {"data", "message", "success": true}
     virtual void Success(web::Context& c, int status, std::string_view message, const Json& data) const = 0;
 };
 
-class ResponseTransformer : public Transformer {
+class SuccessFlagReplierImpl : public SuccessFlagReplier {
 public:
     void Error(web::Context& c, int status, std::string_view message, const std::optional<std::string>& error) const override;
     void Success(web::Context& c, int status, std::string_view message, const Json& data) const override;

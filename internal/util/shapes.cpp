@@ -7,23 +7,14 @@
 #include <limits>
 #include <string>
 
+#include "internal/util/text.hpp"
+
 namespace pos::util {
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Decimal: digits with at most one '.', at least one digit, then an optional
 // exponent with an optional sign and at least one digit.
@@ -105,10 +96,10 @@ std::optional<double> parse_float(std::string_view s) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    if (iequals(body, "inf") || iequals(body, "infinity")) {
+    if (EqualFoldASCII(body, "inf") || EqualFoldASCII(body, "infinity")) {
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     }
-    if (iequals(s, "nan")) return std::numeric_limits<double>::quiet_NaN();  // no sign allowed
+    if (EqualFoldASCII(s, "nan")) return std::numeric_limits<double>::quiet_NaN();  // no sign allowed
     if (!decimal_float_syntax(body) && !hex_float_syntax(body)) return std::nullopt;
 
     const std::string text(s);  // strtod needs a terminated text; the syntax is already checked

@@ -1,6 +1,9 @@
 #include "internal/util/text.hpp"
 
 #include <cstdint>
+#include <cstdio>
+
+#include "internal/util/json.hpp"
 
 namespace pos::util {
 
@@ -60,6 +63,91 @@ std::size_t RuneCount(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size(); ++n) i += decode(s, i).second;
     return n;
+}
+
+bool EqualFoldASCII(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Quote(std::string_view s, QuoteStyle style) {
+    static constexpr char hex[] = "0123456789abcdef";
+    auto hex_byte = [](std::string& out, unsigned char c) {
+        out += "\\x";
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 0xF]);
+    };
+    const bool by_byte = style == QuoteStyle::Bytes || style == QuoteStyle::TimeParse;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        if (by_byte) {
+            const bool escaped = c < 0x20 || c >= 0x80 || (c == 0x7F && style == QuoteStyle::Bytes);
+            if (escaped) {
+                hex_byte(out, c);
+            } else {
+                out.push_back(static_cast<char>(c));
+            }
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            switch (c) {
+                case '\a': out += "\\a"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                case '\v': out += "\\v"; break;
+                default:
+                    if (c < 0x20 || c == 0x7F) {
+                        hex_byte(out, c);
+                    } else {
+                        out.push_back(static_cast<char>(c));
+                    }
+            }
+            ++i;
+            continue;
+        }
+        std::uint32_t r = 0;
+        const std::size_t n = utf8_sequence(s, i, r);
+        if (n == 0) {
+            hex_byte(out, c);
+            ++i;
+            continue;
+        }
+        // Invisible or layout-breaking code points are escaped, the rest kept.
+        if (style == QuoteStyle::Strconv && (r < 0xA0 || r == 0xAD || r == 0x2028 || r == 0x2029 || r == 0xFEFF)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(r));
+            out += buf;
+        } else {
+            out.append(s, i, n);
+        }
+        i += n;
+    }
+    out.push_back('"');
+    return out;
 }
 
 }  // namespace pos::util

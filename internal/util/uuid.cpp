@@ -6,51 +6,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #include <boost/uuid/uuid_io.hpp>
 
+#include "internal/util/text.hpp"
+
 namespace pos::util {
 
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool iequals_prefix(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-// Go-style quoting of a short text, as the UUID parser's messages show it.
-std::string quote(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char ch : s) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += static_cast<char>(ch);
-        } else if (ch < 0x20 || ch >= 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", ch);
-            out += buf;
-        } else {
-            out += static_cast<char>(ch);
-        }
-    }
-    return out + "\"";
-}
+// "urn:uuid:" in any case.
+bool has_urn_prefix(std::string_view s) { return EqualFoldASCII(s.substr(0, 9), "urn:uuid:"); }
 
 // 32 hex digits, with hyphens at 8, 13, 18 and 23 when `hyphens`.
 std::optional<Uuid> parse_digits(std::string_view s, bool hyphens) {
@@ -61,8 +30,8 @@ std::optional<Uuid> parse_digits(std::string_view s, bool hyphens) {
             if (s[pos] != '-') return std::nullopt;
             ++pos;
         }
-        int hi = hex_value(s[pos]);
-        int lo = hex_value(s[pos + 1]);
+        int hi = HexDigitValue(s[pos]);
+        int lo = HexDigitValue(s[pos + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         u.data[byte] = static_cast<std::uint8_t>(hi << 4 | lo);
         pos += 2;
@@ -148,7 +117,7 @@ std::optional<Uuid> parse_uuid(std::string_view text) {
         case 36:
             return parse_digits(text, true);
         case 36 + 9:
-            if (!iequals_prefix(text, "urn:uuid:")) return std::nullopt;
+            if (!has_urn_prefix(text)) return std::nullopt;
             return parse_digits(text.substr(9), true);
         case 36 + 2:
             if (text.front() != '{' || text.back() != '}') return std::nullopt;
@@ -167,7 +136,7 @@ Uuid parse_uuid_or_nil(std::string_view text) {
 
 std::string uuid_parse_error(std::string_view text) {
     if (text.size() == 36 + 9) {
-        if (!iequals_prefix(text, "urn:uuid:")) return "invalid urn prefix: " + quote(text.substr(0, 9));
+        if (!has_urn_prefix(text)) return "invalid urn prefix: " + Quote(text.substr(0, 9), QuoteStyle::Bytes);
     } else if (text.size() != 36 && text.size() != 36 + 2 && text.size() != 32) {
         return "invalid UUID length: " + std::to_string(text.size());
     }

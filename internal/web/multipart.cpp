@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "internal/util/text.hpp"
 #include "internal/web/context.hpp"
 
 namespace pos::web {
@@ -19,14 +20,6 @@ std::string to_lower(std::string_view s) {
     std::string out(s);
     for (auto& c : out) c = lower(c);
     return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 bool is_token_char(char c) {
@@ -306,8 +299,8 @@ private:
     Status keep_if_named(FormPart& part, MultipartForm& form) {
         std::string disposition;
         for (const auto& [k, v] : part.headers) {
-            if (iequals(k, "Content-Disposition") && disposition.empty()) disposition = v;
-            if (iequals(k, "Content-Type") && part.content_type.empty()) part.content_type = v;
+            if (util::EqualFoldASCII(k, "Content-Disposition") && disposition.empty()) disposition = v;
+            if (util::EqualFoldASCII(k, "Content-Type") && part.content_type.empty()) part.content_type = v;
         }
         auto mt = parse_media_type(disposition);
         if (!mt || mt->type != "form-data") return ok();

@@ -29,6 +29,7 @@
 
 #include "internal/logger/logger.hpp"
 #include "internal/util/fiber_asio.hpp"
+#include "internal/util/text.hpp"
 #include "internal/web/status_text.hpp"
 
 namespace pos::web {
@@ -46,16 +47,6 @@ constexpr auto kLingerTime = std::chrono::milliseconds(500);
 constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
-        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Header names go out in their canonical form ("debug-id" -> "Debug-Id");
 // a name with characters outside a token is left as it is.
@@ -261,7 +252,7 @@ private:
         parser_->body_limit(limit);
 
         if (parser_->is_done()) return dispatch();
-        if (req.version() == 11 && iequals(req[http::field::expect], "100-continue")) {
+        if (req.version() == 11 && util::EqualFoldASCII(req[http::field::expect], "100-continue")) {
             return asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
                                      [self = shared_from_this()](beast::error_code ec2, std::size_t) {
                                          self->safely([&] {
@@ -356,9 +347,9 @@ private:
         h.reserve(128 + 64 * ctx_->response_headers().size());
         h += status_line(version_, status);
         for (const auto& [name, value] : ctx_->response_headers()) {
-            if (iequals(name, "Content-Length") || iequals(name, "Transfer-Encoding")) continue;
-            if (iequals(name, "Connection")) {
-                if (iequals(value, "close")) close = true;
+            if (util::EqualFoldASCII(name, "Content-Length") || util::EqualFoldASCII(name, "Transfer-Encoding")) continue;
+            if (util::EqualFoldASCII(name, "Connection")) {
+                if (util::EqualFoldASCII(value, "close")) close = true;
                 continue;
             }
             append_header_name(h, name);

@@ -52,7 +52,7 @@ std::string pattern(std::size_t n) {
     return s;
 }
 
-std::string transformer_error(const std::string& message, const std::string& error) {
+std::string success_false_body(const std::string& message, const std::string& error) {
     ojson j;
     j["error"] = error;
     j["message"] = message;
@@ -60,7 +60,7 @@ std::string transformer_error(const std::string& message, const std::string& err
     return j.dump();
 }
 
-std::string transformer_success(const std::string& message, const std::string& data) {
+std::string success_true_body(const std::string& message, const std::string& data) {
     return R"({"data":)" + data + R"(,"message":)" + json(message).dump() + R"(,"success":true})";
 }
 
@@ -196,7 +196,7 @@ TEST_F(FilesApi, UploadStoresTheObjectTheRowAndTheReply) {
     const std::string id = reply_id(r);
     const std::string key = prefix_ + "photo.jpg";
     EXPECT_EQ(mask_times(r.body),
-              transformer_success("File uploaded successfully", expected(id, key, "photo.jpg", 4096).dump()));
+              success_true_body("File uploaded successfully", expected(id, key, "photo.jpg", 4096).dump()));
     // No metadata comes with an upload: the absent map is stored as the JSON text null.
     EXPECT_EQ(row(id), key + "|photo.jpg|" + public_url(key) + "|4096|image/jpeg|image|" + key + "|t|null");
 
@@ -211,7 +211,7 @@ TEST_F(FilesApi, NameWithSpacesIsStoredWithoutThem) {
     const std::string id = reply_id(r);
     const std::string key = prefix_ + "myphoto.jpg";
     EXPECT_EQ(mask_times(r.body),
-              transformer_success("File uploaded successfully", expected(id, key, "my photo.jpg", 3).dump()));
+              success_true_body("File uploaded successfully", expected(id, key, "my photo.jpg", 3).dump()));
     EXPECT_EQ(fetch(public_url(key)).body, "abc");
 }
 
@@ -284,7 +284,7 @@ TEST_F(FilesApi, FormWithoutAFileIsRefused) {
     for (const auto& c : cases) {
         auto r = upload(c.parts);
         EXPECT_EQ(r.status, 400);
-        EXPECT_EQ(r.body, transformer_error("File is required", "http: no such file"));
+        EXPECT_EQ(r.body, success_false_body("File is required", "http: no such file"));
     }
     // A body that is not a multipart form at all.
     auto r = request("POST", "/api/v1/files/upload", R"({"file":"x"})",
@@ -303,10 +303,10 @@ TEST_F(FilesApi, FileTypeIsRequiredAndExact) {
         int status;
         std::string reply;
     } cases[] = {
-        {std::nullopt, 400, transformer_error("Validation failed", required)},
-        {"", 400, transformer_error("Validation failed", required)},
-        {"Image", 500, transformer_error("Failed to upload file", "failed to upload file: invalid file type: Image")},
-        {"pdf", 500, transformer_error("Failed to upload file", "failed to upload file: invalid file type: pdf")},
+        {std::nullopt, 400, success_false_body("Validation failed", required)},
+        {"", 400, success_false_body("Validation failed", required)},
+        {"Image", 500, success_false_body("Failed to upload file", "failed to upload file: invalid file type: Image")},
+        {"pdf", 500, success_false_body("Failed to upload file", "failed to upload file: invalid file type: pdf")},
     };
     for (const auto& c : cases) {
         auto r = upload(form("a.jpg", "abc", c.file_type));
@@ -339,7 +339,7 @@ TEST_F(FilesApi, SizeLimits) {
         auto r = upload(form(c.name, content, "other"));
         EXPECT_EQ(r.status, c.status) << c.name;
         if (c.status != 201) {
-            EXPECT_EQ(r.body, transformer_error("Failed to upload file", c.error));
+            EXPECT_EQ(r.body, success_false_body("Failed to upload file", c.error));
             continue;
         }
         EXPECT_EQ(json::parse(r.body)["data"]["file_size"], c.size);
@@ -374,7 +374,7 @@ TEST_F(FilesApi, NamesAndTypesTooLongToRecordAreRefusedBeforeAnythingIsWritten) 
             EXPECT_EQ(r.status, 201) << c.name << " " << r.body;
         } else {
             EXPECT_EQ(r.status, 500) << c.name;
-            EXPECT_EQ(r.body, transformer_error("Failed to upload file", c.error));
+            EXPECT_EQ(r.body, success_false_body("Failed to upload file", c.error));
         }
     }
     EXPECT_EQ(files(), 2);
@@ -436,7 +436,7 @@ TEST_F(FilesApi, ReadsTheCallersFile) {
     const std::string id = reply_id(r);
     r = get("/api/v1/files/" + id, t_.admin.token);
     EXPECT_EQ(r.status, 200);
-    EXPECT_EQ(mask_times(r.body), transformer_success("File retrieved successfully",
+    EXPECT_EQ(mask_times(r.body), success_true_body("File retrieved successfully",
                                                       expected(id, prefix_ + "read.jpg", "read.jpg", 3).dump()));
 }
 
@@ -449,11 +449,11 @@ TEST_F(FilesApi, ReadFailures) {
         int status;
         std::string reply;
     } cases[] = {
-        {theirs, 500, transformer_error("Failed to get file", missing_text)},
-        {util::to_string(util::new_uuid()), 500, transformer_error("Failed to get file", missing_text)},
-        {"00000000-0000-0000-0000-000000000000", 500, transformer_error("Failed to get file", "invalid file ID")},
-        {"abc", 400, transformer_error("Invalid file ID", "invalid UUID length: 3")},
-        {"zzzzzzzz-zzzz-zzzz-zzzz-zzzzzzzzzzzz", 400, transformer_error("Invalid file ID", "invalid UUID format")},
+        {theirs, 500, success_false_body("Failed to get file", missing_text)},
+        {util::to_string(util::new_uuid()), 500, success_false_body("Failed to get file", missing_text)},
+        {"00000000-0000-0000-0000-000000000000", 500, success_false_body("Failed to get file", "invalid file ID")},
+        {"abc", 400, success_false_body("Invalid file ID", "invalid UUID length: 3")},
+        {"zzzzzzzz-zzzz-zzzz-zzzz-zzzzzzzzzzzz", 400, success_false_body("Invalid file ID", "invalid UUID format")},
     };
     for (const auto& c : cases) {
         auto r = get("/api/v1/files/" + c.id, t_.admin.token);
@@ -469,13 +469,13 @@ TEST_F(FilesApi, ChangeReplacesMetadataWholeAndKeepsItOtherwise) {
     auto r = put("/api/v1/files/" + id, R"({"metadata":{"b":1,"a":"x"},"colour":"red"})", t_.admin.token);
     EXPECT_EQ(r.status, 200);
     e.metadata = R"({"a":"x","b":1})";
-    EXPECT_EQ(mask_times(r.body), transformer_success("File updated successfully", e.dump()));
+    EXPECT_EQ(mask_times(r.body), success_true_body("File updated successfully", e.dump()));
     EXPECT_EQ(scalar("SELECT metadata::text FROM files WHERE id = $1", db::Params().add(id)), R"({"a": "x", "b": 1})");
 
     r = put("/api/v1/files/" + id, R"({"is_public":false})", t_.admin.token);
     EXPECT_EQ(r.status, 200);
     e.is_public = false;
-    EXPECT_EQ(mask_times(r.body), transformer_success("File updated successfully", e.dump()));
+    EXPECT_EQ(mask_times(r.body), success_true_body("File updated successfully", e.dump()));
     EXPECT_EQ(row(id), prefix_ + "change.jpg|change.jpg|" + public_url(prefix_ + "change.jpg") +
                            "|42|image/jpeg|image|" + prefix_ + "change.jpg|f|{\"a\": \"x\", \"b\": 1}");
 
@@ -483,7 +483,7 @@ TEST_F(FilesApi, ChangeReplacesMetadataWholeAndKeepsItOtherwise) {
     r = put("/api/v1/files/" + id, R"({"metadata":{},"is_public":null})", t_.admin.token);
     EXPECT_EQ(r.status, 200);
     e.metadata.clear();
-    EXPECT_EQ(mask_times(r.body), transformer_success("File updated successfully", e.dump()));
+    EXPECT_EQ(mask_times(r.body), success_true_body("File updated successfully", e.dump()));
 }
 
 TEST_F(FilesApi, ChangeWritesTheMetadataBackAsItWasRead) {
@@ -518,19 +518,19 @@ TEST_F(FilesApi, ChangeFailuresChangeNothing) {
         int status;
         std::string reply;   // "" : only the message is compared
     } cases[] = {
-        {theirs, R"({"is_public":false})", 500, transformer_error("Failed to update file", missing_text)},
+        {theirs, R"({"is_public":false})", 500, success_false_body("Failed to update file", missing_text)},
         {util::to_string(util::new_uuid()), R"({"is_public":false})", 500,
-         transformer_error("Failed to update file", missing_text)},
+         success_false_body("Failed to update file", missing_text)},
         {"00000000-0000-0000-0000-000000000000", "{}", 500,
-         transformer_error("Failed to update file", "invalid file ID")},
-        {"abc", "{}", 400, transformer_error("Invalid file ID", "invalid UUID length: 3")},
-        {mine, "", 400, transformer_error("Invalid request body", "EOF")},
+         success_false_body("Failed to update file", "invalid file ID")},
+        {"abc", "{}", 400, success_false_body("Invalid file ID", "invalid UUID length: 3")},
+        {mine, "", 400, success_false_body("Invalid request body", "EOF")},
         {mine, "{nope", 400, ""},
         {mine, R"({"is_public":"no"})", 400,
-         transformer_error("Invalid request body",
+         success_false_body("Invalid request body",
                            "json: cannot unmarshal string into Go struct field UpdateFileRequest.is_public of type bool")},
         {mine, R"({"metadata":[1]})", 400,
-         transformer_error("Invalid request body", "json: cannot unmarshal array into Go struct field "
+         success_false_body("Invalid request body", "json: cannot unmarshal array into Go struct field "
                                                    "UpdateFileRequest.metadata of type map[string]interface {}")},
     };
     const std::string before = row(mine) + "/" + row(theirs);
@@ -550,7 +550,7 @@ TEST_F(FilesApi, ChangeFailuresChangeNothing) {
 
 TEST_F(FilesApi, OrganizationAndUserLists) {
     const std::string empty =
-        transformer_success("Files retrieved successfully",
+        success_true_body("Files retrieved successfully",
                             R"({"files":[],"total_count":0,"page":1,"limit":0,"total_pages":1})");
     EXPECT_EQ(get("/api/v1/files/organization", t_.admin.token).body, empty);
     EXPECT_EQ(get("/api/v1/files/user", t_.admin.token).body, empty);
@@ -619,7 +619,7 @@ TEST_F(FilesStoreDownApi, ServerStartsAndEveryUploadFails) {
 
     auto r = upload(form("photo.jpg", "abc"));
     EXPECT_EQ(r.status, 500);
-    EXPECT_EQ(r.body, transformer_error("Failed to upload file",
+    EXPECT_EQ(r.body, success_false_body("Failed to upload file",
                                         "failed to upload file: failed to upload file to storage: object store is "
                                         "not available: invalid endpoint: unsupported scheme \"ftp\""));
     EXPECT_EQ(files(), 0);
