@@ -84,28 +84,24 @@ entities::IngredientUnitConverter ScanIngredientUnitConverterRow(const db::Row& 
 
 bool has_related(const db::Row& r, const char* prefix) { return !RowReader(r, prefix).is_null("id"); }
 
-// A row of kSelectWithRelations; the ingredient only when asked for.
-Result<entities::IngredientUnitConverter> scan_with_relations(const db::Row& r, bool with_ingredient) {
+// A row of kSelectWithRelations with its units.
+entities::IngredientUnitConverter ScanIngredientUnitConverterWithUnitsRow(const db::Row& r, std::string_view = "") {
     auto c = ScanIngredientUnitConverterRow(r);
-    if (with_ingredient && has_related(r, kIngredientPrefix)) {
-        auto ing = ScanIngredientRow(r, kIngredientPrefix);
-        if (!ing) return fail(ing.error());
-        c.ingredient = std::move(*ing);
-    }
     if (has_related(r, kFromUnitPrefix)) c.from_unit = ScanUnitRow(r, kFromUnitPrefix);
     if (has_related(r, kToUnitPrefix)) c.to_unit = ScanUnitRow(r, kToUnitPrefix);
     return c;
 }
 
-Result<std::vector<entities::IngredientUnitConverter>> scan_all(const db::Rows& res, bool with_ingredient) {
-    std::vector<entities::IngredientUnitConverter> out;
-    out.reserve(res.size());
-    for (const auto& r : res) {
-        auto c = scan_with_relations(r, with_ingredient);
-        if (!c) return fail(c.error());
-        out.push_back(std::move(*c));
+// The same with its ingredient.
+Result<entities::IngredientUnitConverter> ScanIngredientUnitConverterWithRelationsRow(const db::Row& r,
+                                                                                      std::string_view = "") {
+    auto c = ScanIngredientUnitConverterWithUnitsRow(r);
+    if (has_related(r, kIngredientPrefix)) {
+        auto ing = ScanIngredientRow(r, kIngredientPrefix);
+        if (!ing) return fail(ing.error());
+        c.ingredient = std::move(*ing);
     }
-    return out;
+    return c;
 }
 
 }  // namespace
@@ -157,7 +153,8 @@ Result<std::vector<entities::IngredientUnitConverter>> IngredientUnitConverterRe
     const appcontext::Context& ctx, const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::IngredientUnitConverter>>(
         ctx, [&](db::Session& s) -> Result<std::vector<entities::IngredientUnitConverter>> {
-            return scan_all(s.exec(kSelectActiveConvertersOfOrganization, db::Params().add(organization_id)), true);
+            return ScanRows(s.exec(kSelectActiveConvertersOfOrganization, db::Params().add(organization_id)),
+                            ScanIngredientUnitConverterWithRelationsRow);
         });
 }
 
@@ -167,7 +164,7 @@ Result<entities::IngredientUnitConverter> IngredientUnitConverterRepositoryImpl:
         ctx, [&](db::Session& s) -> Result<entities::IngredientUnitConverter> {
             auto res = s.exec(kSelectConverterById, db::Params().add(id).add(organization_id));
             if (res.empty()) return fail(Error::not_found());
-            return scan_with_relations(res[0], true);
+            return ScanIngredientUnitConverterWithRelationsRow(res[0]);
         });
 }
 
@@ -184,7 +181,7 @@ Result<entities::IngredientUnitConverter> IngredientUnitConverterRepositoryImpl:
             auto res = s.exec(kSelectActiveConverter,
                 db::Params().add(ingredient_id).add(from_unit_id).add(to_unit_id).add(organization_id));
             if (res.empty()) return fail(Error::not_found());
-            return scan_with_relations(res[0], true);
+            return ScanIngredientUnitConverterWithRelationsRow(res[0]);
         });
 }
 
@@ -194,9 +191,9 @@ IngredientUnitConverterRepositoryImpl::GetConvertersForIngredient(const appconte
                                                                   const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::IngredientUnitConverter>>(
         ctx, [&](db::Session& s) -> Result<std::vector<entities::IngredientUnitConverter>> {
-            return scan_all(
+            return ScanRows(
                 s.exec(kSelectActiveConvertersOfIngredient, db::Params().add(ingredient_id).add(organization_id)),
-                false);
+                ScanIngredientUnitConverterWithUnitsRow);
         });
 }
 
@@ -215,8 +212,7 @@ Result<PagedRows<entities::IngredientUnitConverter>> IngredientUnitConverterRepo
     }
     q.order_by("ingredient_unit_converters.created_at DESC, ingredient_unit_converters.id");
     return db_->run<PagedRows<entities::IngredientUnitConverter>>(ctx, [&](db::Session& s) {
-        return q.run(s, PageRequest{page, limit},
-                     [](const db::Row& r, std::string_view) { return scan_with_relations(r, true); });
+        return q.run(s, PageRequest{page, limit}, ScanIngredientUnitConverterWithRelationsRow);
     });
 }
 
