@@ -35,35 +35,35 @@ const std::string kRelationsColumns = QualifiedColumns("ingredient_unit_converte
                                       QualifiedColumns("to_units", kUnitColumns, kToUnitPrefix);
 const std::string kSelectWithRelations = "SELECT " + kRelationsColumns + " FROM " + kRelationsFrom;
 
-const std::string kInsertConverter =
+const db::Statement kInsertConverter{"ingredient_unit_converter_insert",
     std::string("INSERT INTO ingredient_unit_converters (organization_id, ingredient_id, from_unit_id, to_unit_id, "
                 "conversion_factor, is_active, created_at, updated_at, created_by, updated_by) "
                 "VALUES ($1, $2, $3, $4, $5, $6, now(), now(), $7, $8) RETURNING ") +
-    kConverterColumns;
-const std::string kSelectConverterById =
+    kConverterColumns};
+const db::Statement kSelectConverterById{"ingredient_unit_converter_get_by_id",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.id = $1 AND ingredient_unit_converters.organization_id = $2"
-    " ORDER BY ingredient_unit_converters.id LIMIT 1";
+    " ORDER BY ingredient_unit_converters.id LIMIT 1"};
 const db::Statement kSelectActiveConverter{"ingredient_unit_converter_active",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.from_unit_id = $2"
     " AND ingredient_unit_converters.to_unit_id = $3 AND ingredient_unit_converters.organization_id = $4"
     " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.id LIMIT 1"};
-const std::string kSelectActiveConvertersOfIngredient =
+const db::Statement kSelectActiveConvertersOfIngredient{"ingredient_unit_converters_active_of_ingredient",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.organization_id = $2"
     " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.created_at, "
-    "ingredient_unit_converters.id";
-const std::string kSelectActiveConvertersOfOrganization =
+    "ingredient_unit_converters.id"};
+const db::Statement kSelectActiveConvertersOfOrganization{"ingredient_unit_converters_active_of_organization",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.organization_id = $1 AND ingredient_unit_converters.is_active = true"
-    " ORDER BY ingredient_unit_converters.created_at, ingredient_unit_converters.id";
-constexpr const char* kUpdateConverter =
+    " ORDER BY ingredient_unit_converters.created_at, ingredient_unit_converters.id"};
+const db::Statement kUpdateConverter{"ingredient_unit_converter_update",
     "UPDATE ingredient_unit_converters SET organization_id = $2, ingredient_id = $3, from_unit_id = $4, "
     "to_unit_id = $5, conversion_factor = $6, is_active = $7, created_by = $8, updated_by = $9, updated_at = now() "
-    "WHERE id = $1";
-constexpr const char* kDeleteConverter =
-    "DELETE FROM ingredient_unit_converters WHERE id = $1 AND organization_id = $2";
+    "WHERE id = $1"};
+const db::Statement kDeleteConverter{"ingredient_unit_converter_delete",
+    "DELETE FROM ingredient_unit_converters WHERE id = $1 AND organization_id = $2"};
 
 entities::IngredientUnitConverter ScanIngredientUnitConverterRow(const db::Row& r, std::string_view prefix = "") {
     RowReader rr(r, prefix);
