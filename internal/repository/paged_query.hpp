@@ -11,7 +11,8 @@
 //   return db_->run<PagedRows<entities::Unit>>(ctx, [&](db::Session& s) { return q.run(s, page, ScanUnitRow); });
 //
 // Every repository list takes its paging as one models::PageRequest (page >= 1,
-// limit >= 1, already clamped or checked by the caller).
+// limit >= 1, already clamped or checked by the caller). A list filtered by a
+// map of keys takes its conditions from a table of rules (filters.hpp).
 //
 // A hot list names its query (q.prepared("product")): each shape of it (which
 // conditions are present) then runs as a statement prepared once per connection,
