@@ -4,6 +4,7 @@
 
 #include "internal/handler/handler_helpers.hpp"
 #include "internal/logger/logger.hpp"
+#include "internal/models/paginated_response.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::handler {
@@ -52,9 +53,8 @@ void VoucherHandler::GetRandomVouchersByRows(web::Context& c) {
 
 void VoucherHandler::ListVouchers(web::Context& c) {
     // Out-of-range values take the defaults.
-    auto paging = ReadPaging(c);
-    if (paging.page < 1) paging.page = 1;
-    if (paging.limit < 1 || paging.limit > 100) paging.limit = 10;
+    const auto read = ReadPaging(c);
+    const auto paging = models::ClampPageRequest(read.page, read.limit, models::kClampLimitToDefault);
     ReplyResult(c, kList, voucherService_->ListVouchers(c.app_context(), paging.page, paging.limit),
                 "Failed to list vouchers from service", kServiceFailure);
 }

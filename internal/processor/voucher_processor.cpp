@@ -4,15 +4,14 @@
 
 #include "internal/logger/logger.hpp"
 #include "internal/mappers/voucher_mapper.hpp"
+#include "internal/models/paginated_response.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::processor {
 
 Result<models::ListVouchersForSpinResponse> VoucherProcessor::GetRandomVouchersForSpin(
     const appcontext::Context& ctx, const models::ListVouchersForSpinRequest& req) {
-    std::int64_t limit = req.limit;
-    if (limit <= 0) limit = 10;
-    if (limit > 50) limit = 50;
+    const std::int64_t limit = models::ClampLimit(req.limit, {.fallback = 10, .max = 50, .above_max = 50});
     auto vouchers = voucherRepo_->GetRandomVouchers(ctx, limit);
     if (!vouchers) return fail(vouchers.error().wrap("failed to get random vouchers"));
     models::ListVouchersForSpinResponse out;
@@ -51,9 +50,7 @@ Result<models::PaginatedVoucherResponse> VoucherProcessor::ListVouchers(const ap
 
 Result<models::ListVouchersByRowsResponse> VoucherProcessor::GetRandomVouchersByRows(
     const appcontext::Context& ctx, const models::ListVouchersByRowsRequest& req) {
-    std::int64_t rows = req.rows;
-    if (rows <= 0) rows = 4;
-    if (rows > 10) rows = 10;
+    const std::int64_t rows = models::ClampLimit(req.rows, {.fallback = 4, .max = 10, .above_max = 10});
 
     models::ListVouchersByRowsResponse out;
     auto st = txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {

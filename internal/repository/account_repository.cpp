@@ -58,7 +58,7 @@ const db::Statement kUpdateBalance{
     "UPDATE accounts SET current_balance = $3, updated_at = now() WHERE id = $1 AND organization_id = $2"};
 
 // A row of kSelectWithChart: the account with its loaded chart and the chart's type.
-entities::Account scan_with_chart(const db::Row& row, std::string_view) {
+entities::Account ScanAccountWithChartRow(const db::Row& row, std::string_view) {
     auto a = ScanAccountRow(row);
     RowReader r(row);
     if (!r.is_null("c_id")) {
@@ -137,14 +137,14 @@ Result<std::vector<entities::Account>> AccountRepositoryImpl::GetByChartOfAccoun
                                                                                   const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::Account>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Account>> {
         return ScanRows(s.exec(kSelectAccountsByChart, db::Params().add(chart_of_account_id).add(organization_id)),
-                        scan_with_chart);
+                        ScanAccountWithChartRow);
     });
 }
 
 Result<entities::Account> AccountRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                          const util::Uuid& organization_id) {
     return db_->run<entities::Account>(ctx, [&](db::Session& s) -> Result<entities::Account> {
-        return ScanOne(s.exec(kSelectAccountById, db::Params().add(id).add(organization_id)), scan_with_chart);
+        return ScanOne(s.exec(kSelectAccountById, db::Params().add(id).add(organization_id)), ScanAccountWithChartRow);
     });
 }
 
@@ -162,7 +162,7 @@ Result<std::vector<entities::Account>> AccountRepositoryImpl::GetByOrganization(
     const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id) {
     return db_->run<std::vector<entities::Account>>(ctx, [&](db::Session& s) -> Result<std::vector<entities::Account>> {
         return ScanRows(s.exec(kSelectAccountsByOrganization, db::Params().add(organization_id).add(outlet_id)),
-                        scan_with_chart);
+                        ScanAccountWithChartRow);
     });
 }
 
@@ -174,7 +174,8 @@ Result<PagedRows<entities::Account>> AccountRepositoryImpl::List(const appcontex
     if (filter.chart_of_account_id) q.where("a.chart_of_account_id = {p}", *filter.chart_of_account_id);
     if (filter.account_type) q.where("a.account_type = {p}", *filter.account_type);
     q.order_by(kOrder);
-    return db_->run<PagedRows<entities::Account>>(ctx, [&](db::Session& s) { return q.run(s, kAllRows, scan_with_chart); });
+    return db_->run<PagedRows<entities::Account>>(
+        ctx, [&](db::Session& s) { return q.run(s, kAllRows, ScanAccountWithChartRow); });
 }
 
 Status AccountRepositoryImpl::Update(const appcontext::Context& ctx, entities::Account& account) {

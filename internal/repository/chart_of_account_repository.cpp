@@ -61,7 +61,7 @@ const db::Statement kUpdateChart{
     "description = $7, is_active = $8, updated_at = now() WHERE id = $1 AND organization_id = $2 RETURNING updated_at"};
 
 // A row of kSelectWithRelations: the entry with its loaded type and parent.
-entities::ChartOfAccount scan_with_relations(const db::Row& row, std::string_view) {
+entities::ChartOfAccount ScanChartOfAccountWithRelationsRow(const db::Row& row, std::string_view) {
     auto c = ScanChartOfAccountRow(row);
     RowReader r(row);
     if (!r.is_null("t_id")) c.chart_of_account_type = ScanChartOfAccountTypeRow(row, "t_");
@@ -93,7 +93,7 @@ Status load_children(db::Session& s, std::vector<entities::ChartOfAccount>& char
 // The entries of a select with kSelectWithRelations, each with its type, parent and children.
 Result<std::vector<entities::ChartOfAccount>> read_with_relations(db::Session& s, const db::Rows& rows,
                                                                   const util::Uuid& organization_id) {
-    auto charts = ScanRows(rows, scan_with_relations);
+    auto charts = ScanRows(rows, ScanChartOfAccountWithRelationsRow);
     if (!charts) return fail(charts.error());
     if (auto st = load_children(s, *charts, organization_id); !st) return fail(st.error());
     return charts;
@@ -201,7 +201,7 @@ Result<PagedRows<entities::ChartOfAccount>> ChartOfAccountRepositoryImpl::List(c
     q.order_by(kOrder);
     return db_->run<PagedRows<entities::ChartOfAccount>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::ChartOfAccount>> {
-            auto out = q.run(s, kAllRows, scan_with_relations);
+            auto out = q.run(s, kAllRows, ScanChartOfAccountWithRelationsRow);
             if (!out) return fail(out.error());
             if (auto st = load_children(s, out->rows, filter.organization_id); !st) return fail(st.error());
             return out;

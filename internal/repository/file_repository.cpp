@@ -41,24 +41,25 @@ constexpr std::array<std::string_view, 4> kFileFilterColumns = {
     "organization_id", "user_id", "file_type", "is_public",
 };
 
-constexpr const char* kInsertFile =
+const db::Statement kInsertFile{"file_insert",
     "INSERT INTO files (organization_id, user_id, file_name, original_name, file_url, file_size, mime_type, "
     "file_type, upload_path, is_public, metadata, created_at, updated_at) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11::jsonb, now(), now()) RETURNING " FILE_COLUMNS;
-constexpr const char* kDeleteFile = "DELETE FROM files WHERE id = $1";
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11::jsonb, now(), now()) RETURNING " FILE_COLUMNS};
+const db::Statement kDeleteFile{"file_delete", "DELETE FROM files WHERE id = $1"};
 const db::Statement kCountFilesByName{"file_count_by_name",
     "SELECT count(*) FROM files WHERE file_name = $1"};
-constexpr const char* kSelectFileByName =
-    "SELECT " FILE_COLUMNS " FROM files WHERE file_name = $1 ORDER BY id LIMIT 1";
+const db::Statement kSelectFileByName{"file_by_name",
+    "SELECT " FILE_COLUMNS " FROM files WHERE file_name = $1 ORDER BY id LIMIT 1"};
 const db::Statement kSelectOrganizationFileById{
     "file_get_by_id_in_organization",
     "SELECT " FILE_COLUMNS " FROM files WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};
-constexpr const char* kSelectFilesByOrganization = "SELECT " FILE_COLUMNS " FROM files WHERE organization_id = $1";
-constexpr const char* kSelectFilesByUser = "SELECT " FILE_COLUMNS " FROM files WHERE user_id = $1";
-constexpr const char* kUpdateFile =
+const db::Statement kSelectFilesByOrganization{"files_by_organization",
+    "SELECT " FILE_COLUMNS " FROM files WHERE organization_id = $1"};
+const db::Statement kSelectFilesByUser{"files_by_user", "SELECT " FILE_COLUMNS " FROM files WHERE user_id = $1"};
+const db::Statement kUpdateFile{"file_update",
     "UPDATE files SET organization_id = $2, user_id = $3, file_name = $4, original_name = $5, file_url = $6, "
     "file_size = $7, mime_type = $8, file_type = $9, upload_path = $10, is_public = $11, metadata = $12::jsonb, "
-    "created_at = $13, updated_at = now() WHERE id = $1 RETURNING " FILE_COLUMNS;
+    "created_at = $13, updated_at = now() WHERE id = $1 RETURNING " FILE_COLUMNS};
 
 #undef FILE_COLUMNS
 

@@ -2,48 +2,49 @@
 
 #include <algorithm>
 
+#include "internal/util/shapes.hpp"
+
 namespace pos::repository {
 
-Result<std::string> BuildEqualityWhere(const Filters& filters, std::span<const std::string_view> allowed,
-                                       db::Params& params) {
-    std::string where;
-    for (const auto& [column, value] : filters) {
-        if (std::find(allowed.begin(), allowed.end(), column) == allowed.end()) {
-            return fail(Error::invalid("unknown filter column: " + column));
-        }
-        where += where.empty() ? " WHERE " : " AND ";
-        where += column;
-        where += " = ";
-        where += params.next_placeholder();
-        params.add(value);
-    }
-    return where;
+namespace {
+
+Error unknown(std::string_view unknown_key, const std::string& key) {
+    return Error::invalid(std::string(unknown_key) + key);
 }
+
+}  // namespace
 
 Status AddEqualityFilters(PagedQuery& q, const Filters& filters, std::span<const std::string_view> allowed) {
     for (const auto& [column, value] : filters) {
         if (std::find(allowed.begin(), allowed.end(), column) == allowed.end()) {
-            return fail(Error::invalid("unknown filter column: " + column));
+            return fail(unknown("unknown filter column: ", column));
         }
         q.where(column + " = {p}", value);
     }
     return ok();
 }
 
-Result<FilteredPageQuery> BuildFilteredPage(std::string_view table, std::string_view columns, const Filters& filters,
-                                            std::span<const std::string_view> allowed, std::string_view order_by,
-                                            std::int64_t limit, std::int64_t offset) {
-    FilteredPageQuery q;
-    auto where = BuildEqualityWhere(filters, allowed, q.count_params);
-    if (!where) return fail(where.error());
-    q.count_sql = "SELECT count(*) FROM " + std::string(table) + *where;
-    q.page_params = q.count_params;
-    const auto limit_ph = q.page_params.next_placeholder();
-    q.page_params.add(limit);
-    const auto offset_ph = q.page_params.next_placeholder();
-    q.page_params.add(offset);
-    q.page_sql = "SELECT " + std::string(columns) + " FROM " + std::string(table) + *where + " ORDER BY " +
-                 std::string(order_by) + " LIMIT " + limit_ph + " OFFSET " + offset_ph;
+Status AddFilters(PagedQuery& q, const Filters& filters, std::span<const FilterRule> rules,
+                  std::string_view unknown_key) {
+    for (const auto& [key, value] : filters) {
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const FilterRule& r) { return r.key == key; });
+        if (rule == rules.end()) return fail(unknown(unknown_key, key));
+        if (rule->value == FilterValue::Flag && !util::parse_bool(value).value_or(false)) continue;
+        if (!rule->join.empty()) q.join(rule->join);
+        switch (rule->value) {
+            case FilterValue::Exact: q.where(rule->condition, value); break;
+            case FilterValue::Contains: q.where(rule->condition, "%" + value + "%"); break;
+            case FilterValue::Flag: q.where(rule->condition); break;
+        }
+    }
+    return ok();
+}
+
+Result<PagedQuery> FilteredQuery(const FilteredList& list, const Filters& filters) {
+    PagedQuery q(list.from, list.columns);
+    q.prepared(list.prepared_as);
+    if (auto st = AddFilters(q, filters, list.rules, list.unknown_key); !st) return fail(st.error());
+    q.order_by(list.order);
     return q;
 }
 

@@ -1,47 +1,58 @@
 #pragma once
-// Equality filters of the stores' Count and List operations, and the paged
-// result they give. Filter keys are column names chosen by the calling code;
-// the store checks each against its fixed column list, so no outside text
-// ever becomes part of a statement.
+// Filters of the stores' Count and List operations. Filter keys are names
+// chosen by the calling code; the store looks each up in its fixed list, so no
+// outside text ever becomes part of a statement: a key adds its list's fixed
+// condition and binds the value.
 
-#include <cstdint>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "internal/db/database.hpp"
 #include "internal/repository/paged_query.hpp"
 #include "internal/util/error.hpp"
 
 namespace pos::repository {
 
-// Column name -> value, as text; PostgreSQL reads each value as its column's type.
+// Key -> value, as text; PostgreSQL reads each value as its column's type.
 using Filters = std::map<std::string, std::string>;
-
 
 // Adds "column = {p}" to the query for every filter, in key order. A key that
 // is not one of the allowed columns fails.
 Status AddEqualityFilters(PagedQuery& q, const Filters& filters, std::span<const std::string_view> allowed);
 
-// " WHERE a = $1 AND b = $2" (empty when there are no filters), adding the
-// values to params. A key that is not one of the allowed columns fails.
-Result<std::string> BuildEqualityWhere(const Filters& filters, std::span<const std::string_view> allowed,
-                                       db::Params& params);
-
-// The two statements of a filtered, paged read: the count of every match and
-// one page of them in a fixed order.
-struct FilteredPageQuery {
-    std::string count_sql;
-    db::Params count_params;
-    std::string page_sql;
-    db::Params page_params;
+// How a filter's value enters its condition.
+enum class FilterValue {
+    Exact,     // bound as given
+    Contains,  // bound as "%value%" (for ILIKE)
+    Flag,      // no value: the condition is added when the value reads as true
 };
 
-// table, columns and order_by are fixed texts of the calling store.
-Result<FilteredPageQuery> BuildFilteredPage(std::string_view table, std::string_view columns, const Filters& filters,
-                                            std::span<const std::string_view> allowed, std::string_view order_by,
-                                            std::int64_t limit, std::int64_t offset);
+// One key a list knows: its condition ("{p}" for the bound value), how the
+// value is bound, and the fixed join the condition needs, if any.
+struct FilterRule {
+    std::string_view key;
+    std::string_view condition;
+    FilterValue value = FilterValue::Exact;
+    std::string_view join = {};
+};
+
+// Adds the rule's condition for every filter, in key order. A key without a
+// rule fails with Error::invalid(unknown_key + key).
+Status AddFilters(PagedQuery& q, const Filters& filters, std::span<const FilterRule> rules,
+                  std::string_view unknown_key = "unknown filter column: ");
+
+// The fixed parts of a list read through filter rules.
+struct FilteredList {
+    std::string_view from;
+    std::string_view columns;
+    std::span<const FilterRule> rules;
+    std::string_view order;
+    std::string_view prepared_as;  // the statements' name (PagedQuery::prepared)
+    std::string_view unknown_key = "unknown filter column: ";
+};
+
+// The list's query for these filters (Count and List share it).
+Result<PagedQuery> FilteredQuery(const FilteredList& list, const Filters& filters);
 
 }  // namespace pos::repository

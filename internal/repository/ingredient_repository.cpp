@@ -20,36 +20,34 @@ const std::string kSelectWithUnit = "SELECT " + QualifiedColumns("ingredients", 
                                     QualifiedColumns("units", kUnitColumns, kUnitPrefix) +
                                     " FROM ingredients LEFT JOIN units ON units.id = ingredients.unit_id";
 
-const std::string kInsertIngredient =
+const db::Statement kInsertIngredient{"ingredient_insert",
     std::string("INSERT INTO ingredients (id, organization_id, outlet_id, name, unit_id, cost, stock, "
                 "is_semi_finished, is_active, metadata, created_at, updated_at) "
                 // A false active flag and a missing metadata take the column defaults (true, {}).
                 "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, COALESCE(NULLIF($9::boolean, false), true), "
                 "COALESCE($10::jsonb, '{}'), now(), now()) RETURNING ") +
-    kIngredientColumns;
+    kIngredientColumns};
 const db::Statement kSelectIngredientById{"ingredient_get_by_id",
     kSelectWithUnit + " WHERE ingredients.id = $1 AND ingredients.organization_id = $2 ORDER BY ingredients.id LIMIT 1"};
-constexpr const char* kUpdateIngredient =
+const db::Statement kUpdateIngredient{"ingredient_update",
     "UPDATE ingredients SET outlet_id = $3, name = $4, unit_id = $5, cost = $6, stock = $7, is_semi_finished = $8, "
-    "is_active = $9, metadata = $10::jsonb, updated_at = now() WHERE id = $1 AND organization_id = $2";
+    "is_active = $9, metadata = $10::jsonb, updated_at = now() WHERE id = $1 AND organization_id = $2"};
 const db::Statement kAddIngredientStock{"ingredient_add_stock",
     // The row is locked by the sub-select, which then reads its latest committed
     // stock: the level this change starts from, whatever ran just before it.
     "UPDATE ingredients i SET stock = i.stock + $2, updated_at = now() "
     "FROM (SELECT id, stock FROM ingredients WHERE id = $1 AND organization_id = $3 FOR UPDATE) before "
     "WHERE i.id = before.id RETURNING before.stock AS previous_stock"};
-constexpr const char* kDeleteIngredient = "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2";
+const db::Statement kDeleteIngredient{"ingredient_delete",
+    "DELETE FROM ingredients WHERE id = $1 AND organization_id = $2"};
 
-// GetAll: the fixed condition, then the optional ones.
 // GetAll: an ingredient read with its unit.
 const std::string kIngredientWithUnitColumns =
     QualifiedColumns("ingredients", kIngredientColumns) + ", " + QualifiedColumns("units", kUnitColumns, kUnitPrefix);
 constexpr const char* kIngredientWithUnitFrom = "ingredients LEFT JOIN units ON units.id = ingredients.unit_id";
 
-Error no_rows_affected() { return Error(ErrorKind::NotFound, "no rows affected"); }
-
 // An ingredient row read with kSelectWithUnit.
-Result<entities::Ingredient> scan_with_unit(const db::Row& r, std::string_view = "") {
+Result<entities::Ingredient> ScanIngredientWithUnitRow(const db::Row& r, std::string_view = "") {
     auto ing = ScanIngredientRow(r);
     if (!ing) return ing;
     const std::string unit_id_col = std::string(kUnitPrefix) + "id";
@@ -108,9 +106,7 @@ Status IngredientRepositoryImpl::Create(const appcontext::Context& ctx, entities
 Status IngredientRepositoryImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
                                         const util::Uuid& organization_id) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        auto res = s.exec(kDeleteIngredient, db::Params().add(id).add(organization_id));
-        if (res.affected_rows() == 0) return fail(no_rows_affected());
-        return ok();
+        return RequireAffected(s.exec(kDeleteIngredient, db::Params().add(id).add(organization_id)));
     });
 }
 
@@ -124,7 +120,7 @@ Result<PagedRows<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
     if (is_semi_finished) q.where("ingredients.is_semi_finished = {p}", *is_semi_finished);
     q.order_by("ingredients.created_at DESC, ingredients.id");
     return db_->run<PagedRows<entities::Ingredient>>(
-        ctx, [&](db::Session& s) { return q.run(s, PageRequest{page, limit}, scan_with_unit); });
+        ctx, [&](db::Session& s) { return q.run(s, PageRequest{page, limit}, ScanIngredientWithUnitRow); });
 }
 
 Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
@@ -133,7 +129,7 @@ Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(const appcontext:
         auto res = s.exec(kSelectIngredientById,
                                    db::Params().add(id).add(organization_id));
         if (res.empty()) return fail(Error::not_found());
-        return scan_with_unit(res[0]);
+        return ScanIngredientWithUnitRow(res[0]);
     });
 }
 
@@ -141,9 +137,7 @@ Status IngredientRepositoryImpl::Update(const appcontext::Context& ctx, entities
     db::Params params = column_params(ingredient);
     params.add_json(ingredient.metadata);   // a JSON null is stored as the JSON null
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        auto res = s.exec(kUpdateIngredient, params);
-        if (res.affected_rows() == 0) return fail(no_rows_affected());
-        return ok();
+        return RequireAffected(s.exec(kUpdateIngredient, params));
     });
 }
 
@@ -151,7 +145,7 @@ Result<double> IngredientRepositoryImpl::UpdateStock(const appcontext::Context& 
                                                      double quantity, const util::Uuid& organization_id) {
     return db_->run<double>(ctx, [&](db::Session& s) -> Result<double> {
         auto res = s.exec(kAddIngredientStock, db::Params().add(id).add(quantity).add(organization_id));
-        if (res.empty()) return fail(no_rows_affected());
+        if (res.empty()) return fail(NoRowsAffected());
         return db::get_double(res[0], "previous_stock");
     });
 }

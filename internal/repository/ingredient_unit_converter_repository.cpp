@@ -35,35 +35,35 @@ const std::string kRelationsColumns = QualifiedColumns("ingredient_unit_converte
                                       QualifiedColumns("to_units", kUnitColumns, kToUnitPrefix);
 const std::string kSelectWithRelations = "SELECT " + kRelationsColumns + " FROM " + kRelationsFrom;
 
-const std::string kInsertConverter =
+const db::Statement kInsertConverter{"ingredient_unit_converter_insert",
     std::string("INSERT INTO ingredient_unit_converters (organization_id, ingredient_id, from_unit_id, to_unit_id, "
                 "conversion_factor, is_active, created_at, updated_at, created_by, updated_by) "
                 "VALUES ($1, $2, $3, $4, $5, $6, now(), now(), $7, $8) RETURNING ") +
-    kConverterColumns;
-const std::string kSelectConverterById =
+    kConverterColumns};
+const db::Statement kSelectConverterById{"ingredient_unit_converter_get_by_id",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.id = $1 AND ingredient_unit_converters.organization_id = $2"
-    " ORDER BY ingredient_unit_converters.id LIMIT 1";
+    " ORDER BY ingredient_unit_converters.id LIMIT 1"};
 const db::Statement kSelectActiveConverter{"ingredient_unit_converter_active",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.from_unit_id = $2"
     " AND ingredient_unit_converters.to_unit_id = $3 AND ingredient_unit_converters.organization_id = $4"
     " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.id LIMIT 1"};
-const std::string kSelectActiveConvertersOfIngredient =
+const db::Statement kSelectActiveConvertersOfIngredient{"ingredient_unit_converters_active_of_ingredient",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.ingredient_id = $1 AND ingredient_unit_converters.organization_id = $2"
     " AND ingredient_unit_converters.is_active = true ORDER BY ingredient_unit_converters.created_at, "
-    "ingredient_unit_converters.id";
-const std::string kSelectActiveConvertersOfOrganization =
+    "ingredient_unit_converters.id"};
+const db::Statement kSelectActiveConvertersOfOrganization{"ingredient_unit_converters_active_of_organization",
     kSelectWithRelations +
     " WHERE ingredient_unit_converters.organization_id = $1 AND ingredient_unit_converters.is_active = true"
-    " ORDER BY ingredient_unit_converters.created_at, ingredient_unit_converters.id";
-constexpr const char* kUpdateConverter =
+    " ORDER BY ingredient_unit_converters.created_at, ingredient_unit_converters.id"};
+const db::Statement kUpdateConverter{"ingredient_unit_converter_update",
     "UPDATE ingredient_unit_converters SET organization_id = $2, ingredient_id = $3, from_unit_id = $4, "
     "to_unit_id = $5, conversion_factor = $6, is_active = $7, created_by = $8, updated_by = $9, updated_at = now() "
-    "WHERE id = $1";
-constexpr const char* kDeleteConverter =
-    "DELETE FROM ingredient_unit_converters WHERE id = $1 AND organization_id = $2";
+    "WHERE id = $1"};
+const db::Statement kDeleteConverter{"ingredient_unit_converter_delete",
+    "DELETE FROM ingredient_unit_converters WHERE id = $1 AND organization_id = $2"};
 
 entities::IngredientUnitConverter ScanIngredientUnitConverterRow(const db::Row& r, std::string_view prefix = "") {
     RowReader rr(r, prefix);
@@ -84,28 +84,24 @@ entities::IngredientUnitConverter ScanIngredientUnitConverterRow(const db::Row& 
 
 bool has_related(const db::Row& r, const char* prefix) { return !RowReader(r, prefix).is_null("id"); }
 
-// A row of kSelectWithRelations; the ingredient only when asked for.
-Result<entities::IngredientUnitConverter> scan_with_relations(const db::Row& r, bool with_ingredient) {
+// A row of kSelectWithRelations with its units.
+entities::IngredientUnitConverter ScanIngredientUnitConverterWithUnitsRow(const db::Row& r, std::string_view = "") {
     auto c = ScanIngredientUnitConverterRow(r);
-    if (with_ingredient && has_related(r, kIngredientPrefix)) {
-        auto ing = ScanIngredientRow(r, kIngredientPrefix);
-        if (!ing) return fail(ing.error());
-        c.ingredient = std::move(*ing);
-    }
     if (has_related(r, kFromUnitPrefix)) c.from_unit = ScanUnitRow(r, kFromUnitPrefix);
     if (has_related(r, kToUnitPrefix)) c.to_unit = ScanUnitRow(r, kToUnitPrefix);
     return c;
 }
 
-Result<std::vector<entities::IngredientUnitConverter>> scan_all(const db::Rows& res, bool with_ingredient) {
-    std::vector<entities::IngredientUnitConverter> out;
-    out.reserve(res.size());
-    for (const auto& r : res) {
-        auto c = scan_with_relations(r, with_ingredient);
-        if (!c) return fail(c.error());
-        out.push_back(std::move(*c));
+// The same with its ingredient.
+Result<entities::IngredientUnitConverter> ScanIngredientUnitConverterWithRelationsRow(const db::Row& r,
+                                                                                      std::string_view = "") {
+    auto c = ScanIngredientUnitConverterWithUnitsRow(r);
+    if (has_related(r, kIngredientPrefix)) {
+        auto ing = ScanIngredientRow(r, kIngredientPrefix);
+        if (!ing) return fail(ing.error());
+        c.ingredient = std::move(*ing);
     }
-    return out;
+    return c;
 }
 
 }  // namespace
@@ -157,7 +153,8 @@ Result<std::vector<entities::IngredientUnitConverter>> IngredientUnitConverterRe
     const appcontext::Context& ctx, const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::IngredientUnitConverter>>(
         ctx, [&](db::Session& s) -> Result<std::vector<entities::IngredientUnitConverter>> {
-            return scan_all(s.exec(kSelectActiveConvertersOfOrganization, db::Params().add(organization_id)), true);
+            return ScanRows(s.exec(kSelectActiveConvertersOfOrganization, db::Params().add(organization_id)),
+                            ScanIngredientUnitConverterWithRelationsRow);
         });
 }
 
@@ -167,7 +164,7 @@ Result<entities::IngredientUnitConverter> IngredientUnitConverterRepositoryImpl:
         ctx, [&](db::Session& s) -> Result<entities::IngredientUnitConverter> {
             auto res = s.exec(kSelectConverterById, db::Params().add(id).add(organization_id));
             if (res.empty()) return fail(Error::not_found());
-            return scan_with_relations(res[0], true);
+            return ScanIngredientUnitConverterWithRelationsRow(res[0]);
         });
 }
 
@@ -184,7 +181,7 @@ Result<entities::IngredientUnitConverter> IngredientUnitConverterRepositoryImpl:
             auto res = s.exec(kSelectActiveConverter,
                 db::Params().add(ingredient_id).add(from_unit_id).add(to_unit_id).add(organization_id));
             if (res.empty()) return fail(Error::not_found());
-            return scan_with_relations(res[0], true);
+            return ScanIngredientUnitConverterWithRelationsRow(res[0]);
         });
 }
 
@@ -194,9 +191,9 @@ IngredientUnitConverterRepositoryImpl::GetConvertersForIngredient(const appconte
                                                                   const util::Uuid& organization_id) {
     return db_->run<std::vector<entities::IngredientUnitConverter>>(
         ctx, [&](db::Session& s) -> Result<std::vector<entities::IngredientUnitConverter>> {
-            return scan_all(
+            return ScanRows(
                 s.exec(kSelectActiveConvertersOfIngredient, db::Params().add(ingredient_id).add(organization_id)),
-                false);
+                ScanIngredientUnitConverterWithUnitsRow);
         });
 }
 
@@ -215,8 +212,7 @@ Result<PagedRows<entities::IngredientUnitConverter>> IngredientUnitConverterRepo
     }
     q.order_by("ingredient_unit_converters.created_at DESC, ingredient_unit_converters.id");
     return db_->run<PagedRows<entities::IngredientUnitConverter>>(ctx, [&](db::Session& s) {
-        return q.run(s, PageRequest{page, limit},
-                     [](const db::Row& r, std::string_view) { return scan_with_relations(r, true); });
+        return q.run(s, PageRequest{page, limit}, ScanIngredientUnitConverterWithRelationsRow);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "internal/db/statement_cache.hpp"
 #include "internal/repository/category_repository.hpp"
 #include "internal/repository/columns.hpp"
+#include "internal/repository/filters.hpp"
 #include "internal/repository/outlet_repository.hpp"
 #include "internal/repository/product_repository.hpp"
 
@@ -42,23 +43,19 @@ std::string insert_row_values(std::size_t first) {
 const db::Statement kInsertMovement{"inventory_movement_insert",
     kInsertMovementHead + insert_row_values(1) + " RETURNING created_at, metadata"};
 
-const std::string kMovementSelect =
-    "SELECT " + QualifiedColumns("inventory_movements", kInventoryMovementColumns) + " FROM inventory_movements";
+const std::string kMovementColumns = QualifiedColumns("inventory_movements", kInventoryMovementColumns);
+const std::string kMovementSelect = "SELECT " + kMovementColumns + " FROM inventory_movements";
 const db::Statement kSelectMovementById{"inventory_movement_by_id",
     kMovementSelect + " WHERE inventory_movements.id = $1 LIMIT 1"};
-constexpr const char* kNewestFirst = " ORDER BY inventory_movements.created_at DESC, inventory_movements.id";
-const std::string kSelectMovementsByOrder =
-    kMovementSelect + " WHERE inventory_movements.order_id = $1" + kNewestFirst;
-const std::string kSelectMovementsByPayment =
-    kMovementSelect + " WHERE inventory_movements.payment_id = $1" + kNewestFirst;
-const std::string kSelectMovementsByReference =
+constexpr const char* kNewestFirstOrder = "inventory_movements.created_at DESC, inventory_movements.id";
+const std::string kNewestFirst = std::string(" ORDER BY ") + kNewestFirstOrder;
+const db::Statement kSelectMovementsByOrder{"inventory_movements_by_order",
+    kMovementSelect + " WHERE inventory_movements.order_id = $1" + kNewestFirst};
+const db::Statement kSelectMovementsByPayment{"inventory_movements_by_payment",
+    kMovementSelect + " WHERE inventory_movements.payment_id = $1" + kNewestFirst};
+const db::Statement kSelectMovementsByReference{"inventory_movements_by_reference",
     kMovementSelect + " WHERE inventory_movements.reference_type = $1 AND inventory_movements.reference_id = $2" +
-    kNewestFirst;
-constexpr const char* kCountMovementsOfItemAtOutlet =
-    "SELECT count(*) FROM inventory_movements WHERE item_id = $1 AND outlet_id = $2";
-const std::string kSelectMovementsOfItemAtOutlet =
-    kMovementSelect + " WHERE inventory_movements.item_id = $1 AND inventory_movements.outlet_id = $2" +
-    kNewestFirst + " LIMIT $3 OFFSET $4";
+        kNewestFirst};
 
 // Relations of many rows at once.
 const db::Statement kSelectProductsByIds{"inventory_movement_products",
@@ -68,15 +65,23 @@ const db::Statement kSelectCategoriesByIds{"inventory_movement_categories",
 const db::Statement kSelectOutletsByIds{"inventory_movement_outlets",
     "SELECT " + std::string(kOutletColumns) + " FROM outlets WHERE id = ANY($1::uuid[])"};
 
-// List and Count.
-constexpr const char* kCountMovementsFrom = "SELECT count(*) FROM inventory_movements";
-constexpr const char* kSearchJoin = " LEFT JOIN products ON inventory_movements.item_id = products.id";
-constexpr const char* kSearchCondition = "(products.name ILIKE {p} OR inventory_movements.reason ILIKE {p})";
-constexpr const char* kDateFromCondition = "inventory_movements.created_at >= {p}::timestamptz";
-constexpr const char* kDateToCondition = "inventory_movements.created_at <= {p}::timestamptz";
-constexpr std::array<std::string_view, 10> kEqualityColumns = {
-    "organization_id", "outlet_id",   "item_id",  "item_type",  "movement_type",
-    "reference_type",  "reference_id", "order_id", "payment_id", "user_id"};
+// List and Count: one condition per filter key; a search needs the products.
+constexpr const char* kSearchJoin = "LEFT JOIN products ON inventory_movements.item_id = products.id";
+constexpr std::array<FilterRule, 13> kListFilters = {{
+    {"date_from", "inventory_movements.created_at >= {p}::timestamptz"},
+    {"date_to", "inventory_movements.created_at <= {p}::timestamptz"},
+    {"item_id", "inventory_movements.item_id = {p}"},
+    {"item_type", "inventory_movements.item_type = {p}"},
+    {"movement_type", "inventory_movements.movement_type = {p}"},
+    {"order_id", "inventory_movements.order_id = {p}"},
+    {"organization_id", "inventory_movements.organization_id = {p}"},
+    {"outlet_id", "inventory_movements.outlet_id = {p}"},
+    {"payment_id", "inventory_movements.payment_id = {p}"},
+    {"reference_id", "inventory_movements.reference_id = {p}"},
+    {"reference_type", "inventory_movements.reference_type = {p}"},
+    {"search", "(products.name ILIKE {p} OR inventory_movements.reason ILIKE {p})", FilterValue::Contains, kSearchJoin},
+    {"user_id", "inventory_movements.user_id = {p}"},
+}};
 
 void add_insert_params(db::Params& p, entities::InventoryMovement& m) {
     m.BeforeCreate();
@@ -181,40 +186,12 @@ Status attach_relations(db::Session& s, std::vector<entities::InventoryMovement>
     return ok();
 }
 
-// The joins and conditions of List and Count.
-struct MovementWhere {
-    std::string from;   // the join, when a search needs the products table
-    std::string where;  // " WHERE ..." or empty
-    db::Params params;
-};
-
-Result<MovementWhere> build_where(const Filters& filters) {
-    MovementWhere w;
-    std::vector<std::string> conditions;
-    for (const auto& [key, value] : filters) {
-        const std::string ph = w.params.next_placeholder();
-        if (key == "search") {
-            w.from = kSearchJoin;
-            conditions.push_back(FillPlaceholder(kSearchCondition, ph));
-            w.params.add("%" + value + "%");
-        } else if (key == "date_from") {
-            conditions.push_back(FillPlaceholder(kDateFromCondition, ph));
-            w.params.add(value);
-        } else if (key == "date_to") {
-            conditions.push_back(FillPlaceholder(kDateToCondition, ph));
-            w.params.add(value);
-        } else if (std::find(kEqualityColumns.begin(), kEqualityColumns.end(), key) != kEqualityColumns.end()) {
-            conditions.push_back("inventory_movements." + key + " = " + ph);
-            w.params.add(value);
-        } else {
-            return fail(Error::invalid("unknown inventory movement filter: " + key));
-        }
-    }
-    for (std::size_t i = 0; i < conditions.size(); ++i) {
-        w.where += (i == 0 ? " WHERE " : " AND ") + conditions[i];
-    }
-    return w;
-}
+const FilteredList kList{.from = "inventory_movements",
+                         .columns = kMovementColumns,
+                         .rules = kListFilters,
+                         .order = kNewestFirstOrder,
+                         .prepared_as = "inventory_movements_list",
+                         .unknown_key = "unknown inventory movement filter: "};
 
 }  // namespace
 
@@ -247,12 +224,9 @@ Result<entities::InventoryMovement> ScanInventoryMovementRow(const db::Row& r, s
 }
 
 Result<std::int64_t> InventoryMovementRepositoryImpl::Count(const appcontext::Context& ctx, const Filters& filters) {
-    auto w = build_where(filters);
-    if (!w) return fail(w.error());
-    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        auto res = s.exec(kCountMovementsFrom + w->from + w->where, w->params);
-        return RowReader(res[0]).integer("count");
-    });
+    auto q = FilteredQuery(kList, filters);
+    if (!q) return fail(q.error());
+    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> { return q->count(s); });
 }
 
 Status InventoryMovementRepositoryImpl::Create(const appcontext::Context& ctx, entities::InventoryMovement& movement) {
@@ -338,16 +312,15 @@ Result<std::vector<entities::InventoryMovement>> InventoryMovementRepositoryImpl
 Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::GetByProductAndOutlet(
     const appcontext::Context& ctx, const util::Uuid& product_id, const util::Uuid& outlet_id, std::int64_t limit,
     std::int64_t offset) {
+    PagedQuery q("inventory_movements", kMovementColumns);
+    q.prepared("inventory_movements_of_item");
+    q.where("inventory_movements.item_id = {p}", product_id).where("inventory_movements.outlet_id = {p}", outlet_id);
+    q.order_by(kNewestFirstOrder);
     return db_->run<PagedRows<entities::InventoryMovement>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::InventoryMovement>> {
-            PagedRows<entities::InventoryMovement> page;
-            auto counted = s.exec(kCountMovementsOfItemAtOutlet, db::Params().add(product_id).add(outlet_id));
-            page.total = RowReader(counted[0]).integer("count");
-            auto rows = scan_rows(s.exec(kSelectMovementsOfItemAtOutlet,
-                                         db::Params().add(product_id).add(outlet_id).add(limit).add(offset)));
-            if (!rows) return fail(rows.error());
-            if (auto st = attach_relations(s, *rows, false); !st) return fail(st.error());
-            page.rows = std::move(*rows);
+            auto page = q.run_window(s, limit, offset, ScanInventoryMovementRow);
+            if (!page) return page;
+            if (auto st = attach_relations(s, page->rows, false); !st) return fail(st.error());
             return page;
         });
 }
@@ -367,24 +340,13 @@ Result<PagedRows<entities::InventoryMovement>> InventoryMovementRepositoryImpl::
                                                                                     const Filters& filters,
                                                                                     std::int64_t limit,
                                                                                     std::int64_t offset) {
-    auto w = build_where(filters);
-    if (!w) return fail(w.error());
-    db::Params page_params = w->params;
-    const std::string limit_ph = page_params.next_placeholder();
-    page_params.add(limit);
-    const std::string offset_ph = page_params.next_placeholder();
-    page_params.add(offset);
-    const std::string count_sql = kCountMovementsFrom + w->from + w->where;
-    const std::string page_sql =
-        kMovementSelect + w->from + w->where + kNewestFirst + " LIMIT " + limit_ph + " OFFSET " + offset_ph;
+    auto q = FilteredQuery(kList, filters);
+    if (!q) return fail(q.error());
     return db_->run<PagedRows<entities::InventoryMovement>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::InventoryMovement>> {
-            PagedRows<entities::InventoryMovement> page;
-            page.total = RowReader(s.exec(count_sql, w->params)[0]).integer("count");
-            auto rows = scan_rows(s.exec(page_sql, page_params));
-            if (!rows) return fail(rows.error());
-            if (auto st = attach_relations(s, *rows, true); !st) return fail(st.error());
-            page.rows = std::move(*rows);
+            auto page = q->run_window(s, limit, offset, ScanInventoryMovementRow);
+            if (!page) return page;
+            if (auto st = attach_relations(s, page->rows, true); !st) return fail(st.error());
             return page;
         });
 }

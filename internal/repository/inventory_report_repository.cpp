@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "internal/repository/columns.hpp"
-#include "internal/repository/scan.hpp"
+#include "internal/db/statement_cache.hpp"
 #include "internal/repository/inventory_repository.hpp"
+#include "internal/repository/paged_query.hpp"
+#include "internal/repository/scan.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
 
@@ -16,31 +17,34 @@ namespace pos::repository {
 
 namespace {
 
-constexpr const char* kSelectOutletName = "SELECT name FROM outlets WHERE id = $1 ORDER BY id LIMIT 1";
-constexpr const char* kCountOutletProducts =
+const db::Statement kSelectOutletName{"inventory_report_outlet_name",
+                                      "SELECT name FROM outlets WHERE id = $1 ORDER BY id LIMIT 1"};
+const db::Statement kCountOutletProducts{"inventory_report_count_products",
     "SELECT count(*) FROM inventory JOIN products ON inventory.product_id = products.id "
-    "WHERE inventory.outlet_id = $1";
-constexpr const char* kCountOutletIngredients =
-    "SELECT count(*) FROM ingredients WHERE outlet_id = $1 AND is_active = $2";
-constexpr const char* kCountLowStockProducts =
+    "WHERE inventory.outlet_id = $1"};
+const db::Statement kCountOutletIngredients{"inventory_report_count_ingredients",
+    "SELECT count(*) FROM ingredients WHERE outlet_id = $1 AND is_active = $2"};
+const db::Statement kCountLowStockProducts{"inventory_report_count_low_stock_products",
     "SELECT count(*) FROM inventory JOIN products ON inventory.product_id = products.id "
-    "WHERE inventory.outlet_id = $1 AND inventory.quantity <= inventory.reorder_level AND inventory.quantity > 0";
+    "WHERE inventory.outlet_id = $1 AND inventory.quantity <= inventory.reorder_level AND inventory.quantity > 0"};
 // Stock rows whose product id is the id of an ingredient.
-constexpr const char* kCountLowStockIngredients =
+const db::Statement kCountLowStockIngredients{"inventory_report_count_low_stock_ingredients",
     "SELECT count(*) FROM inventory JOIN ingredients ON inventory.product_id = ingredients.id "
-    "WHERE inventory.outlet_id = $1 AND inventory.quantity <= inventory.reorder_level AND inventory.quantity > 0";
-constexpr const char* kCountZeroStockProducts =
+    "WHERE inventory.outlet_id = $1 AND inventory.quantity <= inventory.reorder_level AND inventory.quantity > 0"};
+const db::Statement kCountZeroStockProducts{"inventory_report_count_zero_stock_products",
     "SELECT count(*) FROM inventory JOIN products ON inventory.product_id = products.id "
-    "WHERE inventory.outlet_id = $1 AND inventory.quantity = 0";
-constexpr const char* kCountZeroStockIngredients =
-    "SELECT count(*) FROM ingredients WHERE outlet_id = $1 AND is_active = $2 AND stock = 0";
+    "WHERE inventory.outlet_id = $1 AND inventory.quantity = 0"};
+const db::Statement kCountZeroStockIngredients{"inventory_report_count_zero_stock_ingredients",
+    "SELECT count(*) FROM ingredients WHERE outlet_id = $1 AND is_active = $2 AND stock = 0"};
+const db::Statement kSumTotalValue{"inventory_report_total_value",
+    "SELECT SUM(inventory.quantity * products.cost) AS total FROM inventory "
+    "JOIN products ON inventory.product_id = products.id WHERE inventory.outlet_id = $1"};
+
+// The movement sums, each with the time bounds that are set; every shape runs
+// prepared (the per-row sums run once per listed row).
 constexpr const char* kSumSold =
     "SELECT COALESCE(SUM(ABS(quantity)), 0) AS total FROM inventory_movements "
     "WHERE outlet_id = $1 AND item_type = $2 AND movement_type = $3 AND quantity < 0";
-constexpr const char* kSumTotalValue =
-    "SELECT SUM(inventory.quantity * products.cost) AS total FROM inventory "
-    "JOIN products ON inventory.product_id = products.id WHERE inventory.outlet_id = $1";
-
 // Per listed row: what came in and what went out, all movement types.
 constexpr const char* kSumIn =
     "SELECT COALESCE(SUM(quantity), 0) AS total FROM inventory_movements "
@@ -54,46 +58,56 @@ constexpr const char* kCreatedTo = " AND created_at <= ";
 
 // One row per variant of the product (the variant's cost), or one with the
 // product's cost when it has none.
-constexpr const char* kSelectProductDetails =
-    "SELECT inventory.id, inventory.product_id, products.name as product_name, categories.name as category_name, "
+constexpr const char* kProductDetailsColumns =
+    "inventory.id, inventory.product_id, products.name as product_name, categories.name as category_name, "
     "inventory.quantity, inventory.reorder_level, COALESCE(product_variants.cost, products.cost) as unit_cost, "
-    "(COALESCE(product_variants.cost, products.cost) * inventory.quantity) as total_value, inventory.updated_at "
-    "FROM inventory JOIN products ON inventory.product_id = products.id "
+    "(COALESCE(product_variants.cost, products.cost) * inventory.quantity) as total_value, inventory.updated_at";
+constexpr const char* kProductDetailsFrom =
+    "inventory JOIN products ON inventory.product_id = products.id "
     "LEFT JOIN categories ON products.category_id = categories.id "
     "LEFT JOIN product_variants ON products.id = product_variants.product_id";
-constexpr const char* kProductDetailsOutlet = " WHERE (inventory.outlet_id = {p})";
-constexpr const char* kProductDetailsCategory = " AND (products.category_id = {p})";
-constexpr const char* kProductDetailsLowStock =
-    " AND (inventory.quantity <= inventory.reorder_level AND inventory.quantity > 0)";
-constexpr const char* kProductDetailsZeroStock = " AND (inventory.quantity = 0)";
-constexpr const char* kProductDetailsSearch = " AND (products.name ILIKE {p} OR categories.name ILIKE {p})";
-constexpr const char* kProductDetailsOrder = " ORDER BY products.name ASC, inventory.id, product_variants.id";
+constexpr const char* kProductDetailsOrder = "products.name ASC, inventory.id, product_variants.id";
 
-constexpr const char* kSelectIngredientDetails =
-    "SELECT ingredients.id, ingredients.id as ingredient_id, ingredients.name as ingredient_name, "
+constexpr const char* kIngredientDetailsColumns =
+    "ingredients.id, ingredients.id as ingredient_id, ingredients.name as ingredient_name, "
     "units.name as unit_name, ingredients.stock as quantity, 0 as reorder_level, ingredients.cost as unit_cost, "
-    "(ingredients.cost * ingredients.stock) as total_value, ingredients.updated_at "
-    "FROM ingredients LEFT JOIN units ON ingredients.unit_id = units.id";
-constexpr const char* kIngredientDetailsOutlet =
-    " WHERE (ingredients.outlet_id = {p} AND ingredients.is_active = {q})";
-// Ingredients have no reorder level (0), so no row meets this.
-constexpr const char* kIngredientDetailsLowStock = " AND (ingredients.stock <= 0 AND ingredients.stock > 0)";
-constexpr const char* kIngredientDetailsZeroStock = " AND (ingredients.stock = 0)";
-constexpr const char* kIngredientDetailsSearch = " AND (ingredients.name ILIKE {p} OR units.name ILIKE {p})";
-constexpr const char* kIngredientDetailsOrder = " ORDER BY ingredients.name ASC, ingredients.id";
+    "(ingredients.cost * ingredients.stock) as total_value, ingredients.updated_at";
+constexpr const char* kIngredientDetailsFrom = "ingredients LEFT JOIN units ON ingredients.unit_id = units.id";
+constexpr const char* kIngredientDetailsOrder = "ingredients.name ASC, ingredients.id";
 
-// " LIMIT $n OFFSET $m" for the bounds the filter has.
-std::string paging(const models::InventoryReportFilter& f, db::Params& p) {
-    std::string out;
-    if (f.Limit) {
-        out += " LIMIT " + p.next_placeholder();
-        p.add(*f.Limit);
-    }
-    if (f.Offset) {
-        out += " OFFSET " + p.next_placeholder();
-        p.add(*f.Offset);
-    }
-    return out;
+models::InventoryProductDetail ScanInventoryProductDetailRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    models::InventoryProductDetail d;
+    d.ID = r.uuid("id");
+    d.ProductID = r.uuid("product_id");
+    d.ProductName = r.text("product_name");
+    d.CategoryName = r.text("category_name");  // "" when the category row is missing
+    d.Quantity = r.integer("quantity");
+    d.ReorderLevel = r.integer("reorder_level");
+    d.UnitCost = r.number("unit_cost");
+    d.TotalValue = r.number("total_value");
+    d.UpdatedAt = r.time("updated_at");
+    d.IsLowStock = d.Quantity <= d.ReorderLevel && d.Quantity > 0;
+    d.IsZeroStock = d.Quantity == 0;
+    return d;
+}
+
+models::InventoryIngredientDetail ScanInventoryIngredientDetailRow(const db::Row& row, std::string_view prefix) {
+    RowReader r(row, prefix);
+    models::InventoryIngredientDetail d;
+    d.ID = r.uuid("id");
+    d.IngredientID = r.uuid("ingredient_id");
+    d.IngredientName = r.text("ingredient_name");
+    d.UnitName = r.text("unit_name");  // "" when the unit row is missing
+    const double stock = r.number("quantity");
+    d.Quantity = static_cast<std::int64_t>(std::trunc(stock));  // cut toward zero
+    d.ReorderLevel = r.integer("reorder_level");
+    d.UnitCost = r.number("unit_cost");
+    d.TotalValue = r.number("total_value");
+    d.UpdatedAt = r.time("updated_at");
+    d.IsLowStock = false;
+    d.IsZeroStock = stock == 0;
+    return d;
 }
 
 // The time-bound conditions of the movement sums.
@@ -112,18 +126,26 @@ std::string bounds(const std::optional<util::Timestamp>& from, const std::option
 }
 
 // One statement whose first row's first column is a whole number or a decimal.
-Result<std::int64_t> count_of(db::Database& db, const appcontext::Context& ctx, std::string_view sql,
+Result<std::int64_t> count_of(db::Database& db, const appcontext::Context& ctx, const db::Statement& sql,
                               const db::Params& params) {
     return db.run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
         return RowReader(s.exec(sql, params)[0]).integer("count");
     });
 }
 
-Result<double> total_of(db::Database& db, const appcontext::Context& ctx, std::string_view sql,
+Result<double> total_of(db::Database& db, const appcontext::Context& ctx, const db::Statement& sql,
                         const db::Params& params) {
     return db.run<double>(ctx, [&](db::Session& s) -> Result<double> {
         return RowReader(s.exec(sql, params)[0]).number("total");
     });
+}
+
+// A movement sum with the bounds that are set, after the params already bound.
+Result<double> bounded_total_of(db::Database& db, const appcontext::Context& ctx, const char* name, const char* sum,
+                                const std::optional<util::Timestamp>& from, const std::optional<util::Timestamp>& to,
+                                db::Params p) {
+    const std::string sql = sum + bounds(from, to, p);
+    return total_of(db, ctx, db::CachedStatement(name, sql), p);
 }
 
 // Total in and total out of one item at the outlet within the bounds.
@@ -136,22 +158,13 @@ Result<InOut> in_and_out(db::Database& db, const appcontext::Context& ctx, const
                          const util::Uuid& outlet_id, const char* item_type, const models::InventoryReportFilter& f,
                          const std::string& what) {
     InOut io;
-    {
-        db::Params p;
-        p.add(item_id).add(outlet_id).add(item_type);
-        const std::string sql = kSumIn + bounds(f.DateFrom, f.DateTo, p);
-        auto v = total_of(db, ctx, sql, p);
-        if (!v) return fail(v.error().wrap("failed to get total in for " + what + " " + util::to_string(item_id)));
-        io.in = *v;
-    }
-    {
-        db::Params p;
-        p.add(item_id).add(outlet_id).add(item_type);
-        const std::string sql = kSumOut + bounds(f.DateFrom, f.DateTo, p);
-        auto v = total_of(db, ctx, sql, p);
-        if (!v) return fail(v.error().wrap("failed to get total out for " + what + " " + util::to_string(item_id)));
-        io.out = *v;
-    }
+    const auto key = db::Params().add(item_id).add(outlet_id).add(item_type);
+    auto in = bounded_total_of(db, ctx, "inventory_report_total_in", kSumIn, f.DateFrom, f.DateTo, key);
+    if (!in) return fail(in.error().wrap("failed to get total in for " + what + " " + util::to_string(item_id)));
+    io.in = *in;
+    auto out = bounded_total_of(db, ctx, "inventory_report_total_out", kSumOut, f.DateFrom, f.DateTo, key);
+    if (!out) return fail(out.error().wrap("failed to get total out for " + what + " " + util::to_string(item_id)));
+    io.out = *out;
     return io;
 }
 
@@ -164,67 +177,37 @@ Result<Sold> total_sold_from_movements(db::Database& db, const appcontext::Conte
                                        const std::optional<util::Timestamp>& from,
                                        const std::optional<util::Timestamp>& to) {
     Sold sold;
-    {
-        db::Params p;
-        p.add(outlet_id).add("PRODUCT").add("sale");
-        auto v = total_of(db, ctx, kSumSold + bounds(from, to, p), p);
-        if (!v) return fail(v.error().wrap("failed to get total sold products"));
-        sold.products = *v;
-    }
-    {
-        db::Params p;
-        p.add(outlet_id).add("INGREDIENT").add("sale");
-        auto v = total_of(db, ctx, kSumSold + bounds(from, to, p), p);
-        if (!v) return fail(v.error().wrap("failed to get total sold ingredients"));
-        sold.ingredients = *v;
-    }
+    auto products = bounded_total_of(db, ctx, "inventory_report_total_sold", kSumSold, from, to,
+                                     db::Params().add(outlet_id).add("PRODUCT").add("sale"));
+    if (!products) return fail(products.error().wrap("failed to get total sold products"));
+    sold.products = *products;
+    auto ingredients = bounded_total_of(db, ctx, "inventory_report_total_sold", kSumSold, from, to,
+                                        db::Params().add(outlet_id).add("INGREDIENT").add("sale"));
+    if (!ingredients) return fail(ingredients.error().wrap("failed to get total sold ingredients"));
+    sold.ingredients = *ingredients;
     return sold;
 }
 
 Result<std::vector<models::InventoryProductDetail>> products_details(db::Database& db, const appcontext::Context& ctx,
                                                                      const models::InventoryReportFilter& f) {
-    db::Params p;
-    std::string sql = kSelectProductDetails;
+    PagedQuery q(kProductDetailsFrom, kProductDetailsColumns);
+    q.prepared("inventory_report_products");
     // The processor always gives an outlet; without one the list is every outlet's.
     if (f.OutletID) {
-        sql += FillPlaceholder(kProductDetailsOutlet, p.next_placeholder());
-        p.add(*f.OutletID);
+        q.where("(inventory.outlet_id = {p})", *f.OutletID);
     } else {
-        sql += " WHERE TRUE";
+        q.where("TRUE");
     }
-    if (f.CategoryID) {
-        sql += FillPlaceholder(kProductDetailsCategory, p.next_placeholder());
-        p.add(*f.CategoryID);
-    }
-    if (f.ShowLowStock.value_or(false)) sql += kProductDetailsLowStock;
-    if (f.ShowZeroStock.value_or(false)) sql += kProductDetailsZeroStock;
+    if (f.CategoryID) q.where("(products.category_id = {p})", *f.CategoryID);
+    if (f.ShowLowStock.value_or(false)) q.where("(inventory.quantity <= inventory.reorder_level AND inventory.quantity > 0)");
+    if (f.ShowZeroStock.value_or(false)) q.where("(inventory.quantity = 0)");
     if (f.Search && !f.Search->empty()) {
-        sql += FillPlaceholder(kProductDetailsSearch, p.next_placeholder());
-        p.add("%" + *f.Search + "%");
+        q.where("(products.name ILIKE {p} OR categories.name ILIKE {p})", "%" + *f.Search + "%");
     }
-    sql += kProductDetailsOrder;
-    sql += paging(f, p);
+    q.order_by(kProductDetailsOrder);
 
     auto rows = db.run<std::vector<models::InventoryProductDetail>>(
-        ctx, [&](db::Session& s) -> Result<std::vector<models::InventoryProductDetail>> {
-            std::vector<models::InventoryProductDetail> out;
-            for (const auto& r : s.exec(sql, p)) {
-                models::InventoryProductDetail d;
-                d.ID = RowReader(r).uuid("id");
-                d.ProductID = RowReader(r).uuid("product_id");
-                d.ProductName = RowReader(r).text("product_name");
-                d.CategoryName = RowReader(r).text("category_name");  // "" when the category row is missing
-                d.Quantity = RowReader(r).integer("quantity");
-                d.ReorderLevel = RowReader(r).integer("reorder_level");
-                d.UnitCost = RowReader(r).number("unit_cost");
-                d.TotalValue = RowReader(r).number("total_value");
-                d.UpdatedAt = RowReader(r).time("updated_at");
-                d.IsLowStock = d.Quantity <= d.ReorderLevel && d.Quantity > 0;
-                d.IsZeroStock = d.Quantity == 0;
-                out.push_back(std::move(d));
-            }
-            return out;
-        });
+        ctx, [&](db::Session& s) { return q.run_rows(s, f.Limit, f.Offset, ScanInventoryProductDetailRow); });
     if (!rows) return rows;
     const util::Uuid outlet = f.OutletID.value_or(util::nil_uuid());
     for (auto& d : *rows) {
@@ -239,50 +222,20 @@ Result<std::vector<models::InventoryProductDetail>> products_details(db::Databas
 Result<std::vector<models::InventoryIngredientDetail>> ingredients_details(db::Database& db,
                                                                            const appcontext::Context& ctx,
                                                                            const models::InventoryReportFilter& f) {
-    db::Params p;
-    std::string sql = kSelectIngredientDetails;
-    if (f.OutletID) {
-        const std::string outlet_ph = p.next_placeholder();
-        p.add(*f.OutletID);
-        const std::string active_ph = p.next_placeholder();
-        p.add(true);
-        std::string cond = FillPlaceholder(kIngredientDetailsOutlet, outlet_ph);
-        cond.replace(cond.find("{q}"), 3, active_ph);
-        sql += cond;
-    } else {
-        sql += " WHERE (ingredients.is_active = " + p.next_placeholder() + ")";
-        p.add(true);
-    }
-    if (f.ShowLowStock.value_or(false)) sql += kIngredientDetailsLowStock;
-    if (f.ShowZeroStock.value_or(false)) sql += kIngredientDetailsZeroStock;
+    PagedQuery q(kIngredientDetailsFrom, kIngredientDetailsColumns);
+    q.prepared("inventory_report_ingredients");
+    if (f.OutletID) q.where("(ingredients.outlet_id = {p})", *f.OutletID);
+    q.where("(ingredients.is_active = {p})", true);
+    // Ingredients have no reorder level (0), so no row meets this.
+    if (f.ShowLowStock.value_or(false)) q.where("(ingredients.stock <= 0 AND ingredients.stock > 0)");
+    if (f.ShowZeroStock.value_or(false)) q.where("(ingredients.stock = 0)");
     if (f.Search && !f.Search->empty()) {
-        sql += FillPlaceholder(kIngredientDetailsSearch, p.next_placeholder());
-        p.add("%" + *f.Search + "%");
+        q.where("(ingredients.name ILIKE {p} OR units.name ILIKE {p})", "%" + *f.Search + "%");
     }
-    sql += kIngredientDetailsOrder;
-    sql += paging(f, p);
+    q.order_by(kIngredientDetailsOrder);
 
     auto rows = db.run<std::vector<models::InventoryIngredientDetail>>(
-        ctx, [&](db::Session& s) -> Result<std::vector<models::InventoryIngredientDetail>> {
-            std::vector<models::InventoryIngredientDetail> out;
-            for (const auto& r : s.exec(sql, p)) {
-                models::InventoryIngredientDetail d;
-                d.ID = RowReader(r).uuid("id");
-                d.IngredientID = RowReader(r).uuid("ingredient_id");
-                d.IngredientName = RowReader(r).text("ingredient_name");
-                d.UnitName = RowReader(r).text("unit_name");  // "" when the unit row is missing
-                const double stock = RowReader(r).number("quantity");
-                d.Quantity = static_cast<std::int64_t>(std::trunc(stock));  // cut toward zero
-                d.ReorderLevel = RowReader(r).integer("reorder_level");
-                d.UnitCost = RowReader(r).number("unit_cost");
-                d.TotalValue = RowReader(r).number("total_value");
-                d.UpdatedAt = RowReader(r).time("updated_at");
-                d.IsLowStock = false;
-                d.IsZeroStock = stock == 0;
-                out.push_back(std::move(d));
-            }
-            return out;
-        });
+        ctx, [&](db::Session& s) { return q.run_rows(s, f.Limit, f.Offset, ScanInventoryIngredientDetailRow); });
     if (!rows) return rows;
     const util::Uuid outlet = f.OutletID.value_or(util::nil_uuid());
     for (auto& d : *rows) {
@@ -322,7 +275,7 @@ Result<models::InventoryReportSummary> InventoryRepositoryImpl::GetInventoryRepo
     const db::Params outlet = db::Params().add(outlet_id);
     const db::Params outlet_active = db::Params().add(outlet_id).add(true);
     struct Step {
-        const char* sql;
+        const db::Statement& sql;
         const db::Params* params;
         const char* failure;
         std::int64_t* out;

@@ -9,8 +9,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "internal/db/statement_cache.hpp"
 #include "internal/db/tx_manager.hpp"
 #include "internal/repository/category_repository.hpp"
+#include "internal/repository/filters.hpp"
 #include "internal/repository/outlet_repository.hpp"
 #include "internal/repository/product_repository.hpp"
 #include "internal/util/shapes.hpp"
@@ -48,8 +50,8 @@ const db::Statement kUpdateRow{"inventory_update",
     std::string("UPDATE inventory SET outlet_id = $2, product_id = $3, quantity = $4, reorder_level = $5, "
                 "updated_at = now() WHERE id = $1 RETURNING ") +
     kInventoryColumns};
-constexpr const char* kDeleteRow =
-    "DELETE FROM inventory WHERE id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2)";
+const db::Statement kDeleteRow{"inventory_delete",
+    "DELETE FROM inventory WHERE id = $1 AND outlet_id IN (SELECT id FROM outlets WHERE organization_id = $2)"};
 const db::Statement kSelectById{"inventory_get_by_id",
     std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE id = $1 ORDER BY id LIMIT 1"};
 // A stock row belongs to the organization of its outlet.
@@ -94,9 +96,19 @@ const db::Statement kSelectOutletsByIds{"inventory_outlets_by_ids",
 // BulkCreate writes at most this many rows per statement.
 constexpr std::size_t kBulkInsertRows = 100;
 
-// Equality filters on the stock row's own columns.
-constexpr std::array<std::string_view, 5> kEqualityColumns = {"id", "outlet_id", "product_id", "quantity",
-                                                              "reorder_level"};
+// Count and List: one condition per filter key; the product's columns need the join.
+constexpr const char* kProductJoin = "JOIN products ON inventory.product_id = products.id";
+constexpr std::array<FilterRule, 9> kListFilters = {{
+    {"category_id", "products.category_id = {p}", FilterValue::Exact, kProductJoin},
+    {"id", "inventory.id = {p}"},
+    {"low_stock", "inventory.quantity <= inventory.reorder_level", FilterValue::Flag},
+    {"outlet_id", "inventory.outlet_id = {p}"},
+    {"product_id", "inventory.product_id = {p}"},
+    {"quantity", "inventory.quantity = {p}"},
+    {"reorder_level", "inventory.reorder_level = {p}"},
+    {"search", "(products.name ILIKE {p} OR products.sku ILIKE {p})", FilterValue::Contains, kProductJoin},
+    {"zero_stock", "inventory.quantity = 0", FilterValue::Flag},
+}};
 
 std::vector<entities::Inventory> scan_rows(const db::Rows& res) {
     return *ScanRows(res, ScanInventoryRow);   // reading a stock row cannot fail
@@ -244,45 +256,11 @@ Status save_row(db::Session& s, entities::Inventory& row) {
     return ok();
 }
 
-struct Where {
-    std::string sql;   // " JOIN ... WHERE ..." or ""
-    db::Params params;
-};
-
-Result<Where> build_where(const Filters& filters) {
-    Where w;
-    std::string conditions;
-    bool join = false;
-    auto add = [&](const std::string& cond) {
-        conditions += conditions.empty() ? " WHERE " : " AND ";
-        conditions += cond;
-    };
-    for (const auto& [key, value] : filters) {
-        if (key == "search") {
-            join = true;
-            const std::string ph = w.params.next_placeholder();
-            w.params.add("%" + value + "%");
-            add("(products.name ILIKE " + ph + " OR products.sku ILIKE " + ph + ")");
-        } else if (key == "category_id") {
-            join = true;
-            const std::string ph = w.params.next_placeholder();
-            w.params.add(value);
-            add("products.category_id = " + ph);
-        } else if (key == "low_stock") {
-            if (util::parse_bool(value).value_or(false)) add("inventory.quantity <= inventory.reorder_level");
-        } else if (key == "zero_stock") {
-            if (util::parse_bool(value).value_or(false)) add("inventory.quantity = 0");
-        } else if (std::find(kEqualityColumns.begin(), kEqualityColumns.end(), key) != kEqualityColumns.end()) {
-            const std::string ph = w.params.next_placeholder();
-            w.params.add(value);
-            add("inventory." + key + " = " + ph);
-        } else {
-            return fail(Error::invalid("unknown filter column: " + key));
-        }
-    }
-    w.sql = (join ? " JOIN products ON inventory.product_id = products.id" : "") + conditions;
-    return w;
-}
+const FilteredList kList{.from = "inventory",
+                         .columns = kInventoryQualifiedColumns,
+                         .rules = kListFilters,
+                         .order = "inventory.id",
+                         .prepared_as = "inventory_list"};
 
 }  // namespace
 
@@ -342,7 +320,9 @@ Status InventoryRepositoryImpl::BulkCreate(const appcontext::Context& ctx, std::
         }
         sql += " RETURNING id, updated_at";
         std::unordered_map<util::Uuid, util::Timestamp, UuidHash> stamps;
-        for (const auto& r : s.exec(sql, p)) stamps.emplace(RowReader(r).uuid("id"), RowReader(r).time("updated_at"));
+        for (const auto& r : s.exec(db::CachedStatement("inventory_insert_rows", sql), p)) {
+            stamps.emplace(RowReader(r).uuid("id"), RowReader(r).time("updated_at"));
+        }
         for (std::size_t i = from; i < to; ++i) {
             if (auto it = stamps.find(rows[i].id); it != stamps.end()) rows[i].updated_at = it->second;
         }
@@ -370,12 +350,9 @@ Status InventoryRepositoryImpl::BulkUpdate(const appcontext::Context& ctx, std::
 }
 
 Result<std::int64_t> InventoryRepositoryImpl::Count(const appcontext::Context& ctx, const Filters& filters) {
-    auto where = build_where(filters);
-    if (!where) return fail(where.error());
-    const std::string sql = "SELECT count(*) FROM inventory" + where->sql;
-    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return ScanCount(s.exec(sql, where->params));
-    });
+    auto q = FilteredQuery(kList, filters);
+    if (!q) return fail(q.error());
+    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> { return q->count(s); });
 }
 
 Status InventoryRepositoryImpl::Create(const appcontext::Context& ctx, entities::Inventory& row) {
@@ -481,21 +458,12 @@ Result<std::vector<entities::Inventory>> InventoryRepositoryImpl::GetZeroStock(c
 Result<PagedRows<entities::Inventory>> InventoryRepositoryImpl::List(const appcontext::Context& ctx,
                                                                      const Filters& filters, std::int64_t limit,
                                                                      std::int64_t offset) {
-    auto where = build_where(filters);
-    if (!where) return fail(where.error());
-    const std::string count_sql = "SELECT count(*) FROM inventory" + where->sql;
-    db::Params page_params = where->params;
-    const std::string limit_ph = page_params.next_placeholder();
-    page_params.add(limit);
-    const std::string offset_ph = page_params.next_placeholder();
-    page_params.add(offset);
-    const std::string page_sql = std::string("SELECT ") + kInventoryQualifiedColumns + " FROM inventory" + where->sql +
-                                 " ORDER BY inventory.id LIMIT " + limit_ph + " OFFSET " + offset_ph;
+    auto q = FilteredQuery(kList, filters);
+    if (!q) return fail(q.error());
     return db_->run<PagedRows<entities::Inventory>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Inventory>> {
-        PagedRows<entities::Inventory> page;
-        page.total = ScanCount(s.exec(count_sql, where->params));
-        page.rows = scan_rows(s.exec(page_sql, page_params));
-        if (auto st = load_relations(s, page.rows, true, true); !st) return fail(st.error());
+        auto page = q->run_window(s, limit, offset, ScanInventoryRow);
+        if (!page) return page;
+        if (auto st = load_relations(s, page->rows, true, true); !st) return fail(st.error());
         return page;
     });
 }

@@ -10,6 +10,7 @@
 #include "internal/db/statement_cache.hpp"
 #include "internal/repository/columns.hpp"
 #include "internal/repository/ingredient_repository.hpp"
+#include "internal/repository/paged_query.hpp"
 
 namespace pos::repository {
 
@@ -29,39 +30,30 @@ const std::string kSelect = std::string("SELECT ") + kColumns + " FROM order_ing
 // Prepared: the creation of an order reads each new row back by it.
 const db::Statement kSelectByID{"order_ingredient_transaction_get_by_id",
                                 kSelect + " WHERE id = $1 AND organization_id = $2 LIMIT 1"};
-const std::string kSelectByIngredient =
-    kSelect + " WHERE ingredient_id = $1 AND organization_id = $2 ORDER BY created_at DESC, id DESC";
-const std::string kSelectByOrder =
-    kSelect + " WHERE order_id = $1 AND organization_id = $2 ORDER BY created_at ASC, id ASC";
-const std::string kSelectByOrderItem =
-    kSelect + " WHERE order_item_id = $1 AND organization_id = $2 ORDER BY created_at ASC, id ASC";
-constexpr const char* kDelete = "DELETE FROM order_ingredients_transactions WHERE id = $1 AND organization_id = $2";
-const std::string kUpdate =
+const db::Statement kSelectByIngredient{"order_ingredient_transactions_by_ingredient",
+    kSelect + " WHERE ingredient_id = $1 AND organization_id = $2 ORDER BY created_at DESC, id DESC"};
+const db::Statement kSelectByOrder{"order_ingredient_transactions_by_order",
+    kSelect + " WHERE order_id = $1 AND organization_id = $2 ORDER BY created_at ASC, id ASC"};
+const db::Statement kSelectByOrderItem{"order_ingredient_transactions_by_order_item",
+    kSelect + " WHERE order_item_id = $1 AND organization_id = $2 ORDER BY created_at ASC, id ASC"};
+const db::Statement kDelete{"order_ingredient_transaction_delete",
+    "DELETE FROM order_ingredients_transactions WHERE id = $1 AND organization_id = $2"};
+const db::Statement kUpdate{"order_ingredient_transaction_update",
     std::string("UPDATE order_ingredients_transactions SET outlet_id = $3, order_id = $4, order_item_id = $5, "
                 "product_id = $6, product_variant_id = $7, ingredient_id = $8, gross_qty = $9, net_qty = $10, "
                 "waste_qty = $11, unit = $12, transaction_date = $13, created_by = $14, created_at = $15, "
                 "updated_at = now() WHERE id = $1 AND organization_id = $2 RETURNING ") +
-    kColumns;
+        kColumns};
 
-// The filtered reads (table alias t). Each condition appends its placeholder.
-const std::string kFilteredFrom = " FROM order_ingredients_transactions t WHERE t.organization_id = $1";
-const std::string kCountFiltered = "SELECT count(*)" + kFilteredFrom;
-const std::string kSelectFiltered = "SELECT " + QualifiedColumns("t", kColumns) + kFilteredFrom;
-constexpr const char* kPageOrder = " ORDER BY t.created_at DESC, t.id DESC";
-const std::string kSelectSummary = "SELECT " + QualifiedColumns("t", kColumns) + ", " +
-                                   QualifiedColumns("i", kIngredientColumns, "ing_") +
-                                   " FROM order_ingredients_transactions t LEFT JOIN ingredients i "
-                                   "ON i.id = t.ingredient_id AND i.organization_id = t.organization_id "
-                                   "WHERE t.organization_id = $1";
-constexpr const char* kSummaryOrder = " ORDER BY t.ingredient_id, t.created_at ASC, t.id ASC";
-
-constexpr const char* kOrderCondition = " AND t.order_id = ";
-constexpr const char* kOrderItemCondition = " AND t.order_item_id = ";
-constexpr const char* kProductCondition = " AND t.product_id = ";
-constexpr const char* kProductVariantCondition = " AND t.product_variant_id = ";
-constexpr const char* kIngredientCondition = " AND t.ingredient_id = ";
-constexpr const char* kStartDateCondition = " AND t.transaction_date >= ";
-constexpr const char* kEndDateCondition = " AND t.transaction_date <= ";
+// The filtered reads (table alias t): the organization's rows, then one
+// condition per filter that is set.
+constexpr const char* kFilteredFrom = "order_ingredients_transactions t";
+const std::string kFilteredColumns = QualifiedColumns("t", kColumns);
+constexpr const char* kPageOrder = "t.created_at DESC, t.id DESC";
+const std::string kSummaryFrom = "order_ingredients_transactions t LEFT JOIN ingredients i "
+                                 "ON i.id = t.ingredient_id AND i.organization_id = t.organization_id";
+const std::string kSummaryColumns = kFilteredColumns + ", " + QualifiedColumns("i", kIngredientColumns, "ing_");
+constexpr const char* kSummaryOrder = "t.ingredient_id, t.created_at ASC, t.id ASC";
 
 entities::OrderIngredientTransaction ScanOrderIngredientTransactionRow(const db::Row& r, std::string_view prefix = "") {
     RowReader rr(r, prefix);
@@ -82,6 +74,19 @@ entities::OrderIngredientTransaction ScanOrderIngredientTransactionRow(const db:
     t.created_by = rr.uuid("created_by");
     t.created_at = rr.time("created_at");
     t.updated_at = rr.time("updated_at");
+    return t;
+}
+
+// A row of the summary: the transaction and, when the join found one, its
+// ingredient (columns "ing_...").
+Result<entities::OrderIngredientTransaction> ScanOrderIngredientTransactionWithIngredientRow(const db::Row& r,
+                                                                                             std::string_view prefix) {
+    auto t = ScanOrderIngredientTransactionRow(r, prefix);
+    if (!RowReader(r).is_null("ing_id")) {
+        auto ingredient = ScanIngredientRow(r, "ing_");
+        if (!ingredient) return fail(ingredient.error());
+        t.ingredient = std::move(*ingredient);
+    }
     return t;
 }
 
@@ -133,35 +138,24 @@ std::string insert_sql(std::size_t rows) {
     return sql;
 }
 
-// The conditions of the filters appended to a statement that binds the organization as $1.
-std::string filter_conditions(const OrderIngredientTransactionFilters& f, db::Params& params) {
-    std::string where;
-    auto add = [&](const char* condition, const auto& value) {
-        if (!value) return;
-        where += condition + params.next_placeholder();
-        params.add(*value);
-    };
-    add(kOrderCondition, f.order_id);
-    add(kOrderItemCondition, f.order_item_id);
-    add(kProductCondition, f.product_id);
-    add(kProductVariantCondition, f.product_variant_id);
-    add(kIngredientCondition, f.ingredient_id);
-    if (f.start_date) {
-        where += kStartDateCondition + params.next_placeholder() + "::timestamptz";
-        params.add(*f.start_date);
-    }
-    if (f.end_date) {
-        where += kEndDateCondition + params.next_placeholder() + "::timestamptz";
-        params.add(*f.end_date);
-    }
-    return where;
-}
+const db::Statement kInsertOne{"order_ingredient_transaction_insert", insert_sql(1) + " RETURNING " + kColumns};
 
-// (page - 1) * limit, held within the 64-bit range (a page that far out is empty).
-std::int64_t offset_of(std::int64_t page, std::int64_t limit) {
-    std::int64_t offset = 0;
-    if (__builtin_mul_overflow(page - 1, limit, &offset)) return std::numeric_limits<std::int64_t>::max();
-    return offset;
+// The organization's rows of the filtered reads, with a condition per filter that is set.
+PagedQuery filtered_query(std::string_view from, std::string_view columns, const util::Uuid& organization_id,
+                          const OrderIngredientTransactionFilters& f) {
+    PagedQuery q(from, columns);
+    q.where("t.organization_id = {p}", organization_id);
+    auto add = [&](std::string_view condition, const auto& value) {
+        if (value) q.where(condition, *value);
+    };
+    add("t.order_id = {p}", f.order_id);
+    add("t.order_item_id = {p}", f.order_item_id);
+    add("t.product_id = {p}", f.product_id);
+    add("t.product_variant_id = {p}", f.product_variant_id);
+    add("t.ingredient_id = {p}", f.ingredient_id);
+    add("t.transaction_date >= {p}::timestamptz", f.start_date);
+    add("t.transaction_date <= {p}::timestamptz", f.end_date);
+    return q;
 }
 
 }  // namespace
@@ -190,10 +184,9 @@ Status OrderIngredientTransactionRepositoryImpl::Create(const appcontext::Contex
     transaction.BeforeCreate();
     db::Params params;
     add_insert_values(params, transaction, util::now_in_jakarta());
-    static const std::string sql = insert_sql(1) + " RETURNING " + kColumns;
     auto stored = db_->run<entities::OrderIngredientTransaction>(
         ctx, [&](db::Session& s) -> Result<entities::OrderIngredientTransaction> {
-            return ScanOrderIngredientTransactionRow(s.exec(sql, params)[0]);
+            return ScanOrderIngredientTransactionRow(s.exec(kInsertOne, params)[0]);
         });
     if (!stored) return fail(stored.error());
     transaction = std::move(*stored);
@@ -222,7 +215,7 @@ namespace {
 
 using Rows = std::vector<entities::OrderIngredientTransaction>;
 
-Result<Rows> select_rows(db::Database& db, const appcontext::Context& ctx, const std::string& sql,
+Result<Rows> select_rows(db::Database& db, const appcontext::Context& ctx, const db::Statement& sql,
                          const util::Uuid& key, const util::Uuid& organization_id) {
     return db.run<Rows>(ctx, [&](db::Session& s) -> Result<Rows> {
         return scan_rows(s.exec(sql, db::Params().add(key).add(organization_id)));
@@ -252,46 +245,23 @@ Result<Rows> OrderIngredientTransactionRepositoryImpl::GetByOrderItemID(const ap
 Result<Rows> OrderIngredientTransactionRepositoryImpl::GetSummary(const appcontext::Context& ctx,
                                                                   const util::Uuid& organization_id,
                                                                   const OrderIngredientTransactionFilters& filters) {
-    db::Params params;
-    params.add(organization_id);
-    const std::string sql = kSelectSummary + filter_conditions(filters, params) + kSummaryOrder;
+    auto q = filtered_query(kSummaryFrom, kSummaryColumns, organization_id, filters);
+    q.prepared("order_ingredient_transactions_summary");
+    q.order_by(kSummaryOrder);
     return db_->run<Rows>(ctx, [&](db::Session& s) -> Result<Rows> {
-        auto res = s.exec(sql, params);
-        Rows out;
-        out.reserve(res.size());
-        for (const auto& r : res) {
-            auto t = ScanOrderIngredientTransactionRow(r);
-            if (!RowReader(r).is_null("ing_id")) {
-                auto ingredient = ScanIngredientRow(r, "ing_");
-                if (!ingredient) return fail(ingredient.error());
-                t.ingredient = std::move(*ingredient);
-            }
-            out.push_back(std::move(t));
-        }
-        return out;
+        return q.run_rows(s, std::nullopt, std::nullopt, ScanOrderIngredientTransactionWithIngredientRow);
     });
 }
 
 Result<PagedRows<entities::OrderIngredientTransaction>> OrderIngredientTransactionRepositoryImpl::List(
     const appcontext::Context& ctx, const util::Uuid& organization_id, const OrderIngredientTransactionFilters& filters,
     std::int64_t page, std::int64_t limit) {
-    db::Params params;
-    params.add(organization_id);
-    const std::string where = filter_conditions(filters, params);
-    const std::string count_sql = kCountFiltered + where;
-    db::Params page_params = params;
-    const std::string limit_ph = page_params.next_placeholder();
-    page_params.add(limit);
-    const std::string offset_ph = page_params.next_placeholder();
-    page_params.add(offset_of(page, limit));
-    const std::string page_sql = kSelectFiltered + where + kPageOrder + " LIMIT " + limit_ph + " OFFSET " + offset_ph;
-
+    auto q = filtered_query(kFilteredFrom, kFilteredColumns, organization_id, filters);
+    q.prepared("order_ingredient_transactions_list");
+    q.order_by(kPageOrder);
     return db_->run<PagedRows<entities::OrderIngredientTransaction>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::OrderIngredientTransaction>> {
-            PagedRows<entities::OrderIngredientTransaction> out;
-            out.total = ScanCount(s.exec(count_sql, params));
-            out.rows = scan_rows(s.exec(page_sql, page_params));
-            return out;
+            return q.run(s, PageRequest{page, limit}, ScanOrderIngredientTransactionRow);
         });
 }
 

@@ -10,22 +10,22 @@ namespace {
 
 #define OUTLET_SETTING_COLUMNS "id, outlet_id, key, value, created_at, updated_at"
 
-constexpr const char* kInsertOutletSetting =
+const db::Statement kInsertOutletSetting{"outlet_setting_insert",
     "INSERT INTO outlet_settings (id, outlet_id, key, value, created_at, updated_at) "
-    "VALUES ($1, $2, $3, $4, now(), now()) RETURNING " OUTLET_SETTING_COLUMNS;
-constexpr const char* kSelectOutletSettingById =
-    "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE id = $1 ORDER BY id LIMIT 1";
+    "VALUES ($1, $2, $3, $4, now(), now()) RETURNING " OUTLET_SETTING_COLUMNS};
+const db::Statement kSelectOutletSettingById{"outlet_setting_get_by_id",
+    "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE id = $1 ORDER BY id LIMIT 1"};
 const db::Statement kSelectOutletSettingByOutletAndKey{"outlet_setting_by_outlet_and_key",
     "SELECT " OUTLET_SETTING_COLUMNS
     " FROM outlet_settings WHERE outlet_id = $1 AND key = $2 ORDER BY id LIMIT 1"};
-constexpr const char* kSelectOutletSettingsByOutlet =
-    "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE outlet_id = $1";
-constexpr const char* kUpdateOutletSetting =
+const db::Statement kSelectOutletSettingsByOutlet{"outlet_settings_by_outlet",
+    "SELECT " OUTLET_SETTING_COLUMNS " FROM outlet_settings WHERE outlet_id = $1"};
+const db::Statement kUpdateOutletSetting{"outlet_setting_update",
     "UPDATE outlet_settings SET outlet_id = $2, key = $3, value = $4, created_at = $5, updated_at = now() "
-    "WHERE id = $1 RETURNING " OUTLET_SETTING_COLUMNS;
-constexpr const char* kDeleteOutletSetting = "DELETE FROM outlet_settings WHERE id = $1";
-constexpr const char* kDeleteOutletSettingsByOutletAndKey =
-    "DELETE FROM outlet_settings WHERE outlet_id = $1 AND key = $2";
+    "WHERE id = $1 RETURNING " OUTLET_SETTING_COLUMNS};
+const db::Statement kDeleteOutletSetting{"outlet_setting_delete", "DELETE FROM outlet_settings WHERE id = $1"};
+const db::Statement kDeleteOutletSettingsByOutletAndKey{"outlet_settings_delete_by_outlet_and_key",
+    "DELETE FROM outlet_settings WHERE outlet_id = $1 AND key = $2"};
 const db::Statement kSelectPrinterSettings{"outlet_printer_settings",
     "SELECT key, value FROM outlet_settings WHERE outlet_id = $1 AND key IN ($2, $3, $4, $5, $6, $7)"};
 

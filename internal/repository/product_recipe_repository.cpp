@@ -24,13 +24,14 @@ const db::Statement kInsertRecipe{"recipe_insert",
                 "quantity, waste_percentage, created_at, updated_at) "
                 "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $9) RETURNING ") +
     kRecipeColumns};
-constexpr const char* kDeleteRecipe = "DELETE FROM product_recipes WHERE id = $1 AND organization_id = $2";
-constexpr const char* kDeleteByProduct =
-    "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2";
-constexpr const char* kDeleteByProductAndVariant =
-    "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id = $3";
-constexpr const char* kDeleteByProductWithoutVariant =
-    "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id IS NULL";
+const db::Statement kDeleteRecipe{"recipe_delete",
+    "DELETE FROM product_recipes WHERE id = $1 AND organization_id = $2"};
+const db::Statement kDeleteByProduct{"recipe_delete_by_product",
+    "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2"};
+const db::Statement kDeleteByProductAndVariant{"recipe_delete_by_product_variant",
+    "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id = $3"};
+const db::Statement kDeleteByProductWithoutVariant{"recipe_delete_by_product_no_variant",
+    "DELETE FROM product_recipes WHERE product_id = $1 AND organization_id = $2 AND variant_id IS NULL"};
 const db::Statement kSelectById{"recipe_get_by_id",
     std::string("SELECT ") + kRecipeColumns +
                                 " FROM product_recipes WHERE id = $1 AND organization_id = $2 ORDER BY id LIMIT 1"};

@@ -8,7 +8,9 @@
 #include <unordered_map>
 
 #include "internal/repository/category_repository.hpp"
+#include "internal/repository/filters.hpp"
 #include "internal/repository/inventory_repository.hpp"
+#include "internal/repository/order_item_repository.hpp"
 #include "internal/repository/product_variant_repository.hpp"
 
 namespace pos::repository {
@@ -21,18 +23,18 @@ const db::Statement kInsertProduct{"product_insert",
                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, COALESCE(NULLIF($9, ''), 'restaurant'), $10, "
                 "COALESCE(NULLIF($11, ''), 'kitchen'), $12, $13, $14::jsonb, true, $15, $15) RETURNING ") +
     kProductColumns};
-constexpr const char* kDeleteProduct = "DELETE FROM products WHERE id = $1 AND organization_id = $2";
+const db::Statement kDeleteProduct{"product_delete", "DELETE FROM products WHERE id = $1 AND organization_id = $2"};
 const db::Statement kCountProductsByName{"product_count_by_name",
     "SELECT count(*) FROM products WHERE organization_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)"};
 const db::Statement kCountProductsBySku{"product_count_by_sku",
     "SELECT count(*) FROM products WHERE organization_id = $1 AND sku = $2 AND ($3::uuid IS NULL OR id <> $3)"};
-const std::string kSelectActiveByCategory = std::string("SELECT ") + kProductColumns +
-                                            " FROM products WHERE category_id = $1 AND is_active = true "
-                                            "ORDER BY created_at, id";
-const std::string kSelectByBusinessType =
-    std::string("SELECT ") + kProductColumns + " FROM products WHERE business_type = $1 ORDER BY created_at, id";
-const std::string kSelectByCategory =
-    std::string("SELECT ") + kProductColumns + " FROM products WHERE category_id = $1 ORDER BY created_at, id";
+const db::Statement kSelectActiveByCategory{"product_active_by_category",
+    std::string("SELECT ") + kProductColumns +
+        " FROM products WHERE category_id = $1 AND is_active = true ORDER BY created_at, id"};
+const db::Statement kSelectByBusinessType{"product_by_business_type",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE business_type = $1 ORDER BY created_at, id"};
+const db::Statement kSelectByCategory{"product_by_category",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE category_id = $1 ORDER BY created_at, id"};
 const db::Statement kSelectProductById{"product_get_by_id",
     std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 ORDER BY id LIMIT 1"};
 const db::Statement kSelectOrganizationProductById{
@@ -42,22 +44,25 @@ const db::Statement kSelectOrganizationProductById{
 const db::Statement kLockOrganizationProductById{
     "product_get_by_id_in_organization_for_update",
     std::string("SELECT ") + kProductColumns + " FROM products WHERE id = $1 AND organization_id = $2 FOR UPDATE"};
-const std::string kSelectByName = std::string("SELECT ") + kProductColumns +
-                                  " FROM products WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1";
-const std::string kSelectByOrganization =
-    std::string("SELECT ") + kProductColumns + " FROM products WHERE organization_id = $1 ORDER BY created_at, id";
-const std::string kSelectBySku = std::string("SELECT ") + kProductColumns +
-                                 " FROM products WHERE organization_id = $1 AND sku = $2 ORDER BY id LIMIT 1";
-const std::string kSelectLowCost = std::string("SELECT ") + kProductColumns +
-                                   " FROM products WHERE organization_id = $1 AND cost <= $2 AND is_active = true "
-                                   "ORDER BY created_at, id";
+const db::Statement kSelectByName{"product_by_name",
+    std::string("SELECT ") + kProductColumns +
+        " FROM products WHERE organization_id = $1 AND name = $2 ORDER BY id LIMIT 1"};
+const db::Statement kSelectByOrganization{"product_by_organization",
+    std::string("SELECT ") + kProductColumns + " FROM products WHERE organization_id = $1 ORDER BY created_at, id"};
+const db::Statement kSelectBySku{"product_by_sku",
+    std::string("SELECT ") + kProductColumns +
+        " FROM products WHERE organization_id = $1 AND sku = $2 ORDER BY id LIMIT 1"};
+const db::Statement kSelectLowCost{"product_low_cost",
+    std::string("SELECT ") + kProductColumns +
+        " FROM products WHERE organization_id = $1 AND cost <= $2 AND is_active = true ORDER BY created_at, id"};
 const db::Statement kUpdateProduct{"product_update",
     std::string("UPDATE products SET organization_id = $2, category_id = $3, sku = $4, name = $5, description = $6, "
                 "price = $7, cost = $8, business_type = $9, image_url = $10, printer_type = $11, unit_id = $12, "
                 "has_ingredients = $13, metadata = $14::jsonb, is_active = $15, updated_at = now() "
                 "WHERE id = $1 RETURNING ") +
     kProductColumns};
-constexpr const char* kUpdateProductActive = "UPDATE products SET is_active = $2, updated_at = now() WHERE id = $1";
+const db::Statement kUpdateProductActive{"product_update_active",
+    "UPDATE products SET is_active = $2, updated_at = now() WHERE id = $1"};
 
 // Relations, read for many products at once.
 const db::Statement kSelectCategoriesByIds{"product_categories_by_ids",
@@ -66,58 +71,27 @@ const db::Statement kSelectVariantsByProducts{"product_variants_by_products",
     std::string("SELECT ") + kProductVariantColumns +
                                               " FROM product_variants WHERE product_id = ANY($1::uuid[]) ORDER BY " +
                                               kProductVariantOrder};
-const std::string kSelectInventoryByProduct =
-    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id";
-constexpr const char* kSelectOrderItemsByProduct =
-    "SELECT id, order_id, product_id, product_variant_id, quantity, unit_price, total_price, unit_cost, total_cost, "
-    "refund_amount, refund_quantity, is_partially_refunded, is_fully_refunded, refund_reason, refunded_at, "
-    "refunded_by, modifiers, notes, metadata, status, created_at, updated_at "
-    "FROM order_items WHERE product_id = $1 ORDER BY created_at, id";
+const db::Statement kSelectInventoryByProduct{"product_inventory",
+    std::string("SELECT ") + kInventoryColumns + " FROM inventory WHERE product_id = $1 ORDER BY id"};
+const db::Statement kSelectOrderItemsByProduct{"product_order_items",
+    std::string("SELECT ") + kOrderItemColumns + " FROM order_items WHERE product_id = $1 ORDER BY created_at, id"};
 
-// The list's filters: each key, the bit it sets in the statement's name and its condition.
-struct ListFilter {
-    std::string_view key;
-    std::string_view condition;  // "$" marks the placeholder
-};
-constexpr std::array<ListFilter, 7> kListFilters = {{
-    {"business_type", "business_type = $"},
-    {"category_id", "category_id = $"},
-    {"is_active", "is_active = $"},
-    {"organization_id", "organization_id = $"},
-    {"price_max", "price <= $"},
-    {"price_min", "price >= $"},
-    {"search", "(name ILIKE $ OR description ILIKE $ OR sku ILIKE $)"},
+// Count and List: one condition per filter key. A hot list: each shape of it
+// runs prepared.
+constexpr std::array<FilterRule, 7> kListFilters = {{
+    {"business_type", "business_type = {p}"},
+    {"category_id", "category_id = {p}"},
+    {"is_active", "is_active = {p}"},
+    {"organization_id", "organization_id = {p}"},
+    {"price_max", "price <= {p}"},
+    {"price_min", "price >= {p}"},
+    {"search", "(name ILIKE {p} OR description ILIKE {p} OR sku ILIKE {p})", FilterValue::Contains},
 }};
-
-struct Where {
-    std::string sql;        // " WHERE ..." or ""
-    db::Params params;
-    unsigned mask = 0;      // which filters are present (names the prepared statements)
-};
-
-Result<Where> build_where(const Filters& filters) {
-    Where w;
-    for (const auto& [key, value] : filters) {
-        const ListFilter* f = nullptr;
-        for (std::size_t i = 0; i < kListFilters.size(); ++i) {
-            if (kListFilters[i].key == key) {
-                f = &kListFilters[i];
-                w.mask |= 1u << i;
-            }
-        }
-        if (!f) return fail(Error::invalid("unknown filter column: " + key));
-        const std::string placeholder = w.params.next_placeholder();
-        std::string cond;
-        for (char ch : f->condition) {
-            if (ch == '$') cond += placeholder;
-            else cond += ch;
-        }
-        w.sql += w.sql.empty() ? " WHERE " : " AND ";
-        w.sql += cond;
-        w.params.add(key == "search" ? "%" + value + "%" : value);
-    }
-    return w;
-}
+const FilteredList kList{.from = "products",
+                         .columns = kProductColumns,
+                         .rules = kListFilters,
+                         .order = "created_at, id",
+                         .prepared_as = "product"};
 
 Result<std::vector<entities::Product>> scan_products(const db::Rows& res) {
     return ScanRows(res, ScanProductRow);
@@ -154,42 +128,6 @@ Status load_category_and_variants(db::Session& s, std::vector<entities::Product>
         if (auto it = by_id.find(v->product_id); it != by_id.end()) products[it->second].variants.push_back(std::move(*v));
     }
     return ok();
-}
-
-Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, std::string_view prefix = "") {
-    RowReader rr(r, prefix);
-    entities::OrderItem it;
-    it.id = rr.uuid("id");
-    it.order_id = rr.uuid("order_id");
-    it.product_id = rr.uuid("product_id");
-    it.product_variant_id = rr.opt_uuid("product_variant_id");
-    it.quantity = rr.integer("quantity");
-    it.unit_price = rr.number("unit_price");
-    it.total_price = rr.number("total_price");
-    it.unit_cost = rr.number("unit_cost");
-    it.total_cost = rr.number("total_cost");
-    it.refund_amount = rr.number("refund_amount");
-    it.refund_quantity = rr.integer("refund_quantity");
-    it.is_partially_refunded = rr.boolean("is_partially_refunded");
-    it.is_fully_refunded = rr.boolean("is_fully_refunded");
-    it.refund_reason = rr.opt_text("refund_reason");
-    it.refunded_at = rr.opt_time("refunded_at");
-    it.refunded_by = rr.opt_uuid("refunded_by");
-    if (auto text = rr.opt_text("modifiers")) {
-        auto list = util::JsonMap::parse(*text, nullptr, false);
-        if (list.is_discarded()) return fail(Error::internal("invalid modifiers of order item " + util::to_string(it.id)));
-        if (list.is_array()) {
-            for (auto& m : list) it.modifiers.push_back(std::move(m));
-        }
-    }
-    it.notes = rr.opt_text("notes");
-    auto md = rr.metadata("metadata");
-    if (!md) return fail(md.error());
-    it.metadata = std::move(*md);
-    it.status = rr.text("status");
-    it.created_at = rr.time("created_at");
-    it.updated_at = rr.time("updated_at");
-    return it;
 }
 
 // An empty metadata value is stored as the empty object.
@@ -245,13 +183,9 @@ Result<entities::Product> ScanProductRow(const db::Row& r, std::string_view pref
 }
 
 Result<std::int64_t> ProductRepositoryImpl::Count(const appcontext::Context& ctx, const Filters& filters) {
-    auto where = build_where(filters);
-    if (!where) return fail(where.error());
-    const std::string sql = "SELECT count(*) FROM products" + where->sql;
-    const std::string name = "product_count_" + std::to_string(where->mask);
-    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> {
-        return ScanCount(s.exec(ShapeStatement(name, sql), where->params));
-    });
+    auto q = FilteredQuery(kList, filters);
+    if (!q) return fail(q.error());
+    return db_->run<std::int64_t>(ctx, [&](db::Session& s) -> Result<std::int64_t> { return q->count(s); });
 }
 
 Status ProductRepositoryImpl::Create(const appcontext::Context& ctx, entities::Product& product) {
@@ -403,26 +337,12 @@ Result<entities::Product> ProductRepositoryImpl::GetWithRelations(const appconte
 Result<PagedRows<entities::Product>> ProductRepositoryImpl::List(const appcontext::Context& ctx,
                                                                  const Filters& filters, std::int64_t limit,
                                                                  std::int64_t offset) {
-    auto where = build_where(filters);
-    if (!where) return fail(where.error());
-    const std::string count_sql = "SELECT count(*) FROM products" + where->sql;
-    const std::string count_name = "product_count_" + std::to_string(where->mask);
-    db::Params page_params = where->params;
-    const std::string limit_ph = page_params.next_placeholder();
-    page_params.add(limit);
-    const std::string offset_ph = page_params.next_placeholder();
-    page_params.add(offset);
-    const std::string page_sql = std::string("SELECT ") + kProductColumns + " FROM products" + where->sql +
-                                 " ORDER BY created_at, id LIMIT " + limit_ph + " OFFSET " + offset_ph;
-    const std::string page_name = "product_page_" + std::to_string(where->mask);
-
+    auto q = FilteredQuery(kList, filters);
+    if (!q) return fail(q.error());
     return db_->run<PagedRows<entities::Product>>(ctx, [&](db::Session& s) -> Result<PagedRows<entities::Product>> {
-        PagedRows<entities::Product> page;
-        page.total = ScanCount(s.exec(ShapeStatement(count_name, count_sql), where->params));
-        auto rows = scan_products(s.exec(ShapeStatement(page_name, page_sql), page_params));
-        if (!rows) return fail(rows.error());
-        page.rows = std::move(*rows);
-        if (auto st = load_category_and_variants(s, page.rows); !st) return fail(st.error());
+        auto page = q->run_window(s, limit, offset, ScanProductRow);
+        if (!page) return page;
+        if (auto st = load_category_and_variants(s, page->rows); !st) return fail(st.error());
         return page;
     });
 }

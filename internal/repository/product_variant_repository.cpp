@@ -12,8 +12,8 @@ const db::Statement kInsertVariant{"product_variant_insert",
     std::string("INSERT INTO product_variants (id, product_id, name, price_modifier, cost, metadata, created_at, "
                 "updated_at) VALUES ($1, $2, $3, $4, $5, $6::jsonb, $7, $7) RETURNING ") +
     kProductVariantColumns};
-constexpr const char* kDeleteVariant =
-    "DELETE FROM product_variants WHERE id = $1 AND product_id IN (SELECT id FROM products WHERE organization_id = $2)";
+const db::Statement kDeleteVariant{"product_variant_delete",
+    "DELETE FROM product_variants WHERE id = $1 AND product_id IN (SELECT id FROM products WHERE organization_id = $2)"};
 const db::Statement kCountVariantsByName{"product_variant_count_by_name",
     "SELECT count(*) FROM product_variants WHERE product_id = $1 AND name = $2 AND ($3::uuid IS NULL OR id <> $3)"};
 // A variant belongs to the organization of its product.
@@ -22,17 +22,17 @@ const db::Statement kSelectOrganizationVariantById{
     std::string("SELECT ") + kProductVariantColumns +
         " FROM product_variants WHERE id = $1 AND product_id IN (SELECT id FROM products WHERE organization_id = $2) "
         "ORDER BY id LIMIT 1"};
-const std::string kSelectVariantByProductAndName =
+const db::Statement kSelectVariantByProductAndName{"product_variant_by_product_and_name",
     std::string("SELECT ") + kProductVariantColumns +
-    " FROM product_variants WHERE product_id = $1 AND name = $2 ORDER BY id LIMIT 1";
+    " FROM product_variants WHERE product_id = $1 AND name = $2 ORDER BY id LIMIT 1"};
 const db::Statement kSelectVariantsByProduct{"product_variant_by_product",
     std::string("SELECT ") + kProductVariantColumns +
                                              " FROM product_variants WHERE product_id = $1 ORDER BY " +
                                              kProductVariantOrder};
-const std::string kUpdateVariant =
+const db::Statement kUpdateVariant{"product_variant_update",
     std::string("UPDATE product_variants SET product_id = $2, name = $3, price_modifier = $4, cost = $5, "
                 "metadata = $6::jsonb, updated_at = now() WHERE id = $1 RETURNING ") +
-    kProductVariantColumns;
+    kProductVariantColumns};
 
 // An empty metadata value is stored as the empty object.
 const util::JsonMap& stored_metadata(const util::JsonMap& m) {

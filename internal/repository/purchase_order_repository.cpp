@@ -8,6 +8,7 @@
 #include "internal/repository/scan.hpp"
 #include "internal/repository/file_repository.hpp"
 #include "internal/repository/ingredient_repository.hpp"
+#include "internal/repository/product_repository.hpp"
 #include "internal/repository/unit_repository.hpp"
 #include "internal/repository/vendor_repository.hpp"
 #include "internal/util/calendar_date.hpp"
@@ -106,7 +107,7 @@ const db::Statement kSelectAttachmentsOfPOs{
 
 #undef PO_COLUMNS
 
-entities::PurchaseOrder scan_po(const db::Row& row, std::string_view prefix = "") {
+entities::PurchaseOrder ScanPurchaseOrderRow(const db::Row& row, std::string_view prefix = "") {
     RowReader r(row, prefix);
     auto date = [&](std::string_view col) {
         return util::ParseCalendarDate(r.text(col)).value_or(util::Timestamp{});
@@ -127,7 +128,7 @@ entities::PurchaseOrder scan_po(const db::Row& row, std::string_view prefix = ""
     return po;
 }
 
-entities::PurchaseOrderItem scan_item_row(const db::Row& row, std::string_view prefix = "") {
+entities::PurchaseOrderItem ScanPurchaseOrderItemRow(const db::Row& row, std::string_view prefix = "") {
     RowReader r(row, prefix);
     entities::PurchaseOrderItem it;
     it.id = r.uuid("id");
@@ -143,8 +144,9 @@ entities::PurchaseOrderItem scan_item_row(const db::Row& row, std::string_view p
 }
 
 // A line with its ingredient and unit, as kSelectItemsOfPOs reads it.
-Result<entities::PurchaseOrderItem> scan_item(const db::Row& row, std::string_view prefix = "") {
-    auto it = scan_item_row(row, prefix);
+Result<entities::PurchaseOrderItem> ScanPurchaseOrderItemWithRelationsRow(const db::Row& row,
+                                                                           std::string_view prefix = "") {
+    auto it = ScanPurchaseOrderItemRow(row, prefix);
     RowReader r(row);
     if (!r.is_null(std::string(kIngredientPrefix) + "id")) {
         auto ingredient = ScanIngredientRow(row, kIngredientPrefix);
@@ -155,7 +157,7 @@ Result<entities::PurchaseOrderItem> scan_item(const db::Row& row, std::string_vi
     return it;
 }
 
-entities::PurchaseOrderAttachment scan_attachment_row(const db::Row& row, std::string_view prefix = "") {
+entities::PurchaseOrderAttachment ScanPurchaseOrderAttachmentRow(const db::Row& row, std::string_view prefix = "") {
     RowReader r(row, prefix);
     entities::PurchaseOrderAttachment a;
     a.id = r.uuid("id");
@@ -166,8 +168,9 @@ entities::PurchaseOrderAttachment scan_attachment_row(const db::Row& row, std::s
 }
 
 // A link with its file, as kSelectAttachmentsOfPOs reads it.
-Result<entities::PurchaseOrderAttachment> scan_attachment(const db::Row& row, std::string_view prefix = "") {
-    auto a = scan_attachment_row(row, prefix);
+Result<entities::PurchaseOrderAttachment> ScanPurchaseOrderAttachmentWithFileRow(const db::Row& row,
+                                                                                 std::string_view prefix = "") {
+    auto a = ScanPurchaseOrderAttachmentRow(row, prefix);
     if (!RowReader(row).is_null(std::string(kFilePrefix) + "id")) {
         auto file = ScanFileRow(row, kFilePrefix);
         if (!file) return fail(file.error());
@@ -176,17 +179,9 @@ Result<entities::PurchaseOrderAttachment> scan_attachment(const db::Row& row, st
     return a;
 }
 
-std::string uuid_array(const std::vector<util::Uuid>& ids) {
-    std::string out = "{";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i) out += ',';
-        out += util::to_string(ids[i]);
-    }
-    return out + "}";
-}
-
 Result<std::vector<entities::PurchaseOrderItem>> read_items(db::Session& s, const std::vector<util::Uuid>& po_ids) {
-    return ScanRows(s.exec(kSelectItemsOfPOs, db::Params().add(uuid_array(po_ids))), scan_item);
+    return ScanRows(s.exec(kSelectItemsOfPOs, db::Params().add(UuidArrayParam(po_ids))),
+                    ScanPurchaseOrderItemWithRelationsRow);
 }
 
 // Gives each order its vendor and lines and, with attachments, its links.
@@ -202,7 +197,8 @@ Status load_relations(db::Session& s, std::vector<entities::PurchaseOrder>& pos,
         if (with_attachments) pos[i].attachments.emplace();
     }
     std::map<util::Uuid, entities::Vendor> vendors;
-    auto vendor_rows = ScanRows(s.exec(kSelectVendorsByIds, db::Params().add(uuid_array(vendor_ids))), ScanVendorRow);
+    auto vendor_rows =
+        ScanRows(s.exec(kSelectVendorsByIds, db::Params().add(UuidArrayParam(vendor_ids))), ScanVendorRow);
     if (!vendor_rows) return fail(vendor_rows.error());
     for (auto& v : *vendor_rows) vendors.emplace(v.id, std::move(v));
     for (auto& po : pos) {
@@ -212,7 +208,8 @@ Status load_relations(db::Session& s, std::vector<entities::PurchaseOrder>& pos,
     if (!items) return fail(items.error());
     for (auto& it : *items) pos[index[it.purchase_order_id]].items->push_back(std::move(it));
     if (!with_attachments) return ok();
-    auto attachments = ScanRows(s.exec(kSelectAttachmentsOfPOs, db::Params().add(uuid_array(po_ids))), scan_attachment);
+    auto attachments = ScanRows(s.exec(kSelectAttachmentsOfPOs, db::Params().add(UuidArrayParam(po_ids))),
+                                ScanPurchaseOrderAttachmentWithFileRow);
     if (!attachments) return fail(attachments.error());
     for (auto& a : *attachments) pos[index[a.purchase_order_id]].attachments->push_back(std::move(a));
     return ok();
@@ -221,7 +218,7 @@ Status load_relations(db::Session& s, std::vector<entities::PurchaseOrder>& pos,
 using POList = std::vector<entities::PurchaseOrder>;
 
 Result<POList> read_loaded(db::Session& s, const db::Rows& rows, bool with_attachments) {
-    auto out = ScanRows(rows, scan_po);
+    auto out = ScanRows(rows, ScanPurchaseOrderRow);
     if (!out) return fail(out.error());
     if (auto st = load_relations(s, *out, with_attachments); !st) return fail(st.error());
     return out;
@@ -246,7 +243,7 @@ Status PurchaseOrderRepositoryImpl::Create(const appcontext::Context& ctx, entit
     auto stored = db_->run<entities::PurchaseOrder>(ctx, [&](db::Session& s) -> Result<entities::PurchaseOrder> {
         auto p = po_params(po);
         p.add(po.status).add(po.message).add(po.total_amount);
-        return ScanOne(s.exec(kInsertPO, p), scan_po);
+        return ScanOne(s.exec(kInsertPO, p), ScanPurchaseOrderRow);
     });
     if (!stored) return fail(stored.error());
     po = std::move(*stored);
@@ -259,7 +256,7 @@ Status PurchaseOrderRepositoryImpl::CreateAttachment(const appcontext::Context& 
     auto stored = db_->run<entities::PurchaseOrderAttachment>(
         ctx, [&](db::Session& s) -> Result<entities::PurchaseOrderAttachment> {
             return ScanOne(s.exec(kInsertAttachment, db::Params().add(a.id).add(a.purchase_order_id).add(a.file_id)),
-                           scan_attachment_row);
+                           ScanPurchaseOrderAttachmentRow);
         });
     if (!stored) return fail(stored.error());
     a = std::move(*stored);
@@ -277,7 +274,7 @@ Status PurchaseOrderRepositoryImpl::CreateItem(const appcontext::Context& ctx, e
                                                .add(it.quantity)
                                                .add(it.unit_id)
                                                .add(it.amount)),
-                       scan_item_row);
+                       ScanPurchaseOrderItemRow);
     });
     if (!stored) return fail(stored.error());
     it = std::move(*stored);
@@ -321,7 +318,7 @@ Result<entities::PurchaseOrder> PurchaseOrderRepositoryImpl::GetByIDAndOrganizat
 Result<entities::PurchaseOrder> PurchaseOrderRepositoryImpl::LockByIDAndOrganizationID(
     const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) {
     return db_->run<entities::PurchaseOrder>(ctx, [&](db::Session& s) -> Result<entities::PurchaseOrder> {
-        return ScanOne(s.exec(kLockPOById, db::Params().add(id).add(organization_id)), scan_po);
+        return ScanOne(s.exec(kLockPOById, db::Params().add(id).add(organization_id)), ScanPurchaseOrderRow);
     });
 }
 
@@ -329,7 +326,8 @@ Result<entities::PurchaseOrder> PurchaseOrderRepositoryImpl::GetByPONumber(const
                                                                            const std::string& po_number,
                                                                            const util::Uuid& organization_id) {
     return db_->run<entities::PurchaseOrder>(ctx, [&](db::Session& s) -> Result<entities::PurchaseOrder> {
-        return ScanOne(s.exec(kSelectPOByNumber, db::Params().add(po_number).add(organization_id)), scan_po);
+        return ScanOne(s.exec(kSelectPOByNumber, db::Params().add(po_number).add(organization_id)),
+                       ScanPurchaseOrderRow);
     });
 }
 
@@ -373,7 +371,7 @@ Result<PagedRows<entities::PurchaseOrder>> PurchaseOrderRepositoryImpl::List(
     q.order_by("created_at DESC, id");
     return db_->run<PagedRows<entities::PurchaseOrder>>(
         ctx, [&](db::Session& s) -> Result<PagedRows<entities::PurchaseOrder>> {
-            auto out = q.run(s, PageRequest{page, limit}, scan_po);
+            auto out = q.run(s, PageRequest{page, limit}, ScanPurchaseOrderRow);
             if (!out) return fail(out.error());
             if (auto st = load_relations(s, out->rows, true); !st) return fail(st.error());
             return out;
@@ -384,7 +382,7 @@ Status PurchaseOrderRepositoryImpl::Update(const appcontext::Context& ctx, entit
     auto stored = db_->run<entities::PurchaseOrder>(ctx, [&](db::Session& s) -> Result<entities::PurchaseOrder> {
         auto p = po_params(po);
         p.add(po.status).add(po.message).add(po.total_amount);
-        return ScanOne(s.exec(kUpdatePO, p), scan_po);
+        return ScanOne(s.exec(kUpdatePO, p), ScanPurchaseOrderRow);
     });
     if (!stored) return fail(stored.error());
     // Only the order's own columns were written; the related rows it carries stay.

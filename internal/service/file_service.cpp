@@ -1,11 +1,11 @@
 #include "internal/service/file_service.hpp"
 
+#include "internal/validator/paging.hpp"
+
 namespace pos::service {
 
 Status FileServiceImpl::validateListFilesRequest(const models::ListFilesRequest& req) {
-    if (req.page <= 0) return fail(Error::invalid("page must be greater than 0"));
-    if (req.limit < 1 || req.limit > 100) return fail(Error::invalid("limit must be between 1 and 100"));
-    return ok();
+    return validator::CheckPagingStatus(req.page, req.limit, validator::kPagingPageGreaterThanZero);
 }
 
 Result<models::FileResponse> FileServiceImpl::GetFileByID(const appcontext::Context& ctx, const util::Uuid& id) {

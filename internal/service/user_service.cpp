@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "internal/mappers/user_mapper.hpp"
+#include "internal/models/paginated_response.hpp"
 #include "internal/util/shapes.hpp"
 
 namespace pos::service {
@@ -48,8 +49,7 @@ Result<contract::UserResponse> UserServiceImpl::GetUserByID(const appcontext::Co
 
 Result<contract::ListUsersResponse> UserServiceImpl::ListUsers(const appcontext::Context& ctx,
                                                                const contract::ListUsersRequest& req) {
-    const std::int64_t page = req.page < 1 ? 1 : req.page;
-    const std::int64_t limit = req.limit < 1 ? 10 : std::min<std::int64_t>(req.limit, 100);
+    const auto [page, limit] = models::ClampPageRequest(req.page, req.limit);
     auto list = userProcessor_->ListUsers(ctx, req.organization_id, page, limit, req.role, req.outlet_id, req.is_active);
     if (!list) return fail(list.error());
     contract::ListUsersResponse out;

@@ -7,6 +7,7 @@
 #include "internal/util/calendar_date.hpp"
 #include "internal/util/text.hpp"
 #include "internal/validator/check_failure.hpp"
+#include "internal/validator/paging.hpp"
 
 namespace pos::validator {
 
@@ -81,8 +82,7 @@ std::optional<CheckFailure> PurchaseOrderValidatorImpl::ValidateCreatePurchaseOr
 
 std::optional<CheckFailure> PurchaseOrderValidatorImpl::ValidateListPurchaseOrdersRequest(
     const contract::ListPurchaseOrdersRequest& req) const {
-    if (req.page < 1) return invalid("page must be at least 1");
-    if (req.limit < 1 || req.limit > 100) return invalid("limit must be between 1 and 100");
+    if (auto bad = CheckPaging(req.page, req.limit, util::kCodeInvalid)) return bad;
     if (!req.status.empty() && !is_status(req.status)) return invalid(kStatusValues);
     if (req.start_date && req.end_date && req.end_date->utc < req.start_date->utc) {
         return invalid("end_date must be after start_date");

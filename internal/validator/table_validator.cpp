@@ -3,6 +3,7 @@
 #include <string>
 
 #include "internal/constants/table_status.hpp"
+#include "internal/models/paginated_response.hpp"
 #include "internal/util/error_codes.hpp"
 #include "internal/util/text.hpp"
 #include "internal/util/uuid.hpp"
@@ -83,8 +84,9 @@ std::optional<CheckFailure> TableValidatorImpl::ValidateReleaseTableRequest(
 }
 
 std::optional<CheckFailure> TableValidatorImpl::ValidateListTablesQuery(contract::ListTablesQuery& q) const {
-    if (q.page < 1) q.page = 1;
-    if (q.limit < 1 || q.limit > 100) q.limit = 100;
+    const auto paging = models::ClampPageRequest(q.page, q.limit, models::kClampLimitToMax);
+    q.page = paging.page;
+    q.limit = paging.limit;
     if (!q.outlet_id.empty() && !util::parse_uuid(q.outlet_id)) return failure("invalid outlet_id format");
     if (!q.status.empty() && !constants::IsValidTableStatus(q.status)) {
         return failure("invalid table status: " + q.status);

@@ -5,6 +5,7 @@
 #include "internal/util/text.hpp"
 #include "internal/validator/check_failure.hpp"
 #include "internal/validator/common.hpp"
+#include "internal/validator/paging.hpp"
 
 namespace pos::validator {
 
@@ -41,9 +42,7 @@ std::optional<CheckFailure> VendorValidatorImpl::ValidateCreateVendorRequest(
 
 std::optional<CheckFailure> VendorValidatorImpl::ValidateListVendorsRequest(
     const contract::ListVendorsRequest& req) const {
-    if (req.page < 1) return invalid("page must be at least 1");
-    if (req.limit < 1 || req.limit > 100) return invalid("limit must be between 1 and 100");
-    return std::nullopt;
+    return CheckPaging(req.page, req.limit, util::kCodeInvalid);
 }
 
 std::optional<CheckFailure> VendorValidatorImpl::ValidateUpdateVendorRequest(
