@@ -544,6 +544,16 @@ void ApiTest::expect_refusals(const std::vector<Refusal>& rows, std::string_view
     }
 }
 
+void ApiTest::expect_answers_as_missing(std::string_view method, std::string_view theirs, std::string_view missing,
+                                        std::string_view body, std::string_view token) {
+    SCOPED_TRACE(std::string(method) + " " + std::string(theirs));
+    const Reply leaked = call(method, theirs, body, token);
+    const Reply none = call(method, missing, body, token);
+    EXPECT_EQ(leaked.status, none.status);
+    EXPECT_EQ(leaked.body, none.body);
+    EXPECT_NE(leaked.status, 200);
+}
+
 Reply ApiTest::post_multipart(std::string_view path, const std::vector<Part>& parts, std::string_view token,
                               const RequestHeaders& headers) {
     return perform(base_url() + std::string(path), "POST", "", with_token(headers, token), &parts);

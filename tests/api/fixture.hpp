@@ -163,6 +163,10 @@ protected:
     // Sends every row with the token (call) and checks its status and reply.
     // The caller checks afterwards that the rows it cares about are unchanged.
     void expect_refusals(const std::vector<Refusal>& rows, std::string_view token);
+    // The call on another organization's row (theirs) answers exactly as on a
+    // row that exists nowhere (missing), and not with success.
+    void expect_answers_as_missing(std::string_view method, std::string_view theirs, std::string_view missing,
+                                   std::string_view body, std::string_view token);
     // multipart/form-data POST.
     Reply post_multipart(std::string_view path, const std::vector<Part>& parts, std::string_view token = "",
                          const RequestHeaders& headers = {});
