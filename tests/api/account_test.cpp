@@ -312,12 +312,12 @@ TEST_F(AccountsApi, CrossTenantMatrix) {
     const std::string bc = id_text(b_chart), ba = id_text(b_account);
     const std::string ty = id_text(type);
     struct Case {
-        const char* name;
-        const char* method;
-        std::string as_a;      // the path (and body) naming A's row
-        std::string missing;   // the same naming nothing
-        std::string body_a;
-        std::string body_missing;
+        const char* name{};
+        const char* method{};
+        std::string as_a{};      // the path (and body) naming A's row
+        std::string missing{};   // the same naming nothing
+        std::string body_a{};
+        std::string body_missing{};
     } cases[] = {
         {"read chart", "GET", "/api/v1/chart-of-accounts/" + ac, "/api/v1/chart-of-accounts/" + nobody},
         {"change chart", "PUT", "/api/v1/chart-of-accounts/" + ac, "/api/v1/chart-of-accounts/" + nobody,

@@ -123,7 +123,8 @@ TEST_F(PrinterSettingsApi, BadRequestsChangeNothing) {
         {"GET", bad_id, "", 400, error_reply("Invalid outlet ID", "Outlet ID must be a valid UUID")},
         {"PUT", bad_id, R"({"footer":"x"})", 400, error_reply("Invalid outlet ID", "Outlet ID must be a valid UUID")},
         // The body is decoded before the path is looked at.
-        {"PUT", bad_id, "{not json", 400, "<fill>"},
+        {"PUT", bad_id, "{not json", 400,
+         error_reply("Invalid request body", "invalid character 'n' looking for beginning of object key string")},
         {"PUT", path_, "", 400, error_reply("Invalid request body", "EOF")},
         {"PUT", path_, R"({"footer":5})", 400,
          error_reply("Invalid request body", "json: cannot unmarshal number into Go struct field "

@@ -78,7 +78,7 @@ TEST_F(OutletsApi, ListQueryValues) {
         const char* query;
         int status;
         std::string cause;   // for failures
-        int outlets, total, page, limit, pages;
+        int outlets = 0, total = 0, page = 0, limit = 0, pages = 0;
     };
     const std::vector<Case> cases = {
         {"?page=abc&limit=", 200, "", 10, 25, 1, 10, 3},

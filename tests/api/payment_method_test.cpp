@@ -33,10 +33,15 @@ TEST_F(PaymentMethodsApi, CreateChecks) {
     const std::string create = "/api/v1/payment-methods";
     const std::vector<Refusal> rows = {
         {"POST", create, "", 400, error_envelope("303", "request", "EOF")},
-        {"POST", create, "[1]", 400, error_envelope("303", "request", "<fill>")},
+        {"POST", create, "[1]", 400,
+         error_envelope("303", "request",
+                        "json: cannot unmarshal array into Go value of type contract.CreatePaymentMethodRequest")},
         {"POST", create, R"({"name":"Cash","type":"cash","organization_id":"nope"})", 400,
-         error_envelope("303", "request", "<fill>")},
-        {"POST", create, R"({"name":"Cash","type":7})", 400, error_envelope("303", "request", "<fill>")},
+         error_envelope("303", "request", "invalid UUID length: 4")},
+        {"POST", create, R"({"name":"Cash","type":7})", 400,
+         error_envelope("303", "request",
+                        "json: cannot unmarshal number into Go struct field CreatePaymentMethodRequest.type "
+                        "of type string")},
         {"POST", create, "{}", 400,
          error_envelope("304", "request",
                         key("CreatePaymentMethodRequest", "Name", "required") + "\n" +

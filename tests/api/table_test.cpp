@@ -50,8 +50,12 @@ TEST_F(TablesApi, RequestChecks) {
     const std::string outlet = id_text(a.outlet_id);
     const std::vector<Refusal> cases = {
         {"POST", "/api/v1/tables", "", 400, error_envelope("303", "request", "EOF")},
-        {"POST", "/api/v1/tables", R"({"outlet_id":"x"})", 400, error_envelope("303", "request", "<fill>")},
-        {"POST", "/api/v1/tables", R"({"capacity":1.5})", 400, error_envelope("303", "request", "<fill>")},
+        {"POST", "/api/v1/tables", R"({"outlet_id":"x"})", 400,
+         error_envelope("303", "request", "invalid UUID length: 1")},
+        {"POST", "/api/v1/tables", R"({"capacity":1.5})", 400,
+         error_envelope("303", "request",
+                        "json: cannot unmarshal number 1.5 into Go struct field CreateTableRequest.capacity "
+                        "of type int")},
         {"POST", "/api/v1/tables", "{}", 400,
          error_envelope("304", "request",
                         "OutletID is required; TableName is required; PositionX is required; PositionY is required; "
@@ -74,8 +78,10 @@ TEST_F(TablesApi, RequestChecks) {
         {"PUT", path(t), R"({"table_name":" "})", 400, error_envelope("304", "request", "table_name cannot be empty")},
         {"POST", path(t, "/occupy"), R"({"order_id":")" + id_text(util::new_uuid()) + R"("})", 400,
          error_envelope("304", "request", "StartTime is required")},
-        {"POST", path(t, "/occupy"), R"({"order_id":"x"})", 400, error_envelope("303", "request", "<fill>")},
-        {"POST", path(t, "/occupy"), R"({"start_time":"yesterday"})", 400, error_envelope("303", "request", "<fill>")},
+        {"POST", path(t, "/occupy"), R"({"order_id":"x"})", 400,
+         error_envelope("303", "request", "invalid UUID length: 1")},
+        {"POST", path(t, "/occupy"), R"({"start_time":"yesterday"})", 400,
+         error_envelope("303", "request", R"(parsing time "yesterday" as RFC 3339: cannot parse year)")},
         {"POST", path(t, "/release"), R"({"payment_amount":-5})", 400,
          error_envelope("304", "request", "PaymentAmount must be at least 0")},
         {"GET", "/api/v1/tables/nope", "", 400, error_envelope("310", "request", "Invalid table ID")},
@@ -315,7 +321,9 @@ TEST_F(TablesApi, ListFiltersAndPaging) {
         ASSERT_EQ(r.status, 200) << r.body;
         auto d = json::parse(r.body)["data"];
         ASSERT_EQ(d["tables"].size(), static_cast<size_t>(tc.count));
-        if (!tc.first.empty()) EXPECT_EQ(d["tables"][0]["table_name"], tc.first);
+        if (!tc.first.empty()) {
+            EXPECT_EQ(d["tables"][0]["table_name"], tc.first);
+        }
         EXPECT_EQ(d["total_count"], tc.total);
         EXPECT_EQ(d["page"], tc.page);
         EXPECT_EQ(d["limit"], tc.limit);

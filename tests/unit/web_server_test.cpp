@@ -119,7 +119,9 @@ protected:
         server->start();
     }
     void TearDown() override {
-        if (server) EXPECT_TRUE(server->shutdown(5s).has_value());
+        if (server) {
+            EXPECT_TRUE(server->shutdown(5s).has_value());
+        }
     }
 
     Engine engine;
@@ -186,7 +188,9 @@ TEST_F(WebServerTest, RefusesOversizedAndMalformedRequests) {
         Client c(server->port());
         c.send(tc.request);
         EXPECT_EQ(c.reply(), tc.reply);
-        if (tc.closes) EXPECT_TRUE(c.closed());
+        if (tc.closes) {
+            EXPECT_TRUE(c.closed());
+        }
     }
 }
 
