@@ -1,8 +1,8 @@
-# Shared steps of the database-backed benchmarks (sourced by auth_read.sh,
-# products.sh, side-by-side.sh, orders.sh and soak.sh, and by the restart test
-# tests/pg_restart_test.sh): a PostgreSQL cluster of the bench's own, a fresh
-# bench database with one tenant, the server started on it, a login, the cores
-# wrk may use, and the load driver.
+# Shared steps of the benchmarks (sourced by run.sh, auth_read.sh, products.sh,
+# side-by-side.sh, orders.sh and soak.sh, and by the restart test
+# tests/pg_restart_test.sh): the build, a PostgreSQL cluster of the bench's own, a
+# fresh bench database with one tenant, the server started on it, a login, the
+# cores wrk may use, and the load driver.
 # Expects ROOT, BUILD, DB, PORT and SERVER_CPUS to be set by the caller; PG_PORT
 # (15432, the local services' PostgreSQL) may name another server.
 
@@ -11,14 +11,21 @@ PSQL=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PG_PORT" -U pos)
 export PGPASSWORD=pos
 LOGIN_BODY='{"email":"bench.admin@example.com","password":"bench-password"}'
 
-# Builds the server when missing and starts the local services.
+# Builds the named targets (default: pos-server) in $BUILD, a Release build, and
+# makes BUILD an absolute path. SKIP_BUILD=1 builds nothing: the programs already
+# in the build folder (say of another revision) are used as they are.
+bench_build() {
+  mkdir -p "$BUILD" && BUILD="$(cd "$BUILD" && pwd)"
+  [ "${SKIP_BUILD:-0}" = 1 ] && return 0
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" "${@:-pos-server}" >/dev/null
+}
+
+# Builds the server and starts the local services.
 bench_prepare() {
   command -v wrk >/dev/null || { echo "$(basename "$0"): wrk is not installed" >&2; exit 1; }
   "$ROOT/scripts/services.sh" start >/dev/null
-  if [ ! -x "$BUILD/pos-server" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  ninja -C "$BUILD" pos-server >/dev/null
+  bench_build
 }
 
 # Recreates $DB from db/schema.sql with one organization, outlet and admin user

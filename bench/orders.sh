@@ -61,11 +61,7 @@ PG_CPUS="${PG_CPUS:-$WRK_CPUS}"
 DRIVER_CPUS="${DRIVER_CPUS:-$WRK_CPUS}"
 
 # ---- build
-mkdir -p "$BUILD" && BUILD="$(cd "$BUILD" && pwd)"
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" pos-server >/dev/null
-fi
+bench_build
 bench_build_driver
 
 # ---- PostgreSQL of our own, with the tenant's catalogue

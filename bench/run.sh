@@ -16,11 +16,9 @@ TOTAL=$(nproc)
 
 command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)" >&2; exit 1; }
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$BUILD" pos_core >/dev/null
-g++ -std=c++23 -O2 -DNDEBUG -DBOOST_BEAST_USE_STD_STRING_VIEW -DUSE_OS_TZDB=1 -I"$ROOT" \
-    "$ROOT/bench/health_server.cpp" "$BUILD/libpos_core.a" -o "$BUILD/health_server" \
-    $(pkg-config --libs libpq) -lboost_context -lyaml-cpp -ldate-tz -lssl -lcrypto -lcurl -lcrypt -pthread
+# shellcheck source=bench/lib.sh
+source "$ROOT/bench/lib.sh"
+bench_build health_server
 
 # The server gets CORES cores; wrk gets the others when there are any.
 SERVER_CPUS="0-$((CORES - 1))"

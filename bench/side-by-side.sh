@@ -12,7 +12,7 @@
 #   bench/side-by-side.sh [build-dir]     (default: build/bench-side, a Release build)
 #
 # Environment: CONNECTIONS (64), THREADS (8), DURATION (20s), SERVER_CPUS (0-7),
-# PG_CPUS and WRK_CPUS (default: the other cores), PG_PORT (55499), PORT (18082),
+# PG_CPUS and WRK_CPUS (default: the other cores), PG_PORT (25499), PORT (18082),
 # IDLE_CONNECTIONS (10000), SKIP_BUILD (0), NICE (0; as root, -15 keeps the other work of
 # a shared machine off pgbench, PostgreSQL and the server alike). Run as root, PostgreSQL runs as the user "posdb"
 # (scripts/services.sh creates it). A measurement, not a test.
@@ -42,10 +42,7 @@ ulimit -n "$(ulimit -Hn)" 2>/dev/null || true   # room for the idle connections
 
 # ---- build (SKIP_BUILD=1: use the pos-server already in the build folder, say of
 # another revision, for a comparison on the same machine)
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" pos-server >/dev/null
-fi
+bench_build
 
 # ---- PostgreSQL of our own
 stop_all() {

@@ -36,11 +36,7 @@ bench_wrk_cpus
 PG_CPUS="${PG_CPUS:-$WRK_CPUS}"
 DRIVER_CPUS="${DRIVER_CPUS:-$WRK_CPUS}"
 
-mkdir -p "$BUILD" && BUILD="$(cd "$BUILD" && pwd)"
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" pos-server >/dev/null
-fi
+bench_build
 bench_build_driver
 
 stop_all() {

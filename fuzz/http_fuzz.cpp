@@ -22,6 +22,7 @@
 #include "internal/web/context.hpp"
 #include "internal/web/engine.hpp"
 #include "internal/web/server.hpp"
+#include "tests/test_ports.hpp"
 
 namespace {
 
@@ -45,14 +46,17 @@ struct Served {
         }, 1024);
         pos::web::ServerOptions opts;
         opts.address = "127.0.0.1";
-        opts.port = 0;
         opts.read_timeout = std::chrono::seconds(2);
         opts.write_timeout = std::chrono::seconds(2);
         opts.idle_timeout = std::chrono::seconds(2);
         opts.io_threads = 1;
         opts.worker_threads = 1;
-        server = std::make_unique<pos::web::Server>(engine, opts);
-        if (!server->listen()) std::abort();
+        auto listening = pos::testports::ListenOnTestPort(engine, opts);
+        if (!listening) {
+            std::fprintf(stderr, "cannot listen: %s\n", listening.error().text().c_str());
+            std::abort();
+        }
+        server = std::move(*listening);
         port = server->port();
         server->start();
     }

@@ -4,24 +4,31 @@
 # ctest's status. Services that this run started are stopped at the end;
 # services that were already running are left running.
 #
+#   scripts/test.sh [--sanitize|--tsan] [CTEST-ARGS...]
+#
 #   scripts/test.sh              the normal build (build/ci)
 #   scripts/test.sh --sanitize   the whole suite under AddressSanitizer and
 #                                UndefinedBehaviorSanitizer (build/asan)
 #   scripts/test.sh --tsan       the whole suite under ThreadSanitizer (build/tsan);
 #                                POS_TSAN_TESTS (a ctest -R pattern) picks a part
 # POS_SANITIZE=address or POS_SANITIZE=thread in the environment does the same
-# as the options.
+# as the options. Every other argument goes to ctest as it is, so a part of the
+# suite runs with a pattern or any other ctest option:
+#   scripts/test.sh -R 'OrderApi|Races'
+#   scripts/test.sh --tsan -R Concurrency --repeat until-fail:3
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
 sanitize="${POS_SANITIZE:-}"
+ctest_args=()
 for arg in "$@"; do
   case "$arg" in
     --sanitize) sanitize=address ;;
     --tsan) sanitize=thread ;;
-    *) echo "usage: scripts/test.sh [--sanitize|--tsan]" >&2; exit 2 ;;
+    -h|--help) echo "usage: scripts/test.sh [--sanitize|--tsan] [-R pattern | other ctest arguments]"; exit 0 ;;
+    *) ctest_args+=("$arg") ;;
   esac
 done
 
@@ -62,7 +69,7 @@ scripts/services.sh start
 
 jobs="$(nproc 2>/dev/null || echo 4)"
 set +e
-ctest --test-dir "$build" --output-on-failure -j"$jobs" "${filter[@]}"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "${filter[@]}" "${ctest_args[@]}"
 status=$?
 set -e
 [ "$started" = 1 ] && echo "stopping the services this run started"

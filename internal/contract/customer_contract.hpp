@@ -16,21 +16,21 @@
 namespace pos::contract {
 
 struct CreateCustomerRequest {
-    std::string name;
-    std::optional<std::string> email;
-    std::optional<std::string> phone;
-    std::optional<std::string> address;
+    std::string name{};
+    std::optional<std::string> email{};
+    std::optional<std::string> phone{};
+    std::optional<std::string> address{};
 
     static Result<CreateCustomerRequest> FromJson(const nlohmann::json& body);
 };
 
 // A key that is missing or null leaves its field unchanged.
 struct UpdateCustomerRequest {
-    std::optional<std::string> name;
-    std::optional<std::string> email;
-    std::optional<std::string> phone;
-    std::optional<std::string> address;
-    std::optional<bool> is_active;
+    std::optional<std::string> name{};
+    std::optional<std::string> email{};
+    std::optional<std::string> phone{};
+    std::optional<std::string> address{};
+    std::optional<bool> is_active{};
 
     static Result<UpdateCustomerRequest> FromJson(const nlohmann::json& body);
 };
@@ -45,11 +45,11 @@ struct SetDefaultCustomerRequest {
 struct ListCustomersRequest {
     std::int64_t page = 1;
     std::int64_t limit = 10;
-    std::string search;
-    std::optional<bool> is_active;
-    std::optional<bool> is_default;
-    std::string sort_by;
-    std::string sort_order;
+    std::string search{};
+    std::optional<bool> is_active{};
+    std::optional<bool> is_default{};
+    std::string sort_by{};
+    std::string sort_order{};
 };
 
 struct CustomerResponse {

@@ -20,22 +20,22 @@ namespace pos::contract {
 struct CreatePaymentMethodRequest {
     util::Uuid organization_id{};
     util::Uuid outlet_id{};
-    std::string name;
-    std::string type;
-    std::optional<std::string> processor;
-    std::optional<util::JsonMap> configuration;
-    std::optional<bool> is_active;
+    std::string name{};
+    std::string type{};
+    std::optional<std::string> processor{};
+    std::optional<util::JsonMap> configuration{};
+    std::optional<bool> is_active{};
 
     static Result<CreatePaymentMethodRequest> FromJson(const nlohmann::json& body);
 };
 
 // A key that is missing or null leaves its field unchanged.
 struct UpdatePaymentMethodRequest {
-    std::optional<std::string> name;
-    std::optional<std::string> type;
-    std::optional<std::string> processor;
-    std::optional<util::JsonMap> configuration;
-    std::optional<bool> is_active;
+    std::optional<std::string> name{};
+    std::optional<std::string> type{};
+    std::optional<std::string> processor{};
+    std::optional<util::JsonMap> configuration{};
+    std::optional<bool> is_active{};
 
     static Result<UpdatePaymentMethodRequest> FromJson(const nlohmann::json& body);
 };
@@ -43,9 +43,9 @@ struct UpdatePaymentMethodRequest {
 // Filled from the query string; organization_id is the caller's.
 struct ListPaymentMethodsRequest {
     util::Uuid organization_id{};
-    std::optional<std::string> type;
-    std::optional<bool> is_active;
-    std::string search;
+    std::optional<std::string> type{};
+    std::optional<bool> is_active{};
+    std::string search{};
     std::int64_t page = 1;
     std::int64_t limit = 10;
 };

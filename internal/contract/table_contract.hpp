@@ -29,13 +29,13 @@ struct CreateTableRequest {
 
 // A key that is missing or null leaves its field unchanged.
 struct UpdateTableRequest {
-    std::optional<std::string> table_name;
-    std::optional<std::string> status;
-    std::optional<double> position_x;
-    std::optional<double> position_y;
-    std::optional<std::int64_t> capacity;
-    std::optional<bool> is_active;
-    std::optional<util::JsonMap> metadata;
+    std::optional<std::string> table_name{};
+    std::optional<std::string> status{};
+    std::optional<double> position_x{};
+    std::optional<double> position_y{};
+    std::optional<std::int64_t> capacity{};
+    std::optional<bool> is_active{};
+    std::optional<util::JsonMap> metadata{};
 
     static Result<UpdateTableRequest> FromJson(const nlohmann::json& body);
 };
@@ -56,10 +56,10 @@ struct ReleaseTableRequest {
 // The list's query string as sent; organization_id is the caller's.
 struct ListTablesQuery {
     util::Uuid organization_id{};
-    std::string outlet_id;
-    std::string status;
-    std::string is_active;
-    std::string search;
+    std::string outlet_id{};
+    std::string status{};
+    std::string is_active{};
+    std::string search{};
     std::int64_t page = 1;
     std::int64_t limit = 100;
 };

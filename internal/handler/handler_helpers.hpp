@@ -157,9 +157,9 @@ bool Refused(web::Context& c, const Route& route, const Status& check, const uti
 // How a route answers a failed operation in the envelope. Unset members take
 // the defaults: the code of the error's kind, entity "request", the error's text.
 struct OnError {
-    std::optional<util::ErrorCode> code;
+    std::optional<util::ErrorCode> code{};
     std::string_view entity = "request";
-    std::optional<std::string_view> cause;
+    std::optional<std::string_view> cause{};
 };
 
 // The failure of the routes that refuse with RefuseWithoutCode.

@@ -137,8 +137,7 @@ TEST_F(AccountsApi, CreateAndUpdateChecks) {
     };
     for (const auto& c : cases) {
         const auto before = count_of("accounts");
-        auto r = request(c.method, c.path, c.body,
-                         {{"Authorization", "Bearer " + t.admin.token}, {"Content-Type", "application/json"}});
+        auto r = call(c.method, c.path, c.body, t.admin.token);
         if (c.cause.empty()) {
             EXPECT_EQ(r.status, 200) << c.name << ": " << r.body;
         } else {
@@ -313,12 +312,12 @@ TEST_F(AccountsApi, CrossTenantMatrix) {
     const std::string bc = id_text(b_chart), ba = id_text(b_account);
     const std::string ty = id_text(type);
     struct Case {
-        const char* name;
-        const char* method;
-        std::string as_a;      // the path (and body) naming A's row
-        std::string missing;   // the same naming nothing
-        std::string body_a;
-        std::string body_missing;
+        const char* name{};
+        const char* method{};
+        std::string as_a{};      // the path (and body) naming A's row
+        std::string missing{};   // the same naming nothing
+        std::string body_a{};
+        std::string body_missing{};
     } cases[] = {
         {"read chart", "GET", "/api/v1/chart-of-accounts/" + ac, "/api/v1/chart-of-accounts/" + nobody},
         {"change chart", "PUT", "/api/v1/chart-of-accounts/" + ac, "/api/v1/chart-of-accounts/" + nobody,
@@ -360,12 +359,11 @@ TEST_F(AccountsApi, CrossTenantMatrix) {
         {"file own account in A's chart", "PUT", "/api/v1/accounts/" + ba, "/api/v1/accounts/" + ba,
          R"({"chart_of_account_id":")" + ac + R"("})", R"({"chart_of_account_id":")" + nobody + R"("})"},
     };
-    const RequestHeaders as_b = {{"Authorization", "Bearer " + b.admin.token}, {"Content-Type", "application/json"}};
     for (const auto& c : cases) {
         const auto charts = snapshot("chart_of_accounts");
         const auto accounts = snapshot("accounts");
-        auto missing = request(c.method, c.missing, c.body_missing, as_b);
-        auto cross = request(c.method, c.as_a, c.body_a, as_b);
+        auto missing = call(c.method, c.missing, c.body_missing, b.admin.token);
+        auto cross = call(c.method, c.as_a, c.body_a, b.admin.token);
         EXPECT_EQ(cross.status, missing.status) << c.name;
         EXPECT_EQ(cross.body, missing.body) << c.name;
         EXPECT_EQ(snapshot("chart_of_accounts"), charts) << c.name;

@@ -320,7 +320,7 @@ TEST_F(AnalyticsApi, RequestChecks) {
     for (const auto& c : cases) expect_failure(c.path, c.code, c.entity, c.cause);
 
     // Malformed dates and UUIDs are the binder's and the parser's failures.
-    for (const std::string path :
+    for (const std::string& path :
          {std::string("/api/v1/analytics/profit-loss?date_from=2025-01-14&date_to=15-01-2025"),
           std::string("/api/v1/analytics/sales?outlet_id=nope&") + kWindow}) {
         auto r = get(path, t_.admin.token);

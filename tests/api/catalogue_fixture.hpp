@@ -96,8 +96,6 @@ protected:
         return v;
     }
 
-    std::int64_t count(const std::string& table) { return std::stoll(scalar("SELECT count(*) FROM " + table)); }
-
     TestTenant a, b;
     std::string token;   // a's administrator
     std::string org;     // a's organization id

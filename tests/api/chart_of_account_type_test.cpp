@@ -134,11 +134,13 @@ TEST_F(ChartOfAccountTypesApi, UpdateChecks) {
 
 TEST_F(ChartOfAccountTypesApi, PathIdsThatAreNoUuid) {
     auto t = make_tenant();
-    for (const char* method : {"GET", "PUT", "DELETE"}) {
-        auto r = request(method, "/api/v1/chart-of-account-types/abc", "{}", {{"Authorization", "Bearer " + t.admin.token}});
-        EXPECT_EQ(r.status, 500) << method;
-        EXPECT_EQ(r.body, failure("Invalid ID format")) << method;
-    }
+    const std::string path = "/api/v1/chart-of-account-types/abc";
+    const std::vector<Refusal> rows = {
+        {"GET", path, "{}", 500, failure("Invalid ID format")},
+        {"PUT", path, "{}", 500, failure("Invalid ID format")},
+        {"DELETE", path, "{}", 500, failure("Invalid ID format")},
+    };
+    expect_refusals(rows, t.admin.token);
     auto r = get("/api/v1/chart-of-account-types/" + id_text(util::new_uuid()), t.admin.token);
     EXPECT_EQ(r.body, failure("chart of account type not found: record not found"));
 }

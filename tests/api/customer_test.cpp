@@ -31,47 +31,36 @@ protected:
 };
 
 TEST_F(CustomersApi, RequestChecks) {
-    struct Case {
-        std::string method, path, body;
-        long status;
-        std::string code, cause;
-    };
     const std::string id = id_text(seed(seed::Customer{.organization_id = a.organization_id}));
-    const std::vector<Case> cases = {
-        {"POST", "/api/v1/customers", "", 400, "303", "EOF"},
-        {"POST", "/api/v1/customers", "{}", 500, "VALIDATION_ERROR", key("CreateCustomerRequest", "Name", "required")},
-        {"POST", "/api/v1/customers", R"({"name":"A","email":""})", 500, "VALIDATION_ERROR",
-         key("CreateCustomerRequest", "Email", "email")},
-        {"POST", "/api/v1/customers", R"({"name":"A","email":" a@b.co"})", 500, "VALIDATION_ERROR",
-         key("CreateCustomerRequest", "Email", "email")},
-        {"POST", "/api/v1/customers", R"({"name":"   "})", 500, "INVALID_NAME",
-         "name cannot be empty or whitespace only"},
+    const std::vector<Refusal> cases = {
+        {"POST", "/api/v1/customers", "", 400, error_envelope("303", "request", "EOF")},
+        {"POST", "/api/v1/customers", "{}", 500,
+         error_envelope("VALIDATION_ERROR", "request", key("CreateCustomerRequest", "Name", "required"))},
+        {"POST", "/api/v1/customers", R"({"name":"A","email":""})", 500,
+         error_envelope("VALIDATION_ERROR", "request", key("CreateCustomerRequest", "Email", "email"))},
+        {"POST", "/api/v1/customers", R"({"name":"A","email":" a@b.co"})", 500,
+         error_envelope("VALIDATION_ERROR", "request", key("CreateCustomerRequest", "Email", "email"))},
+        {"POST", "/api/v1/customers", R"({"name":"   "})", 500,
+         error_envelope("INVALID_NAME", "request", "name cannot be empty or whitespace only")},
         {"POST", "/api/v1/customers", R"({"name":"A","phone":")" + std::string(21, '1') + R"("})", 500,
-         "INVALID_PHONE", "phone cannot exceed 20 characters"},
-        {"PUT", path(id), "{}", 500, "MISSING_FIELDS", "at least one field must be provided for update"},
-        {"PUT", path(id), R"({"address":"  "})", 500, "INVALID_ADDRESS", "address cannot be empty or whitespace only"},
-        {"PUT", path("nope"), "{}", 400, "310", "Invalid customer ID"},
-        {"POST", "/api/v1/customers/set-default", "{}", 500, "VALIDATION_ERROR",
-         key("SetDefaultCustomerRequest", "CustomerID", "required")},
-        {"POST", "/api/v1/customers/set-default", R"({"customer_id":"x"})", 400, "303", ""},
-        {"GET", "/api/v1/customers?sort_by=NAME", "", 500, "VALIDATION_ERROR",
-         key("ListCustomersRequest", "SortBy", "oneof")},
-        {"GET", "/api/v1/customers?limit=101", "", 500, "VALIDATION_ERROR", key("ListCustomersRequest", "Limit", "max")},
-        {"GET", "/api/v1/customers?search=" + std::string(101, 's'), "", 500, "INVALID_SEARCH",
-         "search term cannot exceed 100 characters"},
+         error_envelope("INVALID_PHONE", "request", "phone cannot exceed 20 characters")},
+        {"PUT", path(id), "{}", 500,
+         error_envelope("MISSING_FIELDS", "request", "at least one field must be provided for update")},
+        {"PUT", path(id), R"({"address":"  "})", 500,
+         error_envelope("INVALID_ADDRESS", "request", "address cannot be empty or whitespace only")},
+        {"PUT", path("nope"), "{}", 400, error_envelope("310", "request", "Invalid customer ID")},
+        {"POST", "/api/v1/customers/set-default", "{}", 500,
+         error_envelope("VALIDATION_ERROR", "request", key("SetDefaultCustomerRequest", "CustomerID", "required"))},
+        {"POST", "/api/v1/customers/set-default", R"({"customer_id":"x"})", 400,
+         error_envelope("303", "request", "invalid UUID length: 1")},
+        {"GET", "/api/v1/customers?sort_by=NAME", "", 500,
+         error_envelope("VALIDATION_ERROR", "request", key("ListCustomersRequest", "SortBy", "oneof"))},
+        {"GET", "/api/v1/customers?limit=101", "", 500,
+         error_envelope("VALIDATION_ERROR", "request", key("ListCustomersRequest", "Limit", "max"))},
+        {"GET", "/api/v1/customers?search=" + std::string(101, 's'), "", 500,
+         error_envelope("INVALID_SEARCH", "request", "search term cannot exceed 100 characters")},
     };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.method + " " + tc.path + " " + tc.body);
-        auto r = request(tc.method, tc.path, tc.body,
-                         {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(r.status, tc.status) << r.body;
-        auto j = json::parse(r.body);
-        EXPECT_EQ(j["errors"][0]["code"], tc.code);
-        EXPECT_EQ(j["errors"][0]["entity"], "request");
-        if (!tc.cause.empty()) {
-            EXPECT_EQ(j["errors"][0]["cause"], tc.cause);
-        }
-    }
+    expect_refusals(cases, token);
     EXPECT_EQ(scalar("SELECT count(*) FROM customers"), "1");
 }
 

@@ -287,8 +287,7 @@ TEST_F(FilesApi, FormWithoutAFileIsRefused) {
         EXPECT_EQ(r.body, success_false_body("File is required", "http: no such file"));
     }
     // A body that is not a multipart form at all.
-    auto r = request("POST", "/api/v1/files/upload", R"({"file":"x"})",
-                     {{"Authorization", "Bearer " + t_.admin.token}, {"Content-Type", "application/json"}});
+    auto r = call("POST", "/api/v1/files/upload", R"({"file":"x"})", t_.admin.token);
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(json::parse(r.body)["message"], "File is required") << r.body;
     EXPECT_EQ(files(), 0);

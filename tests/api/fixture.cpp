@@ -16,12 +16,14 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "internal/app/app.hpp"
 #include "internal/db/postgres.hpp"
 #include "internal/logger/logger.hpp"
 #include "internal/web/engine.hpp"
 #include "internal/web/server.hpp"
+#include "tests/test_ports.hpp"
 
 namespace pos::apitest {
 
@@ -478,11 +480,11 @@ void ApiTest::SetUp() {
 
     web::ServerOptions opts;
     opts.address = "127.0.0.1";
-    opts.port = 0;
     opts.io_threads = 2;
     opts.worker_threads = 4;
-    server_ = std::make_unique<web::Server>(engine, opts);
-    if (auto st = server_->listen(); !st) FAIL() << "listen: " << st.error().text();
+    auto server = testports::ListenOnTestPort(engine, opts);
+    if (!server) FAIL() << "listen: " << server.error().text();
+    server_ = std::move(*server);
     port_ = server_->port();
     server_->start();
 }
@@ -528,6 +530,29 @@ Reply ApiTest::patch(std::string_view path, std::string_view body, std::string_v
     return request("PATCH", path, body, with_json(with_token(headers, token)));
 }
 
+Reply ApiTest::call(std::string_view method, std::string_view path, std::string_view body, std::string_view token) {
+    return request(method, path, body, with_json(with_token({}, token)));
+}
+
+void ApiTest::expect_refusals(const std::vector<Refusal>& rows, std::string_view token) {
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.method + " " + row.path + " " + row.body);
+        const Reply r = call(row.method, row.path, row.body, token);
+        EXPECT_EQ(r.status, row.status) << r.body;
+        EXPECT_EQ(r.body, row.reply);
+    }
+}
+
+void ApiTest::expect_answers_as_missing(std::string_view method, std::string_view theirs, std::string_view missing,
+                                        std::string_view body, std::string_view token) {
+    SCOPED_TRACE(std::string(method) + " " + std::string(theirs));
+    const Reply leaked = call(method, theirs, body, token);
+    const Reply none = call(method, missing, body, token);
+    EXPECT_EQ(leaked.status, none.status);
+    EXPECT_EQ(leaked.body, none.body);
+    EXPECT_NE(leaked.status, 200);
+}
+
 Reply ApiTest::post_multipart(std::string_view path, const std::vector<Part>& parts, std::string_view token,
                               const RequestHeaders& headers) {
     return perform(base_url() + std::string(path), "POST", "", with_token(headers, token), &parts);
@@ -539,6 +564,22 @@ pqxx::result ApiTest::sql(std::string_view query, const db::Params& params) {
 
 std::string ApiTest::scalar(std::string_view query, const db::Params& params) {
     return first_value(sql(query, params), query);
+}
+
+std::int64_t ApiTest::count(const std::string& table) { return std::stoll(scalar("SELECT count(*) FROM " + table)); }
+
+void AtOnce(const std::vector<std::function<void()>>& work) {
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    threads.reserve(work.size());
+    for (const auto& w : work) {
+        threads.emplace_back([&go, &w] {
+            while (!go) std::this_thread::yield();
+            w();
+        });
+    }
+    go = true;
+    for (auto& t : threads) t.join();
 }
 
 }  // namespace pos::apitest

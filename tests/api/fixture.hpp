@@ -1,7 +1,8 @@
 #pragma once
 // The API-test harness: every test case gets a fresh PostgreSQL database cloned
 // from a template built once from db/schema.sql, the real application wired over
-// it and served on 127.0.0.1 (a free port), and a small HTTP client to talk to it.
+// it and served on 127.0.0.1 (a free port below 32768: tests/test_ports.hpp), and a
+// small HTTP client to talk to it.
 //
 //   class UnitsApi : public pos::apitest::ApiTest {};
 //   TEST_F(UnitsApi, CreatesAUnit) {
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +112,21 @@ struct Part {
 // Request headers: name -> value.
 using RequestHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// One refused request of a table that may span several routes, and the reply
+// it must get: ApiTest::expect_refusals sends each row and compares status and
+// body exactly.
+struct Refusal {
+    std::string method;
+    std::string path;
+    std::string body;   // sent as JSON
+    long status = 0;
+    std::string reply;
+};
+
+// Runs each function on a thread of its own, all released at the same moment,
+// and waits for them all.
+void AtOnce(const std::vector<std::function<void()>>& work);
+
 // The fixture: SetUp builds the database, the configuration (database section
 // with a small pool, jwt secret "test-secret", log level "error", s3 section for
 // s3rver with bucket "pos-test" and host_url "<endpoint>/"), the application
@@ -141,6 +158,15 @@ protected:
               const RequestHeaders& headers = {});
     Reply patch(std::string_view path, std::string_view body, std::string_view token = "",
                 const RequestHeaders& headers = {});
+    // Any method with a JSON body ("Content-Type: application/json") and the token.
+    Reply call(std::string_view method, std::string_view path, std::string_view body, std::string_view token);
+    // Sends every row with the token (call) and checks its status and reply.
+    // The caller checks afterwards that the rows it cares about are unchanged.
+    void expect_refusals(const std::vector<Refusal>& rows, std::string_view token);
+    // The call on another organization's row (theirs) answers exactly as on a
+    // row that exists nowhere (missing), and not with success.
+    void expect_answers_as_missing(std::string_view method, std::string_view theirs, std::string_view missing,
+                                   std::string_view body, std::string_view token);
     // multipart/form-data POST.
     Reply post_multipart(std::string_view path, const std::vector<Part>& parts, std::string_view token = "",
                          const RequestHeaders& headers = {});
@@ -150,6 +176,8 @@ protected:
     pqxx::result sql(std::string_view query, const db::Params& params = {});
     // The first column of the first row as text; "" when NULL; fails the test when no row.
     std::string scalar(std::string_view query, const db::Params& params = {});
+    // The number of rows in a table.
+    std::int64_t count(const std::string& table);
     // Writes a row with its builder from tests/api/seed.hpp; the row's id.
     template <class Row>
     auto seed(const Row& row) {

@@ -319,13 +319,7 @@ TEST_F(IngredientsApi, AnotherOrganizationsIngredientAnswersAsAMissingOne) {
     const auto before = ingredient_row(foreign);
     const std::string body = R"({"name":"Taken","unit_id":")" + gram + R"("})";
     for (const std::string method : {"GET", "PUT", "DELETE"}) {
-        SCOPED_TRACE(method);
-        const RequestHeaders h = {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}};
-        auto theirs = request(method, path(foreign), method == "PUT" ? body : "", h);
-        auto none = request(method, path(missing), method == "PUT" ? body : "", h);
-        EXPECT_EQ(theirs.status, none.status);
-        EXPECT_EQ(theirs.body, none.body);
-        EXPECT_NE(theirs.status, 200);
+        expect_answers_as_missing(method, path(foreign), path(missing), method == "PUT" ? body : "", token);
     }
     EXPECT_EQ(ingredient_row(foreign), before);
     EXPECT_EQ(json::parse(get("/api/v1/ingredients", token).body)["data"]["pagination"]["total_count"], 0);

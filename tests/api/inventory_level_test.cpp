@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
+#include <functional>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include "internal/db/tx_manager.hpp"
@@ -103,16 +102,9 @@ TEST_F(InventoryLevelsStore, ConcurrentAdjustmentsOfOneRowAllCount) {
     repository::InventoryRepositoryImpl repo(pool);
     std::atomic<int> failures{0};
     for (int round = 0; round < 2; ++round) {
-        constexpr int kRequests = 60;
-        std::latch start(kRequests);
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kRequests; ++i) {
-            threads.emplace_back([&] {
-                start.arrive_and_wait();
-                if (!repo.AdjustQuantity(appcontext::Context{}, product, outlet_, 1)) ++failures;
-            });
-        }
-        for (auto& t : threads) t.join();
+        AtOnce(std::vector<std::function<void()>>(60, [&] {
+            if (!repo.AdjustQuantity(appcontext::Context{}, product, outlet_, 1)) ++failures;
+        }));
     }
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(quantity_of(product), "120/0");
@@ -126,24 +118,17 @@ TEST_F(InventoryLevelsStore, ConcurrentReadChangeBulkUpdateUnitsDoNotLoseChanges
     auto pool = open(db::PoolOptions{64, 64, 0});
     repository::InventoryRepositoryImpl repo(pool);
     db::TxManager tx(pool);
-    constexpr int kSales = 50;
-    std::latch start(kSales);
     std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kSales; ++i) {
-        threads.emplace_back([&] {
-            start.arrive_and_wait();
-            auto st = tx.WithTransaction(appcontext::Context{}, [&](const appcontext::Context& c) -> Status {
-                auto row = repo.GetByProductAndOutlet(c, product, outlet_);
-                if (!row) return fail(row.error());
-                row->UpdateQuantity(-1);
-                std::vector<entities::Inventory> rows{*row};
-                return repo.BulkUpdate(c, rows);
-            });
-            if (!st) ++failures;
+    AtOnce(std::vector<std::function<void()>>(50, [&] {
+        auto st = tx.WithTransaction(appcontext::Context{}, [&](const appcontext::Context& c) -> Status {
+            auto row = repo.GetByProductAndOutlet(c, product, outlet_);
+            if (!row) return fail(row.error());
+            row->UpdateQuantity(-1);
+            std::vector<entities::Inventory> rows{*row};
+            return repo.BulkUpdate(c, rows);
         });
-    }
-    for (auto& t : threads) t.join();
+        if (!st) ++failures;
+    }));
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(quantity_of(product), "50/0");
 }

@@ -318,36 +318,25 @@ TEST_F(InventoryApi, AnotherOrganizationsIdsAnswerAsMissingOnes) {
     const auto foreign_row = make_stock(other_.outlet_id, foreign_product, 8, 2);
     const std::string path = "/api/v1/inventory/" + id_text(foreign_row);
 
-    struct Case {
-        std::string method;
-        std::string path;
-        std::string body;
-        std::string cause;
-    };
-    const std::vector<Case> cases = {
-        {"GET", path, "", "inventory not found: record not found"},
-        {"PUT", path, R"({"quantity":1})", "inventory not found: record not found"},
-        {"DELETE", path, "", "inventory not found: record not found"},
+    const auto refused = [](const std::string& cause) { return error_envelope("900", "inventory_service", cause); };
+    const std::vector<Refusal> rows = {
+        {"GET", path, "", 500, refused("inventory not found: record not found")},
+        {"PUT", path, R"({"quantity":1})", 500, refused("inventory not found: record not found")},
+        {"DELETE", path, "", 500, refused("inventory not found: record not found")},
         {"POST", "/api/v1/inventory",
          R"({"outlet_id":")" + id_text(t_.outlet_id) + R"(","product_id":")" + id_text(foreign_product) + R"("})",
-         "invalid product: record not found"},
+         500, refused("invalid product: record not found")},
         {"POST", "/api/v1/inventory",
          R"({"outlet_id":")" + id_text(other_.outlet_id) + R"(","product_id":")" + id_text(cola_) + R"("})",
-         "invalid outlet: record not found"},
+         500, refused("invalid outlet: record not found")},
         {"POST", "/api/v1/inventory/adjust", adjust_body(cola_, other_.outlet_id, 4),
-         "invalid outlet: record not found"},
+         500, refused("invalid outlet: record not found")},
         {"POST", "/api/v1/inventory/adjust", adjust_body(foreign_product, t_.outlet_id, 4),
-         "invalid product: record not found"},
+         500, refused("invalid product: record not found")},
         {"POST", "/api/v1/inventory/adjust", adjust_body(util::new_uuid(), t_.outlet_id, 4),
-         "invalid product: record not found"},
+         500, refused("invalid product: record not found")},
     };
-    for (const auto& c : cases) {
-        RequestHeaders headers = {{"Authorization", "Bearer " + t_.admin.token},
-                                  {"Content-Type", "application/json"}};
-        auto r = request(c.method, c.path, c.body, headers);
-        EXPECT_EQ(r.status, 500) << c.method << " " << c.path << " " << c.body;
-        EXPECT_EQ(r.body, error_envelope("900", "inventory_service", c.cause)) << c.method << " " << c.body;
-    }
+    expect_refusals(rows, t_.admin.token);
     EXPECT_EQ(scalar("SELECT quantity || '/' || reorder_level FROM inventory WHERE id = $1",
                      db::Params().add(foreign_row)),
               "8/2");

@@ -313,24 +313,13 @@ TEST_F(OrganizationsAdmin, UnknownAndMalformedIdsOnEveryByIdRoute) {
     const std::string malformed = "/api/v1/organizations/not-a-uuid";
     const std::string not_found = error_envelope("900", "organization_service", "organization not found: record not found");
     const std::string bad_id = error_envelope("310", "request", "Invalid organization ID");
-    struct Case {
-        const char* method;
-        std::string path;
-        int status;
-        std::string body;
+    const std::string change = R"({"name":"X"})";
+    const std::vector<Refusal> rows = {
+        {"GET", missing, "", 500, not_found},         {"PUT", missing, change, 500, not_found},
+        {"DELETE", missing, "", 500, not_found},      {"GET", malformed, "", 400, bad_id},
+        {"PUT", malformed, change, 400, bad_id},      {"DELETE", malformed, "", 400, bad_id},
     };
-    const std::vector<Case> cases = {
-        {"GET", missing, 500, not_found},     {"PUT", missing, 500, not_found},
-        {"DELETE", missing, 500, not_found},  {"GET", malformed, 400, bad_id},
-        {"PUT", malformed, 400, bad_id},      {"DELETE", malformed, 400, bad_id},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(std::string(tc.method) + " " + tc.path);
-        auto r = request(tc.method, tc.path, std::string(tc.method) == "PUT" ? R"({"name":"X"})" : "",
-                         {{"Authorization", "Bearer " + super_}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, tc.body);
-    }
+    expect_refusals(rows, super_);
     EXPECT_EQ(count("organizations"), 2);
 }
 
@@ -416,12 +405,8 @@ TEST_F(OrganizationsAdmin, OnlyASuperadminReachesTheAdministrationRoutes) {
     const auto before_b = org_row(b_);
     for (const auto& tc : cases) {
         SCOPED_TRACE(std::string(tc.method) + " " + tc.path);
-        const RequestHeaders json_type = {{"Content-Type", "application/json"}};
-        auto as_admin = request(tc.method, tc.path, tc.body,
-                                {{"Authorization", "Bearer " + a_.token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(as_admin.status, 403);
-        auto anonymous = request(tc.method, tc.path, tc.body, json_type);
-        EXPECT_EQ(anonymous.status, 401);
+        EXPECT_EQ(call(tc.method, tc.path, tc.body, a_.token).status, 403);
+        EXPECT_EQ(call(tc.method, tc.path, tc.body, "").status, 401);
     }
     EXPECT_EQ(org_row(a_), before_a);
     EXPECT_EQ(org_row(b_), before_b);

@@ -119,39 +119,24 @@ TEST_F(PrinterSettingsApi, EmptyUpdateWritesNothing) {
 
 TEST_F(PrinterSettingsApi, BadRequestsChangeNothing) {
     const std::string bad_id = "/api/v1/outlets/printer-setting/not-a-uuid";
-    struct Case {
-        const char* method;
-        std::string path;
-        std::string body;
-        std::string reply;
-    } cases[] = {
-        {"GET", bad_id, "", error_reply("Invalid outlet ID", "Outlet ID must be a valid UUID")},
-        {"PUT", bad_id, R"({"footer":"x"})", error_reply("Invalid outlet ID", "Outlet ID must be a valid UUID")},
+    const std::vector<Refusal> rows = {
+        {"GET", bad_id, "", 400, error_reply("Invalid outlet ID", "Outlet ID must be a valid UUID")},
+        {"PUT", bad_id, R"({"footer":"x"})", 400, error_reply("Invalid outlet ID", "Outlet ID must be a valid UUID")},
         // The body is decoded before the path is looked at.
-        {"PUT", bad_id, "{not json", ""},
-        {"PUT", path_, "", error_reply("Invalid request body", "EOF")},
-        {"PUT", path_, R"({"footer":5})",
+        {"PUT", bad_id, "{not json", 400,
+         error_reply("Invalid request body", "invalid character 'n' looking for beginning of object key string")},
+        {"PUT", path_, "", 400, error_reply("Invalid request body", "EOF")},
+        {"PUT", path_, R"({"footer":5})", 400,
          error_reply("Invalid request body", "json: cannot unmarshal number into Go struct field "
                                              "UpdateOutletPrinterSettingsRequest.footer of type string")},
-        {"PUT", path_, R"(["footer"])",
+        {"PUT", path_, R"(["footer"])", 400,
          error_reply("Invalid request body", "json: cannot unmarshal array into Go value of type "
                                              "models.UpdateOutletPrinterSettingsRequest")},
-        {"PUT", path_, R"("footer")",
+        {"PUT", path_, R"("footer")", 400,
          error_reply("Invalid request body", "json: cannot unmarshal string into Go value of type "
                                              "models.UpdateOutletPrinterSettingsRequest")},
     };
-    for (const auto& c : cases) {
-        auto r = request(c.method, c.path, c.body,
-                         {{"Authorization", "Bearer " + t_.admin.token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(r.status, 400) << c.method << " " << c.path << " " << c.body;
-        if (c.reply.empty()) {
-            auto j = nlohmann::json::parse(r.body);
-            EXPECT_EQ(j["error"], "Invalid request body") << r.body;
-            EXPECT_EQ(j["code"], 0) << r.body;
-        } else {
-            EXPECT_EQ(r.body, c.reply) << c.method << " " << c.path << " " << c.body;
-        }
-    }
+    expect_refusals(rows, t_.admin.token);
     EXPECT_EQ(scalar("SELECT count(*) FROM outlet_settings"), "0");
 }
 

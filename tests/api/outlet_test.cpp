@@ -78,7 +78,7 @@ TEST_F(OutletsApi, ListQueryValues) {
         const char* query;
         int status;
         std::string cause;   // for failures
-        int outlets, total, page, limit, pages;
+        int outlets = 0, total = 0, page = 0, limit = 0, pages = 0;
     };
     const std::vector<Case> cases = {
         {"?page=abc&limit=", 200, "", 10, 25, 1, 10, 3},
@@ -146,25 +146,14 @@ TEST_F(OutletsApi, AnotherOrganizationsOutletAnswersAsAMissingOne) {
     const std::string not_found = error_envelope("900", "outlet_service", "outlet not found: record not found");
     const std::string missing = "0b8e3b7e-5a34-4f5e-9f39-0f0c1f0d2a77";
     const auto before = outlet_row(a_.outlet_id);
-    struct Case {
-        const char* name;
-        const char* method;
-        std::string id;
+    const std::string change = R"({"name":"Taken","is_active":false})";
+    const std::vector<Refusal> rows = {
+        {"GET", "/api/v1/outlets/detail/" + a_.outlet_id, "", 500, not_found},       // another's
+        {"PUT", "/api/v1/outlets/detail/" + a_.outlet_id, change, 500, not_found},
+        {"GET", "/api/v1/outlets/detail/" + missing, "", 500, not_found},            // none
+        {"PUT", "/api/v1/outlets/detail/" + missing, change, 500, not_found},
     };
-    const std::vector<Case> cases = {
-        {"read of another's", "GET", a_.outlet_id},
-        {"change of another's", "PUT", a_.outlet_id},
-        {"read of none", "GET", missing},
-        {"change of none", "PUT", missing},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.name);
-        auto r = request(tc.method, "/api/v1/outlets/detail/" + tc.id,
-                         std::string(tc.method) == "PUT" ? R"({"name":"Taken","is_active":false})" : "",
-                         {{"Authorization", "Bearer " + b_.token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(r.status, 500);
-        EXPECT_EQ(r.body, not_found);
-    }
+    expect_refusals(rows, b_.token);
     EXPECT_EQ(outlet_row(a_.outlet_id), before);
 }
 

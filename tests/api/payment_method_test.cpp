@@ -30,37 +30,30 @@ protected:
 };
 
 TEST_F(PaymentMethodsApi, CreateChecks) {
-    struct Case {
-        std::string body;
-        long status;
-        std::string code;
-        std::string cause;   // empty: not compared
+    const std::string create = "/api/v1/payment-methods";
+    const std::vector<Refusal> rows = {
+        {"POST", create, "", 400, error_envelope("303", "request", "EOF")},
+        {"POST", create, "[1]", 400,
+         error_envelope("303", "request",
+                        "json: cannot unmarshal array into Go value of type contract.CreatePaymentMethodRequest")},
+        {"POST", create, R"({"name":"Cash","type":"cash","organization_id":"nope"})", 400,
+         error_envelope("303", "request", "invalid UUID length: 4")},
+        {"POST", create, R"({"name":"Cash","type":7})", 400,
+         error_envelope("303", "request",
+                        "json: cannot unmarshal number into Go struct field CreatePaymentMethodRequest.type "
+                        "of type string")},
+        {"POST", create, "{}", 400,
+         error_envelope("304", "request",
+                        key("CreatePaymentMethodRequest", "Name", "required") + "\n" +
+                            key("CreatePaymentMethodRequest", "Type", "required"))},
+        {"POST", create, R"({"name":"Cash","type":"cheque"})", 400,
+         error_envelope("304", "request", key("CreatePaymentMethodRequest", "Type", "oneof"))},
+        {"POST", create, R"({"name":")" + std::string(101, 'n') + R"(","type":"qr"})", 400,
+         error_envelope("304", "request", key("CreatePaymentMethodRequest", "Name", "max"))},
+        {"POST", create, R"({"name":"A","type":"edc","processor":")" + std::string(101, 'p') + R"("})", 400,
+         error_envelope("304", "request", key("CreatePaymentMethodRequest", "Processor", "max"))},
     };
-    const std::vector<Case> cases = {
-        {"", 400, "303", "EOF"},
-        {"[1]", 400, "303", ""},
-        {R"({"name":"Cash","type":"cash","organization_id":"nope"})", 400, "303", ""},
-        {R"({"name":"Cash","type":7})", 400, "303", ""},
-        {"{}", 400, "304",
-         key("CreatePaymentMethodRequest", "Name", "required") + "\n" +
-             key("CreatePaymentMethodRequest", "Type", "required")},
-        {R"({"name":"Cash","type":"cheque"})", 400, "304", key("CreatePaymentMethodRequest", "Type", "oneof")},
-        {R"({"name":")" + std::string(101, 'n') + R"(","type":"qr"})", 400, "304",
-         key("CreatePaymentMethodRequest", "Name", "max")},
-        {R"({"name":"A","type":"edc","processor":")" + std::string(101, 'p') + R"("})", 400, "304",
-         key("CreatePaymentMethodRequest", "Processor", "max")},
-    };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.body);
-        auto r = post("/api/v1/payment-methods", tc.body, token);
-        EXPECT_EQ(r.status, tc.status) << r.body;
-        auto j = json::parse(r.body);
-        EXPECT_EQ(j["errors"][0]["code"], tc.code);
-        EXPECT_EQ(j["errors"][0]["entity"], "request");
-        if (!tc.cause.empty()) {
-            EXPECT_EQ(j["errors"][0]["cause"], tc.cause);
-        }
-    }
+    expect_refusals(rows, token);
     EXPECT_EQ(scalar("SELECT count(*) FROM payment_methods"), "0");
 }
 
@@ -130,24 +123,14 @@ TEST_F(PaymentMethodsApi, ReadChangeDelete) {
     EXPECT_EQ(data["configuration"], json::parse(R"({"x":true})"));
     EXPECT_EQ(data["is_active"], false);
 
-    struct Case {
-        std::string method, body;
-        long status;
-        std::string envelope;
-    };
-    const std::vector<Case> refused = {
-        {"PUT", "{bad", 400, error_envelope("303", "request", "Invalid request body")},
-        {"PUT", R"({"name":""})", 400,
+    const std::vector<Refusal> refused = {
+        {"PUT", path(id_text(id)), "{bad", 400, error_envelope("303", "request", "Invalid request body")},
+        {"PUT", path(id_text(id)), R"({"name":""})", 400,
          error_envelope("304", "request", key("UpdatePaymentMethodRequest", "Name", "min"))},
-        {"PUT", R"({"type":""})", 400,
+        {"PUT", path(id_text(id)), R"({"type":""})", 400,
          error_envelope("304", "request", key("UpdatePaymentMethodRequest", "Type", "oneof"))},
     };
-    for (const auto& tc : refused) {
-        SCOPED_TRACE(tc.body);
-        r = request(tc.method, path(id_text(id)), tc.body, {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, tc.envelope);
-    }
+    expect_refusals(refused, token);
 
     r = del(path(id_text(id)), token);
     EXPECT_EQ(r.body, success_envelope(R"({"message":"Payment method deleted successfully"})"));
@@ -159,12 +142,7 @@ TEST_F(PaymentMethodsApi, ReadChangeDelete) {
 
 TEST_F(PaymentMethodsApi, InvalidAndMissingIds) {
     const auto missing = id_text(util::new_uuid());
-    struct Case {
-        std::string method, path, body;
-        long status;
-        std::string envelope;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<Refusal> rows = {
         {"GET", path("nope"), "", 400, error_envelope("310", "request", "Invalid payment method ID")},
         {"PUT", path("nope"), "{}", 400, error_envelope("310", "request", "Invalid payment method ID")},
         {"DELETE", path("nope"), "", 400, error_envelope("310", "request", "Invalid payment method ID")},
@@ -175,12 +153,7 @@ TEST_F(PaymentMethodsApi, InvalidAndMissingIds) {
         {"PUT", path(missing), "{}", 500,
          error_envelope("PAYMENT_METHOD_UPDATE_ERROR", "payment_method", "payment method not found: record not found")},
     };
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.method + " " + tc.path);
-        auto r = request(tc.method, tc.path, tc.body, {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(r.status, tc.status);
-        EXPECT_EQ(r.body, tc.envelope);
-    }
+    expect_refusals(rows, token);
 }
 
 TEST_F(PaymentMethodsApi, AnotherOrganizationsMethodAnswersAsMissing) {

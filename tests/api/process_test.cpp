@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/api/fixture.hpp"
+#include "tests/test_ports.hpp"
 
 extern char** environ;
 
@@ -33,19 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::uint16_t free_port() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 int connect_to(std::uint16_t port) {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -208,7 +196,7 @@ TEST_F(ProcessTest, StartUpFailuresEndTheProcess) {
         SCOPED_TRACE(c.label);
         std::error_code ec;
         fs::remove_all(dir_ / "infra", ec);
-        if (c.with_config) write_config(free_port(), "pos", std::to_string(free_port()));
+        if (c.with_config) write_config(testports::FreePort(), "pos", std::to_string(testports::FreePort()));
         ServerProcess p(dir_);
         p.start();
         auto st = p.wait_for(20s);
@@ -222,11 +210,21 @@ TEST_F(ProcessTest, StartUpFailuresEndTheProcess) {
 
 TEST_F(ProcessTest, TerminateWaitsForTheRequestInFlight) {
     apitest::ScratchDatabase db;
-    const auto port = free_port();
-    write_config(port, db.name(), apitest::TestEnv::get().pg_port);
-    ServerProcess p(dir_);
-    p.start();
-    ASSERT_TRUE(p.wait_ready(port)) << p.err();
+    // The port was free when chosen; another test process may bind it first,
+    // and then the server is started again on another one.
+    std::uint16_t port = 0;
+    std::optional<ServerProcess> started;
+    bool ready = false;
+    for (int attempt = 0; attempt < 20 && !ready; ++attempt) {
+        port = testports::FreePort();
+        write_config(port, db.name(), apitest::TestEnv::get().pg_port);
+        started.emplace(dir_);
+        started->start();
+        ready = started->wait_ready(port);
+        if (!ready && !testports::AddressInUse(started->err())) break;
+    }
+    ServerProcess& p = *started;
+    ASSERT_TRUE(ready) << p.err();
 
     // A client that sends its body slowly: the request is in flight while the
     // server reads it, and SIGTERM arrives in the middle.

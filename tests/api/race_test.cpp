@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/api/auth_helpers.hpp"
@@ -16,22 +14,7 @@
 namespace pos::apitest {
 namespace {
 
-class Races : public AuthApiTest {
-protected:
-    // Runs each function on a thread of its own, all released together.
-    static void AtOnce(const std::vector<std::function<void()>>& work) {
-        std::atomic<bool> go{false};
-        std::vector<std::thread> threads;
-        for (const auto& w : work) {
-            threads.emplace_back([&go, &w] {
-                while (!go) std::this_thread::yield();
-                w();
-            });
-        }
-        go = true;
-        for (auto& t : threads) t.join();
-    }
-};
+class Races : public AuthApiTest {};
 
 TEST_F(Races, APasswordChangedDuringUserUpdatesStays) {
     auto t = make_tenant();

@@ -214,7 +214,7 @@ TEST_F(ReportApi, WithoutAnyConverterItFailsAndLeavesNothingBehind) {
 
 TEST_F(ReportApi, TheOutletMustBelongToTheCallersOrganization) {
     auto other = make_tenant("Other Org");
-    for (const std::string outlet : {util::to_string(other.outlet_id), util::to_string(util::new_uuid())}) {
+    for (const std::string& outlet : {util::to_string(other.outlet_id), util::to_string(util::new_uuid())}) {
         auto r = get(report_path(outlet), t_.admin.token);
         EXPECT_EQ(r.status, 500);
         EXPECT_EQ(json::parse(r.body)["errors"][0]["cause"], "outlet not found: record not found") << outlet;

@@ -100,8 +100,8 @@ private:
 struct Organization {
     util::Uuid id = util::new_uuid();
     std::string name = "Test Org";
-    std::optional<std::string> email;   // unset: "org-<id>@example.com"
-    std::optional<std::string> phone_number;
+    std::optional<std::string> email{};   // unset: "org-<id>@example.com"
+    std::optional<std::string> phone_number{};
     std::string plan_type = "basic";
     int age_s = 0;
 
@@ -121,11 +121,11 @@ struct Outlet {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
     std::string name = "Main Outlet";
-    std::optional<std::string> address;
-    std::optional<std::string> timezone;
-    std::optional<std::string> currency;
-    std::optional<double> tax_rate;
-    std::optional<bool> is_active;
+    std::optional<std::string> address{};
+    std::optional<std::string> timezone{};
+    std::optional<std::string> currency{};
+    std::optional<double> tax_rate{};
+    std::optional<bool> is_active{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -146,8 +146,8 @@ struct Outlet {
 struct OutletSetting {
     util::Uuid id = util::new_uuid();
     util::Uuid outlet_id{};
-    std::string key;
-    std::optional<std::string> value;
+    std::string key{};
+    std::optional<std::string> value{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -164,10 +164,10 @@ struct OutletSetting {
 struct User {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
-    std::optional<util::Uuid> outlet_id;
+    std::optional<util::Uuid> outlet_id{};
     std::string name = "user";
-    std::string email;                  // empty: "<role>-<first 8 of id>@example.com"
-    std::string password_hash;          // a bcrypt hash
+    std::string email{};                // empty: "<role>-<first 8 of id>@example.com"
+    std::string password_hash{};        // a bcrypt hash
     std::string role = "admin";
     std::string permissions = "{}";     // JSON text
     bool is_active = true;
@@ -203,8 +203,8 @@ struct File {
     std::string mime_type = "image/png";
     std::string file_type = "image";
     std::string upload_path = "uploads/file.png";
-    std::optional<bool> is_public;
-    std::optional<std::string> metadata;   // JSON text
+    std::optional<bool> is_public{};
+    std::optional<std::string> metadata{};   // JSON text
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -230,9 +230,9 @@ struct Category {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
     std::string name = "Drinks";
-    std::optional<std::string> description;
-    std::optional<std::string> business_type;
-    std::optional<std::string> metadata;   // JSON text
+    std::optional<std::string> description{};
+    std::optional<std::string> business_type{};
+    std::optional<std::string> metadata{};   // JSON text
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -252,18 +252,18 @@ struct Product {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
     util::Uuid category_id = util::new_uuid();   // not checked against the categories
-    std::optional<std::string> sku;
+    std::optional<std::string> sku{};
     std::string name = "Product";
-    std::optional<std::string> description;
+    std::optional<std::string> description{};
     double price = 10;
-    std::optional<double> cost;
-    std::optional<std::string> business_type;
-    std::optional<std::string> image_url;
-    std::optional<std::string> printer_type;
-    std::optional<util::Uuid> unit_id;
-    std::optional<bool> has_ingredients;
-    std::optional<std::string> metadata;   // JSON text
-    std::optional<bool> is_active;
+    std::optional<double> cost{};
+    std::optional<std::string> business_type{};
+    std::optional<std::string> image_url{};
+    std::optional<std::string> printer_type{};
+    std::optional<util::Uuid> unit_id{};
+    std::optional<bool> has_ingredients{};
+    std::optional<std::string> metadata{};   // JSON text
+    std::optional<bool> is_active{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -292,9 +292,9 @@ struct ProductVariant {
     util::Uuid id = util::new_uuid();
     util::Uuid product_id{};
     std::string name = "Regular";
-    std::optional<double> price_modifier;
-    std::optional<double> cost;
-    std::optional<std::string> metadata;   // JSON text
+    std::optional<double> price_modifier{};
+    std::optional<double> cost{};
+    std::optional<std::string> metadata{};   // JSON text
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -316,7 +316,7 @@ struct Inventory {
     util::Uuid outlet_id{};
     util::Uuid product_id{};
     std::int64_t quantity = 0;
-    std::optional<std::int64_t> reorder_level;
+    std::optional<std::int64_t> reorder_level{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -334,12 +334,12 @@ struct Inventory {
 struct ProductRecipe {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
-    std::optional<util::Uuid> outlet_id;
+    std::optional<util::Uuid> outlet_id{};
     util::Uuid product_id{};
-    std::optional<util::Uuid> variant_id;
+    std::optional<util::Uuid> variant_id{};
     util::Uuid ingredient_id{};
     double quantity = 1;
-    std::optional<double> waste_percentage;
+    std::optional<double> waste_percentage{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -360,11 +360,11 @@ struct ProductRecipe {
 struct Unit {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
-    std::optional<util::Uuid> outlet_id;
+    std::optional<util::Uuid> outlet_id{};
     std::string name = "gram";
-    std::optional<std::string> abbreviation;
-    std::optional<bool> is_active;
-    std::optional<std::string> deleted_at;   // timestamptz text
+    std::optional<std::string> abbreviation{};
+    std::optional<bool> is_active{};
+    std::optional<std::string> deleted_at{};   // timestamptz text
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -384,14 +384,14 @@ struct Unit {
 struct Ingredient {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
-    std::optional<util::Uuid> outlet_id;
+    std::optional<util::Uuid> outlet_id{};
     std::string name = "Sugar";
     util::Uuid unit_id = util::new_uuid();   // not checked against the units
-    std::optional<double> cost;
-    std::optional<double> stock;
-    std::optional<bool> is_semi_finished;
-    std::optional<bool> is_active;
-    std::optional<std::string> metadata;   // JSON text
+    std::optional<double> cost{};
+    std::optional<double> stock{};
+    std::optional<bool> is_semi_finished{};
+    std::optional<bool> is_active{};
+    std::optional<std::string> metadata{};   // JSON text
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -418,9 +418,9 @@ struct IngredientUnitConverter {
     util::Uuid from_unit_id{};
     util::Uuid to_unit_id{};
     std::string conversion_factor = "1";   // numeric text, exact
-    std::optional<bool> is_active;
+    std::optional<bool> is_active{};
     util::Uuid created_by{};
-    std::optional<util::Uuid> updated_by;   // unset: created_by
+    std::optional<util::Uuid> updated_by{};   // unset: created_by
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -448,19 +448,19 @@ struct InventoryMovement {
     std::string item_type = "product";
     std::string movement_type = "in";
     double quantity = 0;
-    std::optional<double> previous_quantity;
-    std::optional<double> new_quantity;
-    std::optional<double> unit_cost;
-    std::optional<double> total_cost;
-    std::optional<std::string> reference_type;
-    std::optional<util::Uuid> reference_id;
-    std::optional<util::Uuid> order_id;
-    std::optional<util::Uuid> payment_id;
+    std::optional<double> previous_quantity{};
+    std::optional<double> new_quantity{};
+    std::optional<double> unit_cost{};
+    std::optional<double> total_cost{};
+    std::optional<std::string> reference_type{};
+    std::optional<util::Uuid> reference_id{};
+    std::optional<util::Uuid> order_id{};
+    std::optional<util::Uuid> payment_id{};
     util::Uuid user_id = util::new_uuid();
-    std::optional<std::string> reason;
-    std::optional<std::string> notes;
-    std::optional<std::string> metadata;   // JSON text
-    std::optional<std::string> created_at;
+    std::optional<std::string> reason{};
+    std::optional<std::string> notes{};
+    std::optional<std::string> metadata{};   // JSON text
+    std::optional<std::string> created_at{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -494,20 +494,20 @@ struct Order {
     util::Uuid organization_id{};
     util::Uuid outlet_id{};
     util::Uuid user_id = util::new_uuid();
-    std::optional<util::Uuid> customer_id;
-    std::string order_number;              // empty: "ORD-<first 8 of id>"
-    std::optional<std::string> table_number;
+    std::optional<util::Uuid> customer_id{};
+    std::string order_number{};            // empty: "ORD-<first 8 of id>"
+    std::optional<std::string> table_number{};
     std::string order_type = "dine_in";
-    std::optional<std::string> status;
+    std::optional<std::string> status{};
     double subtotal = 0;
     double tax_amount = 0;
-    std::optional<double> discount_amount;
+    std::optional<double> discount_amount{};
     double total_amount = 0;
-    std::optional<double> total_cost;
-    std::optional<double> remaining_amount;
-    std::optional<std::string> payment_status;
-    std::optional<std::string> metadata;   // JSON text
-    std::optional<std::string> created_at;
+    std::optional<double> total_cost{};
+    std::optional<double> remaining_amount{};
+    std::optional<std::string> payment_status{};
+    std::optional<std::string> metadata{};   // JSON text
+    std::optional<std::string> created_at{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -538,16 +538,16 @@ struct OrderItem {
     util::Uuid id = util::new_uuid();
     util::Uuid order_id{};
     util::Uuid product_id{};
-    std::optional<util::Uuid> product_variant_id;
+    std::optional<util::Uuid> product_variant_id{};
     std::int64_t quantity = 1;
     double unit_price = 0;
     double total_price = 0;
-    std::optional<double> unit_cost;
-    std::optional<double> total_cost;
-    std::optional<std::string> modifiers;  // JSON text
-    std::optional<std::string> notes;
-    std::optional<std::string> metadata;   // JSON text
-    std::optional<std::string> status;
+    std::optional<double> unit_cost{};
+    std::optional<double> total_cost{};
+    std::optional<std::string> modifiers{};  // JSON text
+    std::optional<std::string> notes{};
+    std::optional<std::string> metadata{};   // JSON text
+    std::optional<std::string> status{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -573,11 +573,11 @@ struct OrderItem {
 struct OrderIngredientTransaction {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
-    std::optional<util::Uuid> outlet_id;
+    std::optional<util::Uuid> outlet_id{};
     util::Uuid order_id = util::new_uuid();
-    std::optional<util::Uuid> order_item_id;
+    std::optional<util::Uuid> order_item_id{};
     util::Uuid product_id = util::new_uuid();
-    std::optional<util::Uuid> product_variant_id;
+    std::optional<util::Uuid> product_variant_id{};
     util::Uuid ingredient_id{};
     double gross_qty = 0;
     double net_qty = 0;
@@ -613,9 +613,9 @@ struct PaymentMethod {
     util::Uuid organization_id{};
     std::string name = "Cash";
     std::string type = "cash";
-    std::optional<std::string> processor;
-    std::optional<std::string> configuration;   // JSON text
-    std::optional<bool> is_active;
+    std::optional<std::string> processor{};
+    std::optional<std::string> configuration{};   // JSON text
+    std::optional<bool> is_active{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -636,11 +636,11 @@ struct Customer {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
     std::string name = "Customer";
-    std::optional<std::string> email;
-    std::optional<std::string> phone;
-    std::optional<std::string> address;
-    std::optional<bool> is_default;
-    std::optional<bool> is_active;
+    std::optional<std::string> email{};
+    std::optional<std::string> phone{};
+    std::optional<std::string> address{};
+    std::optional<bool> is_default{};
+    std::optional<bool> is_active{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -663,13 +663,13 @@ struct Table {
     util::Uuid organization_id{};
     util::Uuid outlet_id{};
     std::string table_name = "T1";
-    std::optional<std::string> status;
-    std::optional<util::Uuid> order_id;
-    std::optional<std::string> start_time;   // timestamptz text
-    std::optional<double> payment_amount;
-    std::optional<std::int64_t> capacity;
-    std::optional<bool> is_active;
-    std::optional<std::string> metadata;     // JSON text
+    std::optional<std::string> status{};
+    std::optional<util::Uuid> order_id{};
+    std::optional<std::string> start_time{};   // timestamptz text
+    std::optional<double> payment_amount{};
+    std::optional<std::int64_t> capacity{};
+    std::optional<bool> is_active{};
+    std::optional<std::string> metadata{};   // JSON text
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -695,11 +695,11 @@ struct Payment {
     util::Uuid order_id{};
     util::Uuid payment_method_id = util::new_uuid();
     double amount = 0;
-    std::optional<std::string> status;
-    std::optional<std::string> split_type;
-    std::optional<std::int64_t> split_number;
-    std::optional<std::int64_t> split_total;
-    std::optional<std::string> created_at;   // timestamptz text; else now() less age_s
+    std::optional<std::string> status{};
+    std::optional<std::string> split_type{};
+    std::optional<std::int64_t> split_number{};
+    std::optional<std::int64_t> split_total{};
+    std::optional<std::string> created_at{};   // timestamptz text; else now() less age_s
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -722,10 +722,10 @@ struct ChartOfAccountType {
     util::Uuid id = util::new_uuid();
     std::string name = "Assets";
     std::string code = "AST";
-    std::optional<std::string> description;
-    std::optional<bool> is_active;
+    std::optional<std::string> description{};
+    std::optional<bool> is_active{};
     int age_s = 0;
-    std::optional<std::string> at;   // timestamptz text of both times, instead of age_s
+    std::optional<std::string> at{};   // timestamptz text of both times, instead of age_s
 
     util::Uuid insert(const SqlFn& exec) const {
         return Insert("chart_of_account_types")
@@ -742,14 +742,14 @@ struct ChartOfAccountType {
 struct ChartOfAccount {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
-    std::optional<util::Uuid> outlet_id;
+    std::optional<util::Uuid> outlet_id{};
     util::Uuid chart_of_account_type_id{};
-    std::optional<util::Uuid> parent_id;
+    std::optional<util::Uuid> parent_id{};
     std::string name = "Cash";
     std::string code = "1000";
-    std::optional<std::string> description;
-    std::optional<bool> is_active;
-    std::optional<bool> is_system;
+    std::optional<std::string> description{};
+    std::optional<bool> is_active{};
+    std::optional<bool> is_system{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -772,16 +772,16 @@ struct ChartOfAccount {
 struct Account {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
-    std::optional<util::Uuid> outlet_id;
+    std::optional<util::Uuid> outlet_id{};
     util::Uuid chart_of_account_id{};
     std::string name = "Till";
     std::string number = "001";
     std::string account_type = "cash";
-    std::optional<double> opening_balance;
-    std::optional<double> current_balance;
-    std::optional<std::string> description;
-    std::optional<bool> is_active;
-    std::optional<bool> is_system;
+    std::optional<double> opening_balance{};
+    std::optional<double> current_balance{};
+    std::optional<std::string> description{};
+    std::optional<bool> is_active{};
+    std::optional<bool> is_system{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -807,9 +807,9 @@ struct Vendor {
     util::Uuid id = util::new_uuid();
     util::Uuid organization_id{};
     std::string name = "Vendor";
-    std::optional<std::string> email;
-    std::optional<std::string> contact_person;
-    std::optional<bool> is_active;
+    std::optional<std::string> email{};
+    std::optional<std::string> contact_person{};
+    std::optional<bool> is_active{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -833,9 +833,9 @@ struct PurchaseOrder {
     std::string po_number = "PO-1";
     std::string transaction_date = "2024-01-01";
     std::string due_date = "2024-01-10";
-    std::optional<std::string> reference;
-    std::optional<std::string> status;
-    std::optional<double> total_amount;
+    std::optional<std::string> reference{};
+    std::optional<std::string> status{};
+    std::optional<double> total_amount{};
     int age_s = 0;
 
     util::Uuid insert(const SqlFn& exec) const {
@@ -860,8 +860,8 @@ struct Voucher {
     std::string email = "holder@example.com";
     std::string phone_number = "0812345678";
     std::string voucher_code = "V1";
-    std::optional<std::int64_t> winner_number;
-    std::optional<bool> is_winner;
+    std::optional<std::int64_t> winner_number{};
+    std::optional<bool> is_winner{};
 
     std::int64_t insert(const SqlFn& exec) const {
         return Insert("vouchers")

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,60 +47,55 @@ protected:
 
 TEST_F(TablesApi, RequestChecks) {
     const auto t = table("T1");
-    struct Case {
-        std::string method, path, body;
-        long status;
-        std::string code, cause;
-    };
     const std::string outlet = id_text(a.outlet_id);
-    const std::vector<Case> cases = {
-        {"POST", "/api/v1/tables", "", 400, "303", "EOF"},
-        {"POST", "/api/v1/tables", R"({"outlet_id":"x"})", 400, "303", ""},
-        {"POST", "/api/v1/tables", R"({"capacity":1.5})", 400, "303", ""},
-        {"POST", "/api/v1/tables", "{}", 400, "304",
-         "OutletID is required; TableName is required; PositionX is required; PositionY is required; "
-         "Capacity is required"},
+    const std::vector<Refusal> cases = {
+        {"POST", "/api/v1/tables", "", 400, error_envelope("303", "request", "EOF")},
+        {"POST", "/api/v1/tables", R"({"outlet_id":"x"})", 400,
+         error_envelope("303", "request", "invalid UUID length: 1")},
+        {"POST", "/api/v1/tables", R"({"capacity":1.5})", 400,
+         error_envelope("303", "request",
+                        "json: cannot unmarshal number 1.5 into Go struct field CreateTableRequest.capacity "
+                        "of type int")},
+        {"POST", "/api/v1/tables", "{}", 400,
+         error_envelope("304", "request",
+                        "OutletID is required; TableName is required; PositionX is required; PositionY is required; "
+                        "Capacity is required")},
         {"POST", "/api/v1/tables",
          R"({"outlet_id":")" + outlet + R"(","table_name":"A","position_x":0,"position_y":1,"capacity":2})", 400,
-         "304", "PositionX is required"},
+         error_envelope("304", "request", "PositionX is required")},
         {"POST", "/api/v1/tables",
          R"({"outlet_id":")" + outlet + R"(","table_name":"A","position_x":1,"position_y":1,"capacity":21})", 400,
-         "304", "Capacity must be at most 20"},
+         error_envelope("304", "request", "Capacity must be at most 20")},
         {"POST", "/api/v1/tables",
          R"({"outlet_id":")" + outlet + R"(","table_name":"A","position_x":1,"position_y":1,"capacity":-1})", 400,
-         "304", "Capacity must be at least 1"},
+         error_envelope("304", "request", "Capacity must be at least 1")},
         {"POST", "/api/v1/tables",
          R"({"outlet_id":")" + outlet + R"(","table_name":"   ","position_x":1,"position_y":1,"capacity":2})", 400,
-         "304", "table_name cannot be empty"},
-        {"PUT", path(t), R"({"status":"closed"})", 400, "304",
-         "Status must be one of: available occupied reserved cleaning maintenance"},
-        {"PUT", path(t), R"({"capacity":0})", 400, "304", "Capacity must be at least 1"},
-        {"PUT", path(t), R"({"table_name":" "})", 400, "304", "table_name cannot be empty"},
-        {"POST", path(t, "/occupy"), R"({"order_id":")" + id_text(util::new_uuid()) + R"("})", 400, "304",
-         "StartTime is required"},
-        {"POST", path(t, "/occupy"), R"({"order_id":"x"})", 400, "303", ""},
-        {"POST", path(t, "/occupy"), R"({"start_time":"yesterday"})", 400, "303", ""},
-        {"POST", path(t, "/release"), R"({"payment_amount":-5})", 400, "304", "PaymentAmount must be at least 0"},
-        {"GET", "/api/v1/tables/nope", "", 400, "310", "Invalid table ID"},
-        {"POST", "/api/v1/tables/nope/occupy", "{}", 400, "310", "Invalid table ID"},
-        {"GET", "/api/v1/outlets/nope/tables/available", "", 400, "310", "Invalid outlet ID"},
-        {"GET", "/api/v1/tables?is_active=TRUE", "", 400, "304", "is_active must be 'true' or 'false'"},
-        {"GET", "/api/v1/tables?status=Available", "", 400, "304", "invalid table status: Available"},
-        {"GET", "/api/v1/tables?outlet_id=x", "", 400, "304", "invalid outlet_id format"},
+         error_envelope("304", "request", "table_name cannot be empty")},
+        {"PUT", path(t), R"({"status":"closed"})", 400,
+         error_envelope("304", "request", "Status must be one of: available occupied reserved cleaning maintenance")},
+        {"PUT", path(t), R"({"capacity":0})", 400, error_envelope("304", "request", "Capacity must be at least 1")},
+        {"PUT", path(t), R"({"table_name":" "})", 400, error_envelope("304", "request", "table_name cannot be empty")},
+        {"POST", path(t, "/occupy"), R"({"order_id":")" + id_text(util::new_uuid()) + R"("})", 400,
+         error_envelope("304", "request", "StartTime is required")},
+        {"POST", path(t, "/occupy"), R"({"order_id":"x"})", 400,
+         error_envelope("303", "request", "invalid UUID length: 1")},
+        {"POST", path(t, "/occupy"), R"({"start_time":"yesterday"})", 400,
+         error_envelope("303", "request", R"(parsing time "yesterday" as RFC 3339: cannot parse year)")},
+        {"POST", path(t, "/release"), R"({"payment_amount":-5})", 400,
+         error_envelope("304", "request", "PaymentAmount must be at least 0")},
+        {"GET", "/api/v1/tables/nope", "", 400, error_envelope("310", "request", "Invalid table ID")},
+        {"POST", "/api/v1/tables/nope/occupy", "{}", 400, error_envelope("310", "request", "Invalid table ID")},
+        {"GET", "/api/v1/outlets/nope/tables/available", "", 400,
+         error_envelope("310", "request", "Invalid outlet ID")},
+        {"GET", "/api/v1/tables?is_active=TRUE", "", 400,
+         error_envelope("304", "request", "is_active must be 'true' or 'false'")},
+        {"GET", "/api/v1/tables?status=Available", "", 400,
+         error_envelope("304", "request", "invalid table status: Available")},
+        {"GET", "/api/v1/tables?outlet_id=x", "", 400, error_envelope("304", "request", "invalid outlet_id format")},
     };
     const auto before = table_row(t);
-    for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.method + " " + tc.path + " " + tc.body);
-        auto r = request(tc.method, tc.path, tc.body,
-                         {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(r.status, tc.status) << r.body;
-        auto j = json::parse(r.body);
-        EXPECT_EQ(j["errors"][0]["code"], tc.code);
-        EXPECT_EQ(j["errors"][0]["entity"], "request");
-        if (!tc.cause.empty()) {
-            EXPECT_EQ(j["errors"][0]["cause"], tc.cause);
-        }
-    }
+    expect_refusals(cases, token);
     EXPECT_EQ(table_row(t), before);
     EXPECT_EQ(scalar("SELECT count(*) FROM tables"), "1");
 }
@@ -138,14 +132,14 @@ TEST_F(TablesApi, CreateReadUpdateDelete) {
     r = get(path(tid), token);
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(r.body, error_envelope("404", "table", "Table not found"));
-    for (const auto& [method, action, body] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"PUT", "", "{}"}, {"DELETE", "", ""}, {"POST", "/occupy", occupy_body(util::new_uuid())},
-             {"POST", "/release", "{}"}}) {
-        r = request(method, path(tid, action), body,
-                    {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(r.status, 500) << method << action;
-        EXPECT_EQ(r.body, error_envelope("900", "table", "record not found")) << method << action;
-    }
+    const std::string gone = error_envelope("900", "table", "record not found");
+    const std::vector<Refusal> rows = {
+        {"PUT", path(tid), "{}", 500, gone},
+        {"DELETE", path(tid), "", 500, gone},
+        {"POST", path(tid, "/occupy"), occupy_body(util::new_uuid()), 500, gone},
+        {"POST", path(tid, "/release"), "{}", 500, gone},
+    };
+    expect_refusals(rows, token);
 }
 
 TEST_F(TablesApi, OccupyAndRelease) {
@@ -252,16 +246,14 @@ TEST_F(TablesApi, AnotherOrganizationsTableAnswersAsMissing) {
     auto r = get(path(theirs), token);
     EXPECT_EQ(r.body, error_envelope("404", "table", "Table not found"));
     const auto mine = order(a);
-    for (const auto& [method, action, body] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"PUT", "", R"({"table_name":"Mine","status":"maintenance"})"},
-             {"POST", "/occupy", occupy_body(mine)},
-             {"POST", "/release", "{}"},
-             {"DELETE", "", ""}}) {
-        r = request(method, path(theirs, action), body,
-                    {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(r.status, 500) << method << action;
-        EXPECT_EQ(r.body, error_envelope("900", "table", "record not found")) << method << action;
-    }
+    const std::string gone = error_envelope("900", "table", "record not found");
+    const std::vector<Refusal> rows = {
+        {"PUT", path(theirs), R"({"table_name":"Mine","status":"maintenance"})", 500, gone},
+        {"POST", path(theirs, "/occupy"), occupy_body(mine), 500, gone},
+        {"POST", path(theirs, "/release"), "{}", 500, gone},
+        {"DELETE", path(theirs), "", 500, gone},
+    };
+    expect_refusals(rows, token);
     EXPECT_EQ(table_row(theirs), before);
     EXPECT_EQ(get("/api/v1/outlets/" + id_text(b.outlet_id) + "/tables/available", token).body,
               success_envelope("[]"));
@@ -329,7 +321,9 @@ TEST_F(TablesApi, ListFiltersAndPaging) {
         ASSERT_EQ(r.status, 200) << r.body;
         auto d = json::parse(r.body)["data"];
         ASSERT_EQ(d["tables"].size(), static_cast<size_t>(tc.count));
-        if (!tc.first.empty()) EXPECT_EQ(d["tables"][0]["table_name"], tc.first);
+        if (!tc.first.empty()) {
+            EXPECT_EQ(d["tables"][0]["table_name"], tc.first);
+        }
         EXPECT_EQ(d["total_count"], tc.total);
         EXPECT_EQ(d["page"], tc.page);
         EXPECT_EQ(d["limit"], tc.limit);

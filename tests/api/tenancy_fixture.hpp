@@ -90,8 +90,6 @@ protected:
     std::string superadmin_token() {
         return make_user(util::parse_uuid_or_nil("00000000-0000-4000-8000-000000000001"), "superadmin").token;
     }
-
-    std::int64_t count(const std::string& table) { return std::stoll(scalar("SELECT count(*) FROM " + table)); }
 };
 
 }  // namespace pos::apitest

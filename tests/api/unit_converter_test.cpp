@@ -512,15 +512,9 @@ TEST_F(UnitConvertersApi, AnotherOrganizationsConverterAnswersAsAMissingOne) {
     auto foreign = insert_converter(b.organization_id, their_ingredient, their_unit, their_unit, "1");
     const auto missing = id_text(util::new_uuid());
     const auto before = converter_row(foreign);
-    const RequestHeaders h = {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}};
     for (const std::string method : {"GET", "PUT", "DELETE"}) {
-        SCOPED_TRACE(method);
-        const std::string b = method == "PUT" ? R"({"is_active":false})" : "";
-        auto theirs = request(method, path(foreign), b, h);
-        auto none = request(method, path(missing), b, h);
-        EXPECT_EQ(theirs.status, none.status);
-        EXPECT_EQ(theirs.body, none.body);
-        EXPECT_NE(theirs.status, 200);
+        expect_answers_as_missing(method, path(foreign), path(missing), method == "PUT" ? R"({"is_active":false})" : "",
+                                  token);
     }
     for (const std::string tail : {"", "/units"}) {
         auto theirs = get("/api/v1/unit-converters/ingredient/" + their_ingredient + tail, token);

@@ -191,26 +191,21 @@ TEST_F(UsersApi, ByIdRoutesTreatAnotherOrganizationsUserAsMissing) {
         {"PUT", "/deactivate", ""},
         {"PUT", "/password", R"({"current_password":"password123","new_password":"password456"})"},
     };
-    const auto rowBefore = scalar("SELECT row_to_json(u)::text FROM users u WHERE id = $1", db::Params().add(theirs.id));
+    // Another organization's user and one that exists nowhere; path ids that
+    // are not UUIDs, or all zeros.
+    std::vector<Refusal> rows;
     for (const auto& route : routes) {
         for (const auto* target : {&theirs, &missing}) {
-            auto r = request(route.method, path(*target, route.tail), route.body,
-                             {{"Authorization", "Bearer " + t.admin.token}, {"Content-Type", "application/json"}});
-            EXPECT_EQ(r.status, 500) << route.method << route.tail;
-            EXPECT_EQ(r.body, notFound) << route.method << route.tail;
+            rows.push_back({route.method, path(*target, route.tail), route.body, 500, notFound});
         }
+        rows.push_back({route.method, "/api/v1/users/abc" + route.tail, route.body, 400,
+                        checkFailure("Invalid user ID", "310")});
+        rows.push_back({route.method, "/api/v1/users/00000000-0000-0000-0000-000000000000" + route.tail, route.body,
+                        400, checkFailure("user_id is required", "303")});
     }
+    const auto rowBefore = scalar("SELECT row_to_json(u)::text FROM users u WHERE id = $1", db::Params().add(theirs.id));
+    expect_refusals(rows, t.admin.token);
     EXPECT_EQ(scalar("SELECT row_to_json(u)::text FROM users u WHERE id = $1", db::Params().add(theirs.id)), rowBefore);
-
-    // Path ids that are not UUIDs, or all zeros.
-    for (const auto& route : routes) {
-        auto h = RequestHeaders{{"Authorization", "Bearer " + t.admin.token}};
-        auto r = request(route.method, "/api/v1/users/abc" + route.tail, route.body, h);
-        EXPECT_EQ(r.status, 400);
-        EXPECT_EQ(r.body, checkFailure("Invalid user ID", "310")) << route.method << route.tail;
-        r = request(route.method, "/api/v1/users/00000000-0000-0000-0000-000000000000" + route.tail, route.body, h);
-        EXPECT_EQ(r.body, checkFailure("user_id is required", "303")) << route.method << route.tail;
-    }
 }
 
 TEST_F(UsersApi, GetAndUpdate) {

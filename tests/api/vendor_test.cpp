@@ -125,7 +125,9 @@ TEST_F(VendorsApi, NamesAndEmailsAreUniquePerOrganization) {
         SCOPED_TRACE(tc.body.dump());
         auto r = create(tc.body, tc.as);
         EXPECT_EQ(r.status, tc.status) << r.body;
-        if (tc.status == 500) EXPECT_EQ(r.body, error_envelope("900", "vendor_service", tc.cause));
+        if (tc.status == 500) {
+            EXPECT_EQ(r.body, error_envelope("900", "vendor_service", tc.cause));
+        }
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM vendors WHERE organization_id = $1", db::Params().add(org)), "7");
 }
@@ -201,7 +203,9 @@ TEST_F(VendorsApi, ListsPagesSearchesAndFilters) {
         EXPECT_EQ(d["page"], tc.page);
         EXPECT_EQ(d["limit"], tc.limit);
         EXPECT_EQ(d["total_pages"], tc.total_pages);
-        if (!tc.names.empty()) EXPECT_EQ(names(r, "vendors"), tc.names);
+        if (!tc.names.empty()) {
+            EXPECT_EQ(names(r, "vendors"), tc.names);
+        }
     }
     EXPECT_EQ(get("/api/v1/vendors?page=0", token).body, error_envelope("310", "request", "page must be at least 1"));
     EXPECT_EQ(get("/api/v1/vendors?limit=101", token).body,

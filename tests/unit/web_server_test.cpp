@@ -14,6 +14,7 @@
 
 #include "internal/util/fiber.hpp"
 #include "internal/web/server.hpp"
+#include "tests/test_ports.hpp"
 
 namespace pos::web {
 namespace {
@@ -109,16 +110,18 @@ protected:
         });
         ServerOptions opts;
         opts.address = "127.0.0.1";
-        opts.port = 0;
         opts.worker_threads = 48;
         opts.read_timeout = 1s;
         opts.idle_timeout = 1s;
-        server = std::make_unique<Server>(engine, opts);
-        ASSERT_TRUE(server->listen().has_value());
+        auto listening = testports::ListenOnTestPort(engine, opts);
+        ASSERT_TRUE(listening.has_value()) << listening.error().text();
+        server = std::move(*listening);
         server->start();
     }
     void TearDown() override {
-        if (server) EXPECT_TRUE(server->shutdown(5s).has_value());
+        if (server) {
+            EXPECT_TRUE(server->shutdown(5s).has_value());
+        }
     }
 
     Engine engine;
@@ -185,7 +188,9 @@ TEST_F(WebServerTest, RefusesOversizedAndMalformedRequests) {
         Client c(server->port());
         c.send(tc.request);
         EXPECT_EQ(c.reply(), tc.reply);
-        if (tc.closes) EXPECT_TRUE(c.closed());
+        if (tc.closes) {
+            EXPECT_TRUE(c.closed());
+        }
     }
 }
 
