@@ -1010,10 +1010,10 @@ protected:
         std::vector<std::pair<std::string, int>> lines = {};
     };
     struct Sequence {
-        std::string name;
-        std::vector<Step> steps;
-        std::string refusal;  // the last step's cause after its route's prefix ("{tea}" for the line id); "": 200
-        std::string after;    // when set: the order's "total_amount/refund_amount" afterwards
+        std::string name = {};
+        std::vector<Step> steps = {};
+        std::string refusal = {};  // the last step's cause after its route's prefix ("{tea}" for the line id); "": 200
+        std::string after = {};    // when set: the order's "total_amount/refund_amount" afterwards
         bool with_cake = false;
     };
 
