@@ -188,6 +188,7 @@ public:
 
 private:
     enum class State { Idle, Reading, Handling, Writing, Closed };
+    using Parser = http::request_parser<http::string_body>;
 
     template <class F>
     void safely(F&& f) {
@@ -203,9 +204,7 @@ private:
     }
 
     void read_request() {
-        parser_.emplace();
-        parser_->header_limit(kHeaderLimit);
-        parser_->body_limit(boost::none);  // chosen per route once the header is known
+        parser_.reset();
         ctx_.reset();
         head_.clear();
         if (buffer_.size() > 0) {  // a pipelined request is already here
@@ -216,9 +215,10 @@ private:
         wait_for_request();
     }
 
-    // Idle: the buffer and the reply head go back to the allocator, and a peek
-    // of one byte (into the session itself) waits for the next request, under
-    // the idle time-out, or the read time-out before the first request.
+    // Idle: the read buffer and the reply head are given back (the parser and
+    // the context went with the last request), and a peek of one byte (into
+    // the session itself) waits for the next request, under the idle time-out,
+    // or the read time-out before the first request.
     void wait_for_request() {
         state_ = State::Idle;
         buffer_.shrink_to_fit();  // empty: frees it
@@ -266,6 +266,9 @@ private:
     }
 
     void read_header() {
+        parser_ = std::make_unique<Parser>();
+        parser_->header_limit(kHeaderLimit);
+        parser_->body_limit(boost::none);  // chosen per route once the header is known
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                     self->safely([&] { self->on_header(ec); });
@@ -286,7 +289,7 @@ private:
             return reply_and_close(plain_reply(505, "text/plain; charset=utf-8",
                                                "505 HTTP Version Not Supported: unsupported protocol version"));
         }
-        ctx_.emplace(std::string(req.method_string()), std::string(req.target()));
+        ctx_ = std::make_unique<Context>(std::string(req.method_string()), std::string(req.target()));
         if (!ctx_->valid_target()) return reply_and_close(bad_request());
 
         const std::size_t limit = srv_.engine.body_limit_for(ctx_->method(), ctx_->path());
@@ -474,8 +477,10 @@ private:
     asio::steady_timer idle_timer_;
     std::chrono::steady_clock::time_point idle_until_;  // the deadline of the current wait
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    std::optional<Context> ctx_;
+    // The request being read and served; on the heap, so that an idle
+    // connection is small.
+    std::unique_ptr<Parser> parser_;
+    std::unique_ptr<Context> ctx_;
     std::string remote_;
     State state_ = State::Idle;
     bool first_ = true;
