@@ -13,7 +13,8 @@
 #
 # Environment: CONNECTIONS (64), THREADS (8), DURATION (20s), SERVER_CPUS (0-7),
 # PG_CPUS and WRK_CPUS (default: the other cores), PG_PORT (25499), PORT (18082),
-# IDLE_CONNECTIONS (10000), SKIP_BUILD (0), NICE (0; as root, -15 keeps the other work of
+# IDLE_CONNECTIONS (10000), SKIP_BUILD (0), IDLE_ONLY (0; 1 runs step 4 alone, without pgbench
+# and wrk), NICE (0; as root, -15 keeps the other work of
 # a shared machine off pgbench, PostgreSQL and the server alike). Run as root, PostgreSQL runs as the user "posdb"
 # (scripts/services.sh creates it). A measurement, not a test.
 set -euo pipefail
@@ -28,6 +29,7 @@ PG_PORT="${PG_PORT:-25499}"
 PORT="${PORT:-18082}"
 IDLE_CONNECTIONS="${IDLE_CONNECTIONS:-10000}"
 NICE="${NICE:-0}"
+IDLE_ONLY="${IDLE_ONLY:-0}"
 DB=pos_side
 # shellcheck source=bench/lib.sh
 source "$ROOT/bench/lib.sh"
@@ -60,11 +62,13 @@ secs="${DURATION%s}"
 echo "PostgreSQL on CPUs $PG_CPUS; pgbench and the server on CPUs $SERVER_CPUS; wrk on CPUs $WRK_CPUS"
 
 # ---- pgbench: the statements alone
+if [ "$IDLE_ONLY" != 1 ]; then
 PGB_OUT="$(nice -n "$NICE" taskset -c "$SERVER_CPUS" "$PGBIN/pgbench" -h 127.0.0.1 -p "$PG_PORT" -U pos -n -M prepared \
   -c "$CONNECTIONS" -j "$THREADS" -T "$secs" -D "uid=$USER_ID" -f "$ROOT/bench/auth_read.sql" "$DB" 2>&1)"
 PGB_TPS="$(sed -nE 's/^tps = ([0-9.]+) \(without initial connection time\)/\1/p' <<<"$PGB_OUT")"
 PGB_LAT="$(sed -nE 's/^latency average = ([0-9.]+ ms)/\1/p' <<<"$PGB_OUT")"
 echo "== pgbench, the two statements of the read, $CONNECTIONS connections: $PGB_TPS per second (latency average $PGB_LAT)"
+fi
 
 # ---- the server
 bench_start_server
@@ -95,9 +99,11 @@ run_wrk() {  # label, wrk arguments...
 rss() { awk '/VmRSS/ {printf "%.1f MB", $2 / 1024}' "/proc/$SERVER_PID/status"; }
 
 echo "server RSS at rest: $(rss)"
+if [ "$IDLE_ONLY" != 1 ]; then
 HEALTH_RPS="$(run_wrk "GET /health" "http://127.0.0.1:$PORT/health")"
 READ_RPS="$(run_wrk "GET /api/v1/users/:id with a token" -H "Authorization: Bearer $TOKEN" "$URL")"
 echo "server RSS after the runs: $(rss)"
+fi
 
 # ---- idle keep-alive connections
 python3 - "$PORT" "$IDLE_CONNECTIONS" "$SERVER_PID" <<'PY'
@@ -125,6 +131,7 @@ for s in socks:
     s.close()
 PY
 
+[ "$IDLE_ONLY" = 1 ] && exit 0
 python3 - "$PGB_TPS" "$READ_RPS" <<'PY'
 import sys
 pgb, read = float(sys.argv[1]), float(sys.argv[2])

@@ -9,6 +9,11 @@
 // first byte, covers header and body), choose the body bound of the route the
 // request will reach, read the body under that bound, run the chain in a
 // fiber, write the reply (write time-out), and start over or close.
+//
+// A connection that waits for its next request holds no read buffer (and, as
+// every connection outside its chain, no fiber stack): it waits for the socket
+// to become readable, peeking one byte, and only then takes the buffer and
+// reads. Bytes already read (a pipelined request) keep the connection busy.
 
 #include "internal/web/server.hpp"
 
@@ -157,7 +162,8 @@ struct Server::Impl {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Server::Impl& srv, tcp::socket sock) : srv_(srv), stream_(std::move(sock)), buffer_(kHeaderLimit + kFirstRead) {}
+    Session(Server::Impl& srv, tcp::socket sock)
+        : srv_(srv), stream_(std::move(sock)), idle_timer_(stream_.get_executor()), buffer_(kHeaderLimit + kFirstRead) {}
     ~Session() { srv_.forget(this); }
 
     asio::any_io_executor executor() { return stream_.get_executor(); }
@@ -182,6 +188,7 @@ public:
 
 private:
     enum class State { Idle, Reading, Handling, Writing, Closed };
+    using Parser = http::request_parser<http::string_body>;
 
     template <class F>
     void safely(F&& f) {
@@ -197,9 +204,7 @@ private:
     }
 
     void read_request() {
-        parser_.emplace();
-        parser_->header_limit(kHeaderLimit);
-        parser_->body_limit(boost::none);  // chosen per route once the header is known
+        parser_.reset();
         ctx_.reset();
         head_.clear();
         if (buffer_.size() > 0) {  // a pipelined request is already here
@@ -207,23 +212,63 @@ private:
             if (!first_) stream_.expires_after(srv_.opts.read_timeout);
             return read_header();
         }
-        state_ = State::Idle;
-        stream_.expires_after(first_ ? srv_.opts.read_timeout : srv_.opts.idle_timeout);
-        stream_.async_read_some(buffer_.prepare(kFirstRead),
-                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-                                    self->safely([&] { self->on_first_bytes(ec, n); });
-                                });
+        wait_for_request();
     }
 
-    void on_first_bytes(beast::error_code ec, std::size_t n) {
-        if (ec || state_ == State::Closed) return close();
-        buffer_.commit(n);
+    // Idle: the read buffer and the reply head are given back (the parser and
+    // the context went with the last request), and a peek of one byte (into
+    // the session itself) waits for the next request, under the idle time-out,
+    // or the read time-out before the first request.
+    void wait_for_request() {
+        state_ = State::Idle;
+        buffer_.shrink_to_fit();  // empty: frees it
+        std::string().swap(head_);
+        body_ = {};
+        idle_until_ = std::chrono::steady_clock::now() + (first_ ? srv_.opts.read_timeout : srv_.opts.idle_timeout);
+        arm_idle_timer();
+        stream_.socket().async_receive(asio::buffer(&peeked_, 1), tcp::socket::message_peek,
+                                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                           self->safely([&] { self->on_readable(ec); });
+                                       });
+    }
+
+    // The idle timer is left running while the connection is busy, so that a
+    // request costs no timer work: a wait that fires before the deadline of
+    // the current wait (the connection was busy meanwhile) waits again, and a
+    // wait that would fire too late is replaced.
+    void arm_idle_timer() {
+        if (idle_timer_armed_ && idle_timer_.expiry() <= idle_until_) return;
+        idle_timer_armed_ = true;
+        idle_timer_.expires_at(idle_until_);  // cancels a wait that would come too late
+        idle_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+            self->safely([&] { self->on_idle_timer(ec); });
+        });
+    }
+
+    void on_idle_timer(beast::error_code ec) {
+        if (ec) return;  // closed, or replaced by an earlier wait
+        const auto now = std::chrono::steady_clock::now();
+        if (idle_timer_.expiry() > now) return;  // armed again after it fired: that wait decides
+        idle_timer_armed_ = false;
+        if (state_ != State::Idle) return;  // busy: going idle arms it again
+        if (now < idle_until_) return arm_idle_timer();
+        close();
+    }
+
+    void on_readable(beast::error_code ec) {
+        if (ec || state_ == State::Closed) return close();  // end of stream, reset, closed while idle
         state_ = State::Reading;
-        if (!first_) stream_.expires_after(srv_.opts.read_timeout);
+        // Before the first request the read time-out counts from the accept.
+        if (first_) stream_.expires_at(idle_until_);
+        else stream_.expires_after(srv_.opts.read_timeout);
+        buffer_.reserve(kFirstRead);
         read_header();
     }
 
     void read_header() {
+        parser_ = std::make_unique<Parser>();
+        parser_->header_limit(kHeaderLimit);
+        parser_->body_limit(boost::none);  // chosen per route once the header is known
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                     self->safely([&] { self->on_header(ec); });
@@ -244,7 +289,7 @@ private:
             return reply_and_close(plain_reply(505, "text/plain; charset=utf-8",
                                                "505 HTTP Version Not Supported: unsupported protocol version"));
         }
-        ctx_.emplace(std::string(req.method_string()), std::string(req.target()));
+        ctx_ = std::make_unique<Context>(std::string(req.method_string()), std::string(req.target()));
         if (!ctx_->valid_target()) return reply_and_close(bad_request());
 
         const std::size_t limit = srv_.engine.body_limit_for(ctx_->method(), ctx_->path());
@@ -421,6 +466,7 @@ private:
 
     void close() {
         state_ = State::Closed;
+        idle_timer_.cancel();
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream_.close();
@@ -428,15 +474,21 @@ private:
 
     Server::Impl& srv_;
     beast::tcp_stream stream_;
+    asio::steady_timer idle_timer_;
+    std::chrono::steady_clock::time_point idle_until_;  // the deadline of the current wait
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    std::optional<Context> ctx_;
+    // The request being read and served; on the heap, so that an idle
+    // connection is small.
+    std::unique_ptr<Parser> parser_;
+    std::unique_ptr<Context> ctx_;
     std::string remote_;
     State state_ = State::Idle;
     bool first_ = true;
     bool keep_alive_ = false;
     bool head_request_ = false;
     bool close_after_ = false;
+    bool idle_timer_armed_ = false;
+    char peeked_ = 0;  // the byte of the peek; the read takes it again
     unsigned version_ = 11;
     std::string head_;
     std::string_view body_;

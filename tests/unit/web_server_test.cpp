@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <future>
 #include <thread>
 
@@ -61,13 +62,15 @@ public:
         }
     }
 
-    // True when the server closed the connection (nothing more to read).
-    bool closed() { return buf_.empty() && !fill(); }
+    // True when the server closed the connection (nothing more to read); a
+    // connection still open when the receive time-out passes is not closed.
+    bool closed() { return buf_.empty() && !fill() && !timed_out_; }
 
 private:
     bool fill() {
         char tmp[4096];
         const auto n = ::read(fd_, tmp, sizeof tmp);
+        timed_out_ = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         if (n <= 0) return false;
         buf_.append(tmp, static_cast<std::size_t>(n));
         return true;
@@ -75,6 +78,7 @@ private:
 
     int fd_ = -1;
     bool connected_ = false;
+    bool timed_out_ = false;
     std::string buf_;
 };
 
@@ -219,6 +223,34 @@ TEST_F(WebServerTest, ClosesConnectionsThatSendNothing) {
     partial.send("GET /hello HTTP/1.1\r\n");
     EXPECT_TRUE(silent.closed());
     EXPECT_TRUE(partial.closed());
+}
+
+TEST_F(WebServerTest, KeepAliveConnectionsCloseAfterTheIdleTimeOut) {
+    Client c(server->port());
+    // Each pause is shorter than the idle time-out, together they are longer
+    // than it and than the read time-out before the first request.
+    for (int i = 0; i < 3; ++i) {
+        c.send(get("/hello"));
+        EXPECT_EQ(c.reply().substr(0, 17), "HTTP/1.1 200 OK\r\n");
+        std::this_thread::sleep_for(600ms);
+    }
+    EXPECT_TRUE(c.closed());
+
+    // An idle time-out shorter than the read time-out before the first
+    // request: the connection closes well before the latter.
+    ServerOptions opts;
+    opts.address = "127.0.0.1";
+    opts.port = 0;
+    opts.read_timeout = 30s;
+    opts.idle_timeout = 1s;
+    Server quick(engine, opts);
+    ASSERT_TRUE(quick.listen().has_value());
+    quick.start();
+    Client q(quick.port());
+    q.send(get("/hello"));
+    EXPECT_EQ(q.reply().substr(0, 17), "HTTP/1.1 200 OK\r\n");
+    EXPECT_TRUE(q.closed());  // within the client's 5 s
+    EXPECT_TRUE(quick.shutdown(5s).has_value());
 }
 
 TEST_F(WebServerTest, BlockedChainsDoNotHoldUpOthers) {
