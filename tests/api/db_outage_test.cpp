@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "tests/api/auth_helpers.hpp"
 #include "tests/api/fixture.hpp"
 #include "tests/api/seed.hpp"
+#include "tests/test_ports.hpp"
 
 namespace pos::apitest {
 namespace {
@@ -42,7 +44,16 @@ namespace {
 class Relay {
 public:
     Relay(std::string target_host, int target_port) : host_(std::move(target_host)), target_port_(target_port) {
-        listen_on(0);
+        // A port of the test range, below the ephemeral ones; one that another
+        // listener holds is given up for another.
+        for (int i = 0;; ++i) {
+            std::lock_guard lock(mu_);
+            const int err = try_listen_locked(testports::RandomPort());
+            if (err == 0) return;
+            if (err != EADDRINUSE || i >= testports::kTries) {
+                throw std::runtime_error(std::string("relay cannot listen: ") + std::strerror(err));
+            }
+        }
     }
     ~Relay() {
         down();
@@ -77,11 +88,13 @@ public:
     }
 
 private:
-    void listen_on(int port) {
-        std::lock_guard lock(mu_);
-        listen_locked(port);
-    }
     void listen_locked(int port) {
+        if (const int err = try_listen_locked(port); err != 0) {
+            throw std::runtime_error(std::string("relay cannot listen: ") + std::strerror(err));
+        }
+    }
+    // Listens on the port; 0 or the errno of the failure (the socket is closed then).
+    int try_listen_locked(int port) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -90,11 +103,13 @@ private:
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = htons(static_cast<uint16_t>(port));
         if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener_, 64) != 0) {
-            throw std::runtime_error(std::string("relay cannot listen: ") + std::strerror(errno));
+            const int err = errno;
+            ::close(listener_);
+            listener_ = -1;
+            return err;
         }
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        port_ = port;
+        return 0;
     }
 
     int connect_target() const {

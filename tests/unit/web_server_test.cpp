@@ -240,11 +240,11 @@ TEST_F(WebServerTest, KeepAliveConnectionsCloseAfterTheIdleTimeOut) {
     // request: the connection closes well before the latter.
     ServerOptions opts;
     opts.address = "127.0.0.1";
-    opts.port = 0;
     opts.read_timeout = 30s;
     opts.idle_timeout = 1s;
-    Server quick(engine, opts);
-    ASSERT_TRUE(quick.listen().has_value());
+    auto listening = testports::ListenOnTestPort(engine, opts);
+    ASSERT_TRUE(listening.has_value()) << listening.error().text();
+    Server& quick = **listening;
     quick.start();
     Client q(quick.port());
     q.send(get("/hello"));
