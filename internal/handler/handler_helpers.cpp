@@ -54,9 +54,16 @@ void Refuse(web::Context& c, const Route& route, const util::ErrorCode& code, st
 
 std::optional<util::Uuid> ReadPathID(web::Context& c, const Route& route, std::string_view cause,
                                      std::string_view param) {
+    return ReadPathID(c, route, PathIDRefusal{.cause = cause}, param);
+}
+
+std::optional<util::Uuid> ReadPathID(web::Context& c, const Route& route, const PathIDRefusal& refusal,
+                                     std::string_view param) {
     const auto text = c.param(param);
     if (auto id = util::parse_uuid(text)) return id;
-    Refuse(c, route, util::kCodeInvalid, std::string(cause), Error::invalid(util::uuid_parse_error(text)), cause);
+    const auto reason = util::uuid_parse_error(text);
+    const std::string cause(refusal.cause.value_or(reason));
+    Refuse(c, route, refusal.code, cause, Error::invalid(reason), refusal.log_what.value_or(cause));
     return std::nullopt;
 }
 

@@ -90,6 +90,17 @@ void Refuse(web::Context& c, const Route& route, const util::ErrorCode& code, st
 std::optional<util::Uuid> ReadPathID(web::Context& c, const Route& route, std::string_view cause,
                                      std::string_view param = "id");
 
+// How a route refuses a path id that does not parse, when it answers other
+// than "310" and a fixed cause. Unset members: the parser's reason as the
+// cause, and the cause as the log line's what.
+struct PathIDRefusal {
+    util::ErrorCode code = util::kCodeInvalid;
+    std::optional<std::string_view> cause{};
+    std::optional<std::string_view> log_what{};
+};
+std::optional<util::Uuid> ReadPathID(web::Context& c, const Route& route, const PathIDRefusal& refusal,
+                                     std::string_view param = "id");
+
 // A query value read as a whole number (optional sign), or the fallback when
 // the key is absent or the value is not a number.
 std::int64_t QueryInt(const web::Context& c, std::string_view key, std::int64_t fallback);

@@ -8,64 +8,39 @@
 #include "internal/handler/handler_helpers.hpp"
 #include "internal/transformer/order_transformer.hpp"
 #include "internal/util/error_codes.hpp"
-#include "internal/util/response.hpp"
 
 namespace pos::handler {
 
 namespace {
 
 // The order routes name themselves as the entity of every error they answer.
-void RefuseAsRoute(web::Context& c, const Route& route, std::string_view code, std::string cause) {
-    util::HandleResponse(c,
-                         util::BuildErrorResponse({util::NewResponseError(std::string(code), std::string(route.method),
-                                                                          std::move(cause))}),
-                         route.method);
-}
-
-constexpr Route kList{"OrderHandler::ListOrders", &RefuseAsRoute};
-constexpr Route kGet{"OrderHandler::GetOrderByID", &RefuseAsRoute};
-constexpr Route kCreate{"OrderHandler::CreateOrder", &RefuseAsRoute};
-constexpr Route kAdd{"OrderHandler::AddToOrder", &RefuseAsRoute};
-constexpr Route kUpdate{"OrderHandler::UpdateOrder", &RefuseAsRoute};
-constexpr Route kCustomer{"OrderHandler::SetOrderCustomer", &RefuseAsRoute};
-constexpr Route kVoid{"OrderHandler::VoidOrder", &RefuseAsRoute};
-constexpr Route kRefundOrder{"OrderHandler::RefundOrder", &RefuseAsRoute};
-constexpr Route kSplit{"OrderHandler::SplitBill", &RefuseAsRoute};
-constexpr Route kPay{"OrderHandler::CreatePayment", &RefuseAsRoute};
-constexpr Route kRefundPayment{"OrderHandler::RefundPayment", &RefuseAsRoute};
+constexpr Route kList{"OrderHandler::ListOrders", &RefuseNamingRoute};
+constexpr Route kGet{"OrderHandler::GetOrderByID", &RefuseNamingRoute};
+constexpr Route kCreate{"OrderHandler::CreateOrder", &RefuseNamingRoute};
+constexpr Route kAdd{"OrderHandler::AddToOrder", &RefuseNamingRoute};
+constexpr Route kUpdate{"OrderHandler::UpdateOrder", &RefuseNamingRoute};
+constexpr Route kCustomer{"OrderHandler::SetOrderCustomer", &RefuseNamingRoute};
+constexpr Route kVoid{"OrderHandler::VoidOrder", &RefuseNamingRoute};
+constexpr Route kRefundOrder{"OrderHandler::RefundOrder", &RefuseNamingRoute};
+constexpr Route kSplit{"OrderHandler::SplitBill", &RefuseNamingRoute};
+constexpr Route kPay{"OrderHandler::CreatePayment", &RefuseNamingRoute};
+constexpr Route kRefundPayment{"OrderHandler::RefundPayment", &RefuseNamingRoute};
 
 constexpr const char* kServiceFailed = "service call failed";
 
-OnError service_failure(const Route& route) {
-    return OnError{.code = util::kCodeInternalError, .entity = route.method, .cause = std::nullopt};
-}
+// A path id that does not parse: "invalid_id" with the parser's reason.
+constexpr PathIDRefusal kInvalidID{.code = util::kCodeOrderInvalidID, .log_what = "invalid id"};
 
-// The path id, or an "invalid_id" refusal with the parser's reason.
-std::optional<util::Uuid> path_id(web::Context& c, const Route& route) {
-    const auto text = c.param("id");
-    auto id = util::parse_uuid(text);
-    if (!id) {
-        const auto reason = util::uuid_parse_error(text);
-        Refuse(c, route, util::kCodeOrderInvalidID, reason, Error::invalid(reason), "invalid id");
-    }
-    return id;
+// The reply form of a service value: its transformer's contract shape.
+template <class F>
+auto in_wire_shape(F convert) {
+    return [convert](const auto& v) { return ToJson(convert(v)); };
 }
 
 // The body in the route's shape, or an "invalid_request" refusal with the decoder's text.
 template <class Req>
 std::optional<Req> body_of(web::Context& c, const Route& route) {
-    auto body = ReadJsonBody(c);
-    auto req = body ? Req::FromJson(*body) : Result<Req>(fail(body.error()));
-    if (req) return std::move(*req);
-    Refuse(c, route, util::kCodeInvalidRequest, req.error().text(), req.error(), "request binding failed");
-    return std::nullopt;
-}
-
-// The service's result in its wire shape.
-template <class T, class F>
-auto to_wire(Result<T> r, F convert) -> Result<decltype(convert(*r))> {
-    if (!r) return fail(r.error());
-    return convert(*r);
+    return BindBodyWith<Req>(c, route, &Req::FromJson, std::nullopt, util::kCodeInvalidRequest);
 }
 
 bool refused(web::Context& c, const Route& route, const Status& check) {
@@ -83,15 +58,17 @@ void OrderHandler::ListOrders(web::Context& c) {
     auto req = transformer::ListOrdersQueryToModel(*query);
     if (refused(c, kList, orderValidator_->Validate(req))) return;
     req.organization_id = appcontext::FromGinContext(c).OrganizationID;
-    ReplyResult(c, kList, to_wire(orderService_->ListOrders(c.app_context(), req), transformer::ListOrdersModelToContract),
-                kServiceFailed, service_failure(kList));
+    ReplyResultWith(c, kList, orderService_->ListOrders(c.app_context(), req),
+                    in_wire_shape(transformer::ListOrdersModelToContract), kServiceFailed,
+                    FailNamingRoute(kList, util::kCodeInternalError));
 }
 
 void OrderHandler::GetOrderByID(web::Context& c) {
-    auto id = path_id(c, kGet);
+    auto id = ReadPathID(c, kGet, kInvalidID);
     if (!id) return;
-    ReplyResult(c, kGet, to_wire(orderService_->GetOrderByID(c.app_context(), *id), transformer::OrderModelToContract),
-                kServiceFailed, service_failure(kGet));
+    ReplyResultWith(c, kGet, orderService_->GetOrderByID(c.app_context(), *id),
+                    in_wire_shape(transformer::OrderModelToContract), kServiceFailed,
+                    FailNamingRoute(kGet, util::kCodeInternalError));
 }
 
 void OrderHandler::CreateOrder(web::Context& c) {
@@ -99,46 +76,46 @@ void OrderHandler::CreateOrder(web::Context& c) {
     if (!body) return;
     const auto info = appcontext::FromGinContext(c);
     body->user_id = info.UserID;
-    ReplyResult(c, kCreate,
-                to_wire(orderService_
-                    ->CreateOrder(c.app_context(), transformer::CreateOrderRequestToModel(*body), info.OrganizationID), transformer::OrderModelToContract),
-                kServiceFailed, service_failure(kCreate));
+    ReplyResultWith(
+        c, kCreate,
+        orderService_->CreateOrder(c.app_context(), transformer::CreateOrderRequestToModel(*body), info.OrganizationID),
+        in_wire_shape(transformer::OrderModelToContract), kServiceFailed,
+        FailNamingRoute(kCreate, util::kCodeInternalError));
 }
 
 void OrderHandler::AddToOrder(web::Context& c) {
-    auto id = path_id(c, kAdd);
+    auto id = ReadPathID(c, kAdd, kInvalidID);
     if (!id) return;
     auto body = body_of<contract::AddToOrderRequest>(c, kAdd);
     if (!body) return;
-    ReplyResult(c, kAdd,
-                to_wire(orderService_->AddToOrder(c.app_context(), *id, transformer::AddToOrderRequestToModel(*body)), transformer::AddToOrderModelToContract),
-                kServiceFailed, service_failure(kAdd));
+    ReplyResultWith(c, kAdd,
+                    orderService_->AddToOrder(c.app_context(), *id, transformer::AddToOrderRequestToModel(*body)),
+                    in_wire_shape(transformer::AddToOrderModelToContract), kServiceFailed,
+                    FailNamingRoute(kAdd, util::kCodeInternalError));
 }
 
 void OrderHandler::UpdateOrder(web::Context& c) {
-    auto id = path_id(c, kUpdate);
+    auto id = ReadPathID(c, kUpdate, kInvalidID);
     if (!id) return;
     auto body = body_of<contract::UpdateOrderRequest>(c, kUpdate);
     if (!body) return;
-    ReplyResult(c, kUpdate,
-                to_wire(orderService_->UpdateOrder(c.app_context(), *id, transformer::UpdateOrderRequestToModel(*body)), transformer::OrderModelToContract),
-                kServiceFailed, service_failure(kUpdate));
+    ReplyResultWith(c, kUpdate,
+                    orderService_->UpdateOrder(c.app_context(), *id, transformer::UpdateOrderRequestToModel(*body)),
+                    in_wire_shape(transformer::OrderModelToContract), kServiceFailed,
+                    FailNamingRoute(kUpdate, util::kCodeInternalError));
 }
 
 void OrderHandler::SetOrderCustomer(web::Context& c) {
-    const auto text = c.param("id");
-    auto id = util::parse_uuid(text);
-    if (!id) {
-        return Refuse(c, kCustomer, util::kCodeOrderInvalidID, "Invalid order ID",
-                      Error::invalid(util::uuid_parse_error(text)), "invalid id");
-    }
+    auto id = ReadPathID(c, kCustomer,
+                         {.code = util::kCodeOrderInvalidID, .cause = "Invalid order ID", .log_what = "invalid id"});
+    if (!id) return;
     auto body = body_of<contract::SetOrderCustomerRequest>(c, kCustomer);
     if (!body) return;
-    ReplyResult(c, kCustomer,
-                to_wire(orderService_->SetOrderCustomer(c.app_context(), *id, {body->customer_id},
-                                                        appcontext::FromGinContext(c).OrganizationID),
-                        transformer::SetOrderCustomerModelToContract),
-                kServiceFailed, service_failure(kCustomer));
+    ReplyResultWith(c, kCustomer,
+                    orderService_->SetOrderCustomer(c.app_context(), *id, {body->customer_id},
+                                                    appcontext::FromGinContext(c).OrganizationID),
+                    in_wire_shape(transformer::SetOrderCustomerModelToContract), kServiceFailed,
+                    FailNamingRoute(kCustomer, util::kCodeInternalError));
 }
 
 void OrderHandler::VoidOrder(web::Context& c) {
@@ -147,11 +124,12 @@ void OrderHandler::VoidOrder(web::Context& c) {
     ReplyStatus(c, kVoid,
                 orderService_->VoidOrder(c.app_context(), transformer::VoidOrderRequestToModel(*body),
                                          appcontext::FromGinContext(c).UserID),
-                MessageData("Order voided successfully"), kServiceFailed, service_failure(kVoid));
+                MessageData("Order voided successfully"), kServiceFailed,
+                FailNamingRoute(kVoid, util::kCodeInternalError));
 }
 
 void OrderHandler::RefundOrder(web::Context& c) {
-    auto id = path_id(c, kRefundOrder);
+    auto id = ReadPathID(c, kRefundOrder, kInvalidID);
     if (!id) return;
     auto body = body_of<contract::RefundOrderRequest>(c, kRefundOrder);
     if (!body) return;
@@ -159,29 +137,29 @@ void OrderHandler::RefundOrder(web::Context& c) {
     if (refused(c, kRefundOrder, orderValidator_->Validate(req))) return;
     ReplyStatus(c, kRefundOrder,
                 orderService_->RefundOrder(c.app_context(), *id, req, appcontext::FromGinContext(c).UserID),
-                util::Json(nullptr), kServiceFailed, service_failure(kRefundOrder));
+                util::Json(nullptr), kServiceFailed, FailNamingRoute(kRefundOrder, util::kCodeInternalError));
 }
 
 void OrderHandler::SplitBill(web::Context& c) {
     auto body = body_of<contract::SplitBillRequest>(c, kSplit);
     if (!body || refused(c, kSplit, orderValidator_->Validate(*body))) return;
     body->organization_id = appcontext::FromGinContext(c).OrganizationID;
-    ReplyResult(c, kSplit,
-                to_wire(orderService_->SplitBill(c.app_context(), transformer::SplitBillRequestToModel(*body)),
-                        transformer::SplitBillModelToContract),
-                kServiceFailed, service_failure(kSplit));
+    ReplyResultWith(c, kSplit, orderService_->SplitBill(c.app_context(), transformer::SplitBillRequestToModel(*body)),
+                    in_wire_shape(transformer::SplitBillModelToContract), kServiceFailed,
+                    FailNamingRoute(kSplit, util::kCodeInternalError));
 }
 
 void OrderHandler::CreatePayment(web::Context& c) {
     auto body = body_of<contract::CreatePaymentRequest>(c, kPay);
     if (!body || refused(c, kPay, orderValidator_->Validate(*body))) return;
-    ReplyResult(c, kPay,
-                to_wire(orderService_->CreatePayment(c.app_context(), transformer::CreatePaymentRequestToModel(*body)), transformer::PaymentModelToContract),
-                kServiceFailed, service_failure(kPay));
+    ReplyResultWith(c, kPay,
+                    orderService_->CreatePayment(c.app_context(), transformer::CreatePaymentRequestToModel(*body)),
+                    in_wire_shape(transformer::PaymentModelToContract), kServiceFailed,
+                    FailNamingRoute(kPay, util::kCodeInternalError));
 }
 
 void OrderHandler::RefundPayment(web::Context& c) {
-    auto id = path_id(c, kRefundPayment);
+    auto id = ReadPathID(c, kRefundPayment, kInvalidID);
     if (!id) return;
     auto body = body_of<contract::RefundPaymentRequest>(c, kRefundPayment);
     if (!body) return;
@@ -193,7 +171,7 @@ void OrderHandler::RefundPayment(web::Context& c) {
     if (refused(c, kRefundPayment, orderValidator_->Validate(*body))) return;
     ReplyStatus(c, kRefundPayment,
                 orderService_->RefundPayment(c.app_context(), *id, body->refund_amount, body->reason, user),
-                util::Json(nullptr), kServiceFailed, service_failure(kRefundPayment));
+                util::Json(nullptr), kServiceFailed, FailNamingRoute(kRefundPayment, util::kCodeInternalError));
 }
 
 }  // namespace pos::handler

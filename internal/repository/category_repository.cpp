@@ -70,7 +70,8 @@ db::Params write_params(const entities::Category& c) {
     return p;
 }
 
-util::Uuid scan_id(const db::Row& row, std::string_view prefix) { return RowReader(row, prefix).uuid("id"); }
+// One product id of the category.
+util::Uuid ScanCategoryProductIDRow(const db::Row& row, std::string_view prefix) { return RowReader(row, prefix).uuid("id"); }
 
 }  // namespace
 
@@ -160,7 +161,7 @@ Result<entities::Category> CategoryRepositoryImpl::GetWithProducts(const appcont
         auto category =
             ScanOne(s.exec(kSelectCategoryById, db::Params().add(id).add(organization_id)), ScanCategoryRow);
         if (!category) return category;
-        auto ids = ScanRows(s.exec(kSelectCategoryProductIds, db::Params().add(id)), scan_id);
+        auto ids = ScanRows(s.exec(kSelectCategoryProductIds, db::Params().add(id)), ScanCategoryProductIDRow);
         if (!ids) return fail(ids.error());
         category->product_ids = std::move(*ids);
         return category;

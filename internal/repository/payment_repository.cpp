@@ -90,7 +90,7 @@ Result<entities::Payment> ScanPaymentRow(const db::Row& r, std::string_view pref
 }
 
 // A payment read with kPaymentWithMethod: the row, its method, no allocations yet.
-Result<entities::Payment> scan_payment_with_method(const db::Row& r, std::string_view prefix) {
+Result<entities::Payment> ScanPaymentWithMethodRow(const db::Row& r, std::string_view prefix) {
     RowReader in(r, prefix);
     auto p = ScanPaymentRow(r, prefix);
     if (!p) return p;
@@ -146,7 +146,7 @@ Result<std::vector<entities::Payment>> ReadPaymentsWithRelations(db::Session& s,
                                                                   const std::vector<util::Uuid>& order_ids) {
     if (order_ids.empty()) return std::vector<entities::Payment>{};
     auto out = ScanRows(s.exec(kSelectPaymentsByOrders, db::Params().add(UuidArrayParam(order_ids))),
-                        scan_payment_with_method);
+                        ScanPaymentWithMethodRow);
     if (out) attach_allocations(s, *out);
     return out;
 }
@@ -181,7 +181,7 @@ Result<entities::Payment> PaymentRepositoryImpl::GetByID(const appcontext::Conte
                                                          const util::Uuid& organization_id) {
     return db_->run<entities::Payment>(ctx, [&](db::Session& s) -> Result<entities::Payment> {
         auto p = ScanOne(s.exec(kSelectPaymentById, db::Params().add(id).add(organization_id)),
-                         scan_payment_with_method);
+                         ScanPaymentWithMethodRow);
         if (!p) return p;
         std::vector<entities::Payment> one{std::move(*p)};
         attach_allocations(s, one);

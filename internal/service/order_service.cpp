@@ -3,7 +3,9 @@
 #include <iostream>
 
 #include "internal/util/dates.hpp"
+#include "internal/util/error_codes.hpp"
 #include "internal/util/money.hpp"
+#include "internal/validator/paging.hpp"
 
 namespace pos::service {
 
@@ -13,6 +15,10 @@ constexpr int kQuantityDecimals = 3;
 constexpr const char* kDefaultUnit = "unit";
 
 std::unexpected<Error> invalid(std::string text) { return fail(Error::invalid(std::move(text))); }
+// The order list's own wording of the paging rules.
+constexpr validator::PagingWording kOrderPaging{"page must be greater than zero", "limit must be between 1 and 100",
+                                                "limit must be between 1 and 100"};
+
 std::unexpected<Error> validation(std::string text) {
     return fail(Error::invalid(std::move(text)).wrap("validation error"));
 }
@@ -77,7 +83,7 @@ IngredientUse CalculateIngredientUse(double recipe_quantity, double waste_percen
 
 Result<std::vector<models::CreateOrderIngredientTransactionRequest>> OrderServiceImpl::createIngredientTransactions(
     const appcontext::Context& ctx, const std::vector<models::OrderItemResponse>& lines, const util::Uuid& order_id) {
-    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     std::vector<models::CreateOrderIngredientTransactionRequest> out;
     for (const auto& line : lines) {
         auto recipes =
@@ -170,7 +176,7 @@ Result<models::AddToOrderResponse> OrderServiceImpl::AddToOrder(const appcontext
     if (util::is_nil(order_id)) return invalid("invalid order ID");
     if (req.order_items.empty()) return validation("must add at least one item");
     if (auto bad = check_lines(req.order_items)) return validation(*bad);
-    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
 
     models::AddToOrderResponse added;
     auto st = txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
@@ -187,27 +193,28 @@ Result<models::OrderResponse> OrderServiceImpl::UpdateOrder(const appcontext::Co
                                                             const util::Uuid& order_id,
                                                             const models::UpdateOrderRequest& req) {
     if (req.discount_amount && *req.discount_amount < 0) return validation("discount amount cannot be negative");
-    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     return wrapped(orderProcessor_->UpdateOrder(ctx, order_id, req, organization_id), "failed to update order");
 }
 
 Result<models::OrderResponse> OrderServiceImpl::GetOrderByID(const appcontext::Context& ctx,
                                                              const util::Uuid& order_id) {
-    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     return wrapped(orderProcessor_->GetOrderByID(ctx, order_id, organization_id), "failed to get order");
 }
 
 Result<models::ListOrdersResponse> OrderServiceImpl::ListOrders(const appcontext::Context& ctx,
                                                                 const models::ListOrdersRequest& req) {
-    if (req.page < 1) return validation("page must be greater than zero");
-    if (req.limit < 1 || req.limit > 100) return validation("limit must be between 1 and 100");
+    if (auto bad = validator::CheckPaging(req.page, req.limit, util::kCodeInvalid, kOrderPaging)) {
+        return validation(bad->message);
+    }
     return wrapped(orderProcessor_->ListOrders(ctx, req), "failed to list orders");
 }
 
 Result<models::PaymentResponse> OrderServiceImpl::CreatePayment(const appcontext::Context& ctx,
                                                                 const models::CreatePaymentRequest& req) {
     if (auto bad = check_payment(req)) return validation(*bad);
-    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto payment = wrapped(orderProcessor_->CreatePayment(ctx, req, organization_id), "failed to create payment");
     if (!payment) return payment;
     releaseTableOfPaidOrder(ctx, req.order_id);
@@ -218,7 +225,7 @@ Result<models::PaymentResponse> OrderServiceImpl::CreatePayment(const appcontext
 // order's payment is completed; failures are only warnings.
 void OrderServiceImpl::releaseTableOfPaidOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                const std::string& warning_suffix) {
-    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto table = tableRepo_->GetByOrderID(ctx, order_id, organization_id);
     if (!table) {
         if (!table.error().is_not_found()) {
@@ -246,7 +253,7 @@ Status OrderServiceImpl::RefundPayment(const appcontext::Context& ctx, const uti
     if (util::is_nil(payment_id)) return invalid("invalid payment ID");
     if (refund_amount <= 0) return invalid("refund amount must be greater than zero");
     if (util::is_nil(refunded_by)) return invalid("invalid user ID");
-    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto st = orderProcessor_->RefundPayment(ctx, payment_id, refund_amount, reason, refunded_by, organization_id);
         !st) {
         return fail(st.error().wrap("failed to refund payment"));
@@ -258,7 +265,7 @@ Status OrderServiceImpl::VoidOrder(const appcontext::Context& ctx, const models:
                                    const util::Uuid& voided_by) {
     if (util::is_nil(req.order_id)) return invalid("invalid order ID");
     if (util::is_nil(voided_by)) return invalid("invalid user ID");
-    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto st = orderProcessor_->VoidOrder(ctx, req, voided_by, organization_id); !st) {
         return fail(st.error().wrap("failed to void order"));
     }
@@ -296,7 +303,7 @@ Status OrderServiceImpl::RefundOrder(const appcontext::Context& ctx, const util:
             return validation("refund amount cannot be negative for item " + n);
         }
     }
-    const auto organization_id = appcontext::FromGinContext(ctx).OrganizationID;
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto st = orderProcessor_->RefundOrder(ctx, order_id, req, refunded_by, organization_id); !st) {
         return fail(st.error().wrap("failed to refund order"));
     }
