@@ -130,7 +130,9 @@ Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl:
 
 Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl::GetByProductAndVariantID(
     const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id) {
-    return toResponses(productRecipeRepo_->GetByProductAndVariantID(ctx, product_id, variant_id, appcontext::CallerOrganizationID(ctx)),
+    auto lines = productRecipeRepo_->GetByProductAndVariantID(ctx, product_id, variant_id,
+                                                              appcontext::CallerOrganizationID(ctx));
+    return toResponses(std::move(lines),
                        "failed to get product recipes by product and variant ID");
 }
 
