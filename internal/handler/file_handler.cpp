@@ -66,7 +66,7 @@ void FileHandler::UploadFile(web::Context& c) {
     part.content_type = upload->content_type;
     part.content = upload->data;
 
-    auto file = fileService_->UploadFile(c.app_context(), &part, req, info.OrganizationID, info.UserID);
+    auto file = fileService_->UploadFile(c.app_context(), &part, req, info.UserID);
     if (!file) {
         replier_->Error(c, 500, "Failed to upload file", file.error().text());
         return;
@@ -75,8 +75,7 @@ void FileHandler::UploadFile(web::Context& c) {
 }
 
 void FileHandler::GetFilesByOrganization(web::Context& c) {
-    const auto info = appcontext::FromGinContext(c);
-    auto files = fileService_->GetFileByOrganizationID(c.app_context(), info.OrganizationID);
+    auto files = fileService_->GetFileByOrganizationID(c.app_context());
     if (!files) {
         replier_->Error(c, 500, "Failed to get files by organization", files.error().text());
         return;

@@ -24,7 +24,6 @@ constexpr OnError kAsInternal{.code = util::kCodeInternal};
 void IngredientHandler::Create(web::Context& c) {
     auto req = BindBodyWith(c, kCreate, &contract::DecodeCreateIngredientRequest);
     if (!req) return;
-    req->organization_id = appcontext::FromGinContext(c).OrganizationID;
     ReplyResult(c, kCreate, ingredientService_->CreateIngredient(c.app_context(), *req), "Failed to create ingredient from service",
                 kAsInternal);
 }
@@ -32,9 +31,8 @@ void IngredientHandler::Create(web::Context& c) {
 void IngredientHandler::GetAll(web::Context& c) {
     auto q = ReadOutletListQuery(c, kGetAll);
     if (!q) return;
-    const auto info = appcontext::FromGinContext(c);
     ReplyResult(c, kGetAll,
-                ingredientService_->ListIngredients(c.app_context(), info.OrganizationID, q->outlet_id, q->page, q->limit, q->search),
+                ingredientService_->ListIngredients(c.app_context(), q->outlet_id, q->page, q->limit, q->search),
                 "Failed to get ingredients from service", {.code = util::kCodeInternal, .cause = "Failed to get ingredients"});
 }
 

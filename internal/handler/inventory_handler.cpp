@@ -59,11 +59,10 @@ std::optional<util::Timestamp> parse_utc_date(std::string_view s) {
 }  // namespace
 
 void InventoryHandler::CreateInventory(web::Context& c) {
-    const auto info = appcontext::FromGinContext(c);
     auto req = BindBodyWith(c, kCreate, &contract::DecodeCreateInventoryRequest);
     if (!req) return;
     if (Refused(c, kCreate, inventoryValidator_->ValidateCreateInventoryRequest(&*req))) return;
-    ReplyEnvelope(c, kCreate, inventoryService_->CreateInventory(c.app_context(), info, *req),
+    ReplyEnvelope(c, kCreate, inventoryService_->CreateInventory(c.app_context(), *req),
           "Failed to create inventory from service");
 }
 
@@ -153,9 +152,7 @@ void InventoryHandler::GetInventoryReportSummary(web::Context& c) {
     if (auto v = QueryText(c, "date_from")) from = parse_utc_date(*v);
     if (auto v = QueryText(c, "date_to")) to = parse_utc_date(*v);
 
-    const auto info = appcontext::FromGinContext(c);
-    ReplyResult(c, kSummary,
-                inventoryService_->GetInventoryReportSummary(c.app_context(), *outlet_id, info.OrganizationID, from, to),
+    ReplyResult(c, kSummary, inventoryService_->GetInventoryReportSummary(c.app_context(), *outlet_id, from, to),
                 "Failed to get inventory report summary from service", kAsInternal);
 }
 
@@ -184,8 +181,7 @@ void InventoryHandler::GetInventoryReportDetails(web::Context& c) {
         filter.DateTo = range->second;
     }
 
-    const auto info = appcontext::FromGinContext(c);
-    ReplyResult(c, kDetails, inventoryService_->GetInventoryReportDetails(c.app_context(), filter, info.OrganizationID),
+    ReplyResult(c, kDetails, inventoryService_->GetInventoryReportDetails(c.app_context(), filter),
                 "Failed to get inventory report details from service", kAsInternal);
 }
 

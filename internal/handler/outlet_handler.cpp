@@ -17,9 +17,7 @@ constexpr const char* kInvalidID = "Invalid outlet ID";
 }  // namespace
 
 void OutletHandler::ListOutlets(web::Context& c) {
-    auto info = appcontext::FromGinContext(c);
     contract::ListOutletsRequest req;
-    req.organization_id = info.OrganizationID;
     const auto paging = ReadPaging(c);
     req.page = paging.page;
     req.limit = paging.limit;
@@ -31,21 +29,18 @@ void OutletHandler::ListOutlets(web::Context& c) {
 }
 
 void OutletHandler::GetOutlet(web::Context& c) {
-    auto info = appcontext::FromGinContext(c);
     auto id = ReadPathID(c, kGet, kInvalidID);
     if (!id) return;
-    ReplyEnvelope(c, kGet, outletService_->GetOutletByID(c.app_context(), info.OrganizationID, *id),
+    ReplyEnvelope(c, kGet, outletService_->GetOutletByID(c.app_context(), *id),
                   "Failed to get outlet from service");
 }
 
 void OutletHandler::UpdateOutlet(web::Context& c) {
-    auto info = appcontext::FromGinContext(c);
     auto id = ReadPathID(c, kUpdate, kInvalidID);
     if (!id) return;
     // This route answers a body that does not bind with "310".
     auto req = BindBody<contract::UpdateOutletRequest>(c, kUpdate, "Invalid request body", util::kCodeInvalid);
     if (!req) return;
-    req->organization_id = info.OrganizationID;
     if (Refused(c, kUpdate, outletValidator_->ValidateUpdateOutletRequest(*req), "request validation failed")) return;
     ReplyEnvelope(c, kUpdate, outletService_->UpdateOutlet(c.app_context(), *id, *req),
                   "Failed to update outlet from service");

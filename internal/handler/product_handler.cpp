@@ -19,17 +19,14 @@ constexpr const char* kInvalidID = "Invalid product ID";
 }  // namespace
 
 void ProductHandler::CreateProduct(web::Context& c) {
-    auto info = appcontext::FromGinContext(c);
     auto req = BindBody<contract::CreateProductRequest>(c, kCreate);
     if (!req || Refused(c, kCreate, productValidator_->ValidateCreateProductRequest(*req))) return;
-    ReplyEnvelope(c, kCreate, productService_->CreateProduct(c.app_context(), info, *req),
+    ReplyEnvelope(c, kCreate, productService_->CreateProduct(c.app_context(), *req),
                   "Failed to create product from service");
 }
 
 void ProductHandler::ListProducts(web::Context& c) {
-    auto info = appcontext::FromGinContext(c);
     contract::ListProductsRequest req;
-    req.organization_id = info.OrganizationID;
     const auto paging = ReadPaging(c);
     req.page = paging.page;
     req.limit = paging.limit;

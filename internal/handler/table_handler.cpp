@@ -35,9 +35,7 @@ void TableHandler::Create(web::Context& c) {
 }
 
 void TableHandler::List(web::Context& c) {
-    const auto info = appcontext::FromGinContext(c);
     contract::ListTablesQuery q;
-    q.organization_id = info.OrganizationID;
     const auto paging = ReadPaging(c, {.page = 1, .limit = 100});
     q.page = paging.page;
     q.limit = paging.limit;

@@ -11,8 +11,8 @@ Error email_taken() { return Error::conflict("email already exists for this orga
 }  // namespace
 
 Result<models::CustomerResponse> CustomerProcessor::CreateCustomer(const appcontext::Context& ctx,
-                                                                   const models::CreateCustomerRequest& req,
-                                                                   const util::Uuid& organization_id) {
+                                                                   const models::CreateCustomerRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     // A lookup that fails counts as no conflict; the unique index still refuses a duplicate.
     if (req.email && customerRepo_->GetByEmail(ctx, *req.email, organization_id)) return fail(email_taken());
     entities::Customer c;
@@ -28,8 +28,8 @@ Result<models::CustomerResponse> CustomerProcessor::CreateCustomer(const appcont
     return mappers::CustomerEntityToResponse(c);
 }
 
-Status CustomerProcessor::DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                         const util::Uuid& organization_id) {
+Status CustomerProcessor::DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto c = customerRepo_->GetByIDAndOrganization(ctx, id, organization_id);
     if (!c) return fail(c.error().wrap("customer not found"));
     if (c->is_default) return fail(Error::conflict("cannot delete default customer"));
@@ -44,25 +44,22 @@ Status CustomerProcessor::DeleteCustomer(const appcontext::Context& ctx, const u
     return ok();
 }
 
-Result<models::CustomerResponse> CustomerProcessor::GetCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                                                const util::Uuid& organization_id) {
-    auto c = customerRepo_->GetByIDAndOrganization(ctx, id, organization_id);
+Result<models::CustomerResponse> CustomerProcessor::GetCustomer(const appcontext::Context& ctx, const util::Uuid& id) {
+    auto c = customerRepo_->GetByIDAndOrganization(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!c) return fail(c.error().wrap("customer not found"));
     return mappers::CustomerEntityToResponse(*c);
 }
 
-Result<models::CustomerResponse> CustomerProcessor::GetDefaultCustomer(const appcontext::Context& ctx,
-                                                                       const util::Uuid& organization_id) {
-    auto c = customerRepo_->GetDefaultCustomer(ctx, organization_id);
+Result<models::CustomerResponse> CustomerProcessor::GetDefaultCustomer(const appcontext::Context& ctx) {
+    auto c = customerRepo_->GetDefaultCustomer(ctx, appcontext::CallerOrganizationID(ctx));
     if (!c) return fail(c.error().wrap("default customer not found"));
     return mappers::CustomerEntityToResponse(*c);
 }
 
 Result<models::PaginatedCustomers> CustomerProcessor::ListCustomers(const appcontext::Context& ctx,
-                                                                    const models::ListCustomersQuery& query,
-                                                                    const util::Uuid& organization_id) {
+                                                                    const models::ListCustomersQuery& query) {
     const auto paging = models::ClampPageRequest(query.page, query.limit);
-    auto page = customerRepo_->List(ctx, organization_id, paging, query.search, query.is_active,
+    auto page = customerRepo_->List(ctx, appcontext::CallerOrganizationID(ctx), paging, query.search, query.is_active,
                             query.is_default, query.sort_by, query.sort_order);
     if (!page) return fail(page.error().wrap("failed to list customers"));
     models::PaginatedCustomers out;
@@ -73,8 +70,8 @@ Result<models::PaginatedCustomers> CustomerProcessor::ListCustomers(const appcon
 }
 
 Result<models::CustomerResponse> CustomerProcessor::SetDefaultCustomer(const appcontext::Context& ctx,
-                                                                       const util::Uuid& id,
-                                                                       const util::Uuid& organization_id) {
+                                                                       const util::Uuid& id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto c = customerRepo_->GetByIDAndOrganization(ctx, id, organization_id); !c) {
         return fail(c.error().wrap("customer not found"));
     }
@@ -88,8 +85,8 @@ Result<models::CustomerResponse> CustomerProcessor::SetDefaultCustomer(const app
 
 Result<models::CustomerResponse> CustomerProcessor::UpdateCustomer(const appcontext::Context& ctx,
                                                                    const util::Uuid& id,
-                                                                   const util::Uuid& organization_id,
                                                                    const models::UpdateCustomerRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto c = customerRepo_->GetByIDAndOrganization(ctx, id, organization_id);
     if (!c) return fail(c.error().wrap("customer not found"));
     if (req.email && (!c->email || *c->email != *req.email)) {

@@ -18,21 +18,15 @@ public:
     explicit CustomerProcessor(std::shared_ptr<repository::CustomerRepository> repo) : customerRepo_(std::move(repo)) {}
 
     Result<models::CustomerResponse> CreateCustomer(const appcontext::Context& ctx,
-                                                    const models::CreateCustomerRequest& req,
-                                                    const util::Uuid& organization_id);
-    Status DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id);
-    Result<models::CustomerResponse> GetCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                                 const util::Uuid& organization_id);
-    Result<models::CustomerResponse> GetDefaultCustomer(const appcontext::Context& ctx,
-                                                        const util::Uuid& organization_id);
+                                                    const models::CreateCustomerRequest& req);
+    Status DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id);
+    Result<models::CustomerResponse> GetCustomer(const appcontext::Context& ctx, const util::Uuid& id);
+    Result<models::CustomerResponse> GetDefaultCustomer(const appcontext::Context& ctx);
     // A page below 1 becomes 1; a limit below 1 becomes 10, above 100 becomes 100.
     Result<models::PaginatedCustomers> ListCustomers(const appcontext::Context& ctx,
-                                                     const models::ListCustomersQuery& query,
-                                                     const util::Uuid& organization_id);
-    Result<models::CustomerResponse> SetDefaultCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                                        const util::Uuid& organization_id);
+                                                     const models::ListCustomersQuery& query);
+    Result<models::CustomerResponse> SetDefaultCustomer(const appcontext::Context& ctx, const util::Uuid& id);
     Result<models::CustomerResponse> UpdateCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                                    const util::Uuid& organization_id,
                                                     const models::UpdateCustomerRequest& req);
 
 private:

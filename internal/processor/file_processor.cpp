@@ -47,8 +47,8 @@ Result<models::FileResponse> FileProcessorImpl::GetFileByID(const appcontext::Co
 }
 
 Result<std::vector<models::FileResponse>> FileProcessorImpl::GetFileByOrganizationID(
-    const appcontext::Context& ctx, const util::Uuid& organization_id) {
-    auto files = fileRepo_->GetByOrganizationID(ctx, organization_id);
+    const appcontext::Context& ctx) {
+    auto files = fileRepo_->GetByOrganizationID(ctx, appcontext::CallerOrganizationID(ctx));
     if (!files) return fail(files.error().wrap("failed to get files by organization"));
     return mappers::FileEntitiesToResponses(*files);
 }
@@ -92,8 +92,8 @@ Result<models::FileResponse> FileProcessorImpl::UpdateFile(const appcontext::Con
 Result<models::FileResponse> FileProcessorImpl::UploadFile(const appcontext::Context& ctx,
                                                            const models::FilePart* part,
                                                            const models::UploadFileRequest& req,
-                                                           const util::Uuid& organization_id,
                                                            const util::Uuid& user_id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (!part) return fail(Error::invalid("file is required"));
     if (part->size() == 0) return fail(Error::invalid("file cannot be empty"));
     if (part->size() > constants::MaxFileSize) return fail(Error::invalid("file size exceeds maximum limit of 10MB"));

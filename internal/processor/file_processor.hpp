@@ -22,8 +22,7 @@ class FileProcessor {
 public:
     virtual ~FileProcessor() = default;
     virtual Result<models::FileResponse> GetFileByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    virtual Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx,
-                                                                              const util::Uuid& organization_id) = 0;
+    virtual Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx) = 0;
     virtual Result<std::vector<models::FileResponse>> GetFileByUserID(const appcontext::Context& ctx,
                                                                       const util::Uuid& user_id) = 0;
     virtual Result<models::ListFilesResponse> ListFiles(const appcontext::Context& ctx,
@@ -33,7 +32,6 @@ public:
     // part is null when the form had no file.
     virtual Result<models::FileResponse> UploadFile(const appcontext::Context& ctx, const models::FilePart* part,
                                                     const models::UploadFileRequest& req,
-                                                    const util::Uuid& organization_id,
                                                     const util::Uuid& user_id) = 0;
 };
 
@@ -43,8 +41,7 @@ public:
         : fileRepo_(std::move(repo)), client_(std::move(client)) {}
 
     Result<models::FileResponse> GetFileByID(const appcontext::Context& ctx, const util::Uuid& id) override;
-    Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx,
-                                                                      const util::Uuid& organization_id) override;
+    Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx) override;
     Result<std::vector<models::FileResponse>> GetFileByUserID(const appcontext::Context& ctx,
                                                               const util::Uuid& user_id) override;
     Result<models::ListFilesResponse> ListFiles(const appcontext::Context& ctx,
@@ -52,7 +49,7 @@ public:
     Result<models::FileResponse> UpdateFile(const appcontext::Context& ctx, const util::Uuid& id,
                                             const models::UpdateFileRequest& req) override;
     Result<models::FileResponse> UploadFile(const appcontext::Context& ctx, const models::FilePart* part,
-                                            const models::UploadFileRequest& req, const util::Uuid& organization_id,
+                                            const models::UploadFileRequest& req,
                                             const util::Uuid& user_id) override;
 
 private:

@@ -17,11 +17,12 @@ Result<models::IngredientResponse> read_back(repository::IngredientRepository& r
 
 Result<models::IngredientResponse> IngredientProcessorImpl::CreateIngredient(
     const appcontext::Context& ctx, const models::CreateIngredientRequest& req) {
-    if (auto unit = unitRepo_->GetByID(ctx, req.unit_id, appcontext::CallerOrganizationID(ctx)); !unit) return fail(unit.error());
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
+    if (auto unit = unitRepo_->GetByID(ctx, req.unit_id, organization_id); !unit) return fail(unit.error());
 
     entities::Ingredient ing;
     ing.id = util::new_uuid();
-    ing.organization_id = req.organization_id;
+    ing.organization_id = organization_id;
     ing.outlet_id = req.outlet_id;
     ing.name = req.name;
     ing.unit_id = req.unit_id;
@@ -46,10 +47,11 @@ Result<models::IngredientResponse> IngredientProcessorImpl::GetIngredientByID(co
 }
 
 Result<models::PaginatedResponse<models::IngredientResponse>> IngredientProcessorImpl::ListIngredients(
-    const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
+    const appcontext::Context& ctx, const std::optional<util::Uuid>& outlet_id,
     std::int64_t page, std::int64_t limit, const std::string& search) {
     const auto paging = models::ClampPageRequest(page, limit);
-    auto rows = ingredientRepo_->GetAll(ctx, organization_id, outlet_id, paging.page, paging.limit, search, std::nullopt);
+    auto rows = ingredientRepo_->GetAll(ctx, appcontext::CallerOrganizationID(ctx), outlet_id, paging.page, paging.limit,
+                                        search, std::nullopt);
     if (!rows) return fail(rows.error());
     models::PaginatedResponse<models::IngredientResponse> out;
     out.data = mappers::MapIngredientEntitiesToModels(rows->rows);

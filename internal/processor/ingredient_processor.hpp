@@ -27,7 +27,7 @@ public:
     virtual Result<models::IngredientResponse> GetIngredientByID(const appcontext::Context& ctx,
                                                                  const util::Uuid& id) = 0;
     virtual Result<models::PaginatedResponse<models::IngredientResponse>> ListIngredients(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
+        const appcontext::Context& ctx, const std::optional<util::Uuid>& outlet_id,
         std::int64_t page, std::int64_t limit, const std::string& search) = 0;
     virtual Result<models::IngredientResponse> UpdateIngredient(const appcontext::Context& ctx, const util::Uuid& id,
                                                                 const models::UpdateIngredientRequest& req) = 0;
@@ -44,7 +44,7 @@ public:
     Status DeleteIngredient(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<models::IngredientResponse> GetIngredientByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<models::PaginatedResponse<models::IngredientResponse>> ListIngredients(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
+        const appcontext::Context& ctx, const std::optional<util::Uuid>& outlet_id,
         std::int64_t page, std::int64_t limit, const std::string& search) override;
     Result<models::IngredientResponse> UpdateIngredient(const appcontext::Context& ctx, const util::Uuid& id,
                                                         const models::UpdateIngredientRequest& req) override;

@@ -22,7 +22,8 @@ std::vector<models::IngredientUnitConverterResponse> to_responses(
 }  // namespace
 
 Result<models::ConvertUnitResponse> IngredientUnitConverterProcessorImpl::ConvertUnit(
-    const appcontext::Context& ctx, const util::Uuid& organization_id, const models::ConvertUnitRequest& req) {
+    const appcontext::Context& ctx, const models::ConvertUnitRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto ingredient = ingredientRepo_->GetByID(ctx, req.ingredient_id, organization_id);
     if (!ingredient) return fail(ingredient.error().wrap("ingredient not found"));
     auto from = unitRepo_->GetByID(ctx, req.from_unit_id, organization_id);
@@ -52,8 +53,9 @@ Result<models::ConvertUnitResponse> IngredientUnitConverterProcessorImpl::Conver
 }
 
 Result<models::IngredientUnitConverterResponse> IngredientUnitConverterProcessorImpl::CreateIngredientUnitConverter(
-    const appcontext::Context& ctx, const util::Uuid& organization_id, const util::Uuid& user_id,
+    const appcontext::Context& ctx,
     const models::CreateIngredientUnitConverterRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto ing = ingredientRepo_->GetByID(ctx, req.ingredient_id, organization_id); !ing) {
         return fail(ing.error().wrap("ingredient not found"));
     }
@@ -76,8 +78,8 @@ Result<models::IngredientUnitConverterResponse> IngredientUnitConverterProcessor
     c.to_unit_id = req.to_unit_id;
     c.conversion_factor = req.conversion_factor;
     c.is_active = req.is_active.value_or(true);
-    c.created_by = user_id;
-    c.updated_by = user_id;
+    c.created_by = appcontext::FromGinContext(ctx).UserID;
+    c.updated_by = c.created_by;
     if (auto st = converterRepo_->Create(ctx, c); !st) {
         return fail(st.error().wrap("failed to create ingredient unit converter"));
     }
@@ -87,8 +89,8 @@ Result<models::IngredientUnitConverterResponse> IngredientUnitConverterProcessor
 }
 
 Status IngredientUnitConverterProcessorImpl::DeleteIngredientUnitConverter(const appcontext::Context& ctx,
-                                                                           const util::Uuid& id,
-                                                                           const util::Uuid& organization_id) {
+                                                                           const util::Uuid& id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto c = converterRepo_->GetByID(ctx, id, organization_id); !c) {
         return fail(c.error().wrap("ingredient unit converter not found"));
     }
@@ -100,22 +102,22 @@ Status IngredientUnitConverterProcessorImpl::DeleteIngredientUnitConverter(const
 
 Result<std::vector<models::IngredientUnitConverterResponse>>
 IngredientUnitConverterProcessorImpl::GetConvertersForIngredient(const appcontext::Context& ctx,
-                                                                 const util::Uuid& ingredient_id,
-                                                                 const util::Uuid& organization_id) {
-    auto rows = converterRepo_->GetConvertersForIngredient(ctx, ingredient_id, organization_id);
+                                                                 const util::Uuid& ingredient_id) {
+    auto rows = converterRepo_->GetConvertersForIngredient(ctx, ingredient_id, appcontext::CallerOrganizationID(ctx));
     if (!rows) return fail(rows.error().wrap("failed to get converters for ingredient"));
     return to_responses(*rows);
 }
 
 Result<models::IngredientUnitConverterResponse> IngredientUnitConverterProcessorImpl::GetIngredientUnitConverterByID(
-    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) {
-    auto c = converterRepo_->GetByID(ctx, id, organization_id);
+    const appcontext::Context& ctx, const util::Uuid& id) {
+    auto c = converterRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!c) return fail(c.error().wrap("ingredient unit converter not found"));
     return mappers::IngredientUnitConverterEntityToResponse(*c);
 }
 
 Result<models::IngredientUnitsResponse> IngredientUnitConverterProcessorImpl::GetUnitsByIngredientID(
-    const appcontext::Context& ctx, const util::Uuid& organization_id, const util::Uuid& ingredient_id) {
+    const appcontext::Context& ctx, const util::Uuid& ingredient_id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto ingredient = ingredientRepo_->GetByID(ctx, ingredient_id, organization_id);
     if (!ingredient) return fail(ingredient.error().wrap("failed to get ingredient"));
     auto base = unitRepo_->GetByID(ctx, ingredient->unit_id, organization_id);
@@ -148,16 +150,16 @@ Result<models::IngredientUnitsResponse> IngredientUnitConverterProcessorImpl::Ge
 }
 
 Result<IngredientUnitConverterPage> IngredientUnitConverterProcessorImpl::ListIngredientUnitConverters(
-    const appcontext::Context& ctx, const util::Uuid& organization_id,
+    const appcontext::Context& ctx,
     const repository::IngredientUnitConverterFilters& filters, std::int64_t page, std::int64_t limit) {
-    auto rows = converterRepo_->List(ctx, organization_id, filters, page, limit);
+    auto rows = converterRepo_->List(ctx, appcontext::CallerOrganizationID(ctx), filters, page, limit);
     if (!rows) return fail(rows.error().wrap("failed to list ingredient unit converters"));
     return IngredientUnitConverterPage{to_responses(rows->rows), rows->total};
 }
 
 Result<models::IngredientUnitConverterResponse> IngredientUnitConverterProcessorImpl::UpdateIngredientUnitConverter(
-    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,
-    const util::Uuid& user_id, const models::UpdateIngredientUnitConverterRequest& req) {
+    const appcontext::Context& ctx, const util::Uuid& id, const models::UpdateIngredientUnitConverterRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto c = converterRepo_->GetByID(ctx, id, organization_id);
     if (!c) return fail(c.error().wrap("ingredient unit converter not found"));
     if (req.from_unit_id) {
@@ -174,7 +176,7 @@ Result<models::IngredientUnitConverterResponse> IngredientUnitConverterProcessor
     }
     if (req.conversion_factor) c->conversion_factor = *req.conversion_factor;
     if (req.is_active) c->is_active = *req.is_active;
-    c->updated_by = user_id;
+    c->updated_by = appcontext::FromGinContext(ctx).UserID;
     if (auto st = converterRepo_->Update(ctx, *c); !st) {
         return fail(st.error().wrap("failed to update ingredient unit converter"));
     }

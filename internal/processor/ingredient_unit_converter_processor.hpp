@@ -27,26 +27,22 @@ class IngredientUnitConverterProcessor {
 public:
     virtual ~IngredientUnitConverterProcessor() = default;
     virtual Result<models::ConvertUnitResponse> ConvertUnit(const appcontext::Context& ctx,
-                                                            const util::Uuid& organization_id,
                                                             const models::ConvertUnitRequest& req) = 0;
     virtual Result<models::IngredientUnitConverterResponse> CreateIngredientUnitConverter(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const util::Uuid& user_id,
+        const appcontext::Context& ctx,
         const models::CreateIngredientUnitConverterRequest& req) = 0;
-    virtual Status DeleteIngredientUnitConverter(const appcontext::Context& ctx, const util::Uuid& id,
-                                                 const util::Uuid& organization_id) = 0;
+    virtual Status DeleteIngredientUnitConverter(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<std::vector<models::IngredientUnitConverterResponse>> GetConvertersForIngredient(
-        const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx, const util::Uuid& ingredient_id) = 0;
     virtual Result<models::IngredientUnitConverterResponse> GetIngredientUnitConverterByID(
-        const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<models::IngredientUnitsResponse> GetUnitsByIngredientID(const appcontext::Context& ctx,
-                                                                           const util::Uuid& organization_id,
                                                                            const util::Uuid& ingredient_id) = 0;
     virtual Result<IngredientUnitConverterPage> ListIngredientUnitConverters(
-        const appcontext::Context& ctx, const util::Uuid& organization_id,
+        const appcontext::Context& ctx,
         const repository::IngredientUnitConverterFilters& filters, std::int64_t page, std::int64_t limit) = 0;
     virtual Result<models::IngredientUnitConverterResponse> UpdateIngredientUnitConverter(
-        const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,
-        const util::Uuid& user_id, const models::UpdateIngredientUnitConverterRequest& req) = 0;
+        const appcontext::Context& ctx, const util::Uuid& id, const models::UpdateIngredientUnitConverterRequest& req) = 0;
 };
 
 class IngredientUnitConverterProcessorImpl : public IngredientUnitConverterProcessor {
@@ -58,26 +54,23 @@ public:
           ingredientRepo_(std::move(ingredientRepo)),
           unitRepo_(std::move(unitRepo)) {}
 
-    Result<models::ConvertUnitResponse> ConvertUnit(const appcontext::Context& ctx, const util::Uuid& organization_id,
+    Result<models::ConvertUnitResponse> ConvertUnit(const appcontext::Context& ctx,
                                                     const models::ConvertUnitRequest& req) override;
     Result<models::IngredientUnitConverterResponse> CreateIngredientUnitConverter(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const util::Uuid& user_id,
+        const appcontext::Context& ctx,
         const models::CreateIngredientUnitConverterRequest& req) override;
-    Status DeleteIngredientUnitConverter(const appcontext::Context& ctx, const util::Uuid& id,
-                                         const util::Uuid& organization_id) override;
+    Status DeleteIngredientUnitConverter(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<models::IngredientUnitConverterResponse>> GetConvertersForIngredient(
-        const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx, const util::Uuid& ingredient_id) override;
     Result<models::IngredientUnitConverterResponse> GetIngredientUnitConverterByID(
-        const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<models::IngredientUnitsResponse> GetUnitsByIngredientID(const appcontext::Context& ctx,
-                                                                   const util::Uuid& organization_id,
                                                                    const util::Uuid& ingredient_id) override;
     Result<IngredientUnitConverterPage> ListIngredientUnitConverters(
-        const appcontext::Context& ctx, const util::Uuid& organization_id,
+        const appcontext::Context& ctx,
         const repository::IngredientUnitConverterFilters& filters, std::int64_t page, std::int64_t limit) override;
     Result<models::IngredientUnitConverterResponse> UpdateIngredientUnitConverter(
-        const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,
-        const util::Uuid& user_id, const models::UpdateIngredientUnitConverterRequest& req) override;
+        const appcontext::Context& ctx, const util::Uuid& id, const models::UpdateIngredientUnitConverterRequest& req) override;
 
 private:
     std::shared_ptr<repository::IngredientUnitConverterRepository> converterRepo_;

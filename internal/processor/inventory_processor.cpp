@@ -99,8 +99,8 @@ Result<models::InventoryResponse> InventoryProcessorImpl::AdjustQuantity(const a
 }
 
 Result<models::InventoryResponse> InventoryProcessorImpl::Create(const appcontext::Context& ctx,
-                                                                 const models::CreateInventoryRequest& req,
-                                                                 const util::Uuid& organization_id) {
+                                                                 const models::CreateInventoryRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto product = ownedProduct(ctx, req.ProductID, organization_id); !product) {
         return fail(product.error().wrap("invalid product"));
     }
@@ -235,10 +235,10 @@ Status InventoryProcessorImpl::UpdateReorderLevel(const appcontext::Context& ctx
 // ---- report ----
 
 Result<models::InventoryReportSummary> InventoryProcessorImpl::GetInventoryReportSummary(
-    const appcontext::Context& ctx, const util::Uuid& outlet_id, const util::Uuid& organization_id,
-    const std::optional<util::Timestamp>& date_from, const std::optional<util::Timestamp>& date_to) {
+    const appcontext::Context& ctx, const util::Uuid& outlet_id, const std::optional<util::Timestamp>& date_from,
+    const std::optional<util::Timestamp>& date_to) {
     // Another organization's outlet reads exactly as a missing one.
-    if (auto outlet = ownedOutlet(ctx, outlet_id, organization_id); !outlet) {
+    if (auto outlet = ownedOutlet(ctx, outlet_id, appcontext::CallerOrganizationID(ctx)); !outlet) {
         return fail(outlet.error().wrap("outlet not found"));
     }
     auto summary = inventoryRepo_->GetInventoryReportSummary(ctx, outlet_id, date_from, date_to);
@@ -247,9 +247,9 @@ Result<models::InventoryReportSummary> InventoryProcessorImpl::GetInventoryRepor
 }
 
 Result<models::InventoryReportDetail> InventoryProcessorImpl::GetInventoryReportDetails(
-    const appcontext::Context& ctx, const models::InventoryReportFilter& filter, const util::Uuid& organization_id) {
+    const appcontext::Context& ctx, const models::InventoryReportFilter& filter) {
     if (!filter.OutletID) return fail(Error::invalid("outlet_id is required for inventory report"));
-    if (auto outlet = ownedOutlet(ctx, *filter.OutletID, organization_id); !outlet) {
+    if (auto outlet = ownedOutlet(ctx, *filter.OutletID, appcontext::CallerOrganizationID(ctx)); !outlet) {
         return fail(outlet.error().wrap("outlet not found"));
     }
     auto detail = inventoryRepo_->GetInventoryReportDetails(ctx, filter);

@@ -41,8 +41,7 @@ public:
                                                              const util::Uuid& organization_id,
                                                              std::int64_t delta) = 0;
     virtual Result<models::InventoryResponse> Create(const appcontext::Context& ctx,
-                                                     const models::CreateInventoryRequest& req,
-                                                     const util::Uuid& organization_id) = 0;
+                                                     const models::CreateInventoryRequest& req) = 0;
     virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
     virtual Result<models::InventoryResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                       const util::Uuid& organization_id) = 0;
@@ -58,10 +57,9 @@ public:
                                                                     const util::Uuid& organization_id) = 0;
     // The report of an outlet of the organization with every product and ingredient.
     virtual Result<models::InventoryReportDetail> GetInventoryReportDetails(
-        const appcontext::Context& ctx, const models::InventoryReportFilter& filter,
-        const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx, const models::InventoryReportFilter& filter) = 0;
     virtual Result<models::InventoryReportSummary> GetInventoryReportSummary(
-        const appcontext::Context& ctx, const util::Uuid& outlet_id, const util::Uuid& organization_id,
+        const appcontext::Context& ctx, const util::Uuid& outlet_id,
         const std::optional<util::Timestamp>& date_from, const std::optional<util::Timestamp>& date_to) = 0;
     // Rows of the outlet at or below their reorder level; an outlet that is not
     // the organization's gives an empty list.
@@ -112,8 +110,8 @@ public:
     Result<models::InventoryResponse> AdjustQuantity(const appcontext::Context& ctx, const util::Uuid& product_id,
                                                      const util::Uuid& outlet_id, const util::Uuid& organization_id,
                                                      std::int64_t delta) override;
-    Result<models::InventoryResponse> Create(const appcontext::Context& ctx, const models::CreateInventoryRequest& req,
-                                             const util::Uuid& organization_id) override;
+    Result<models::InventoryResponse> Create(const appcontext::Context& ctx,
+                                             const models::CreateInventoryRequest& req) override;
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
     Result<models::InventoryResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                               const util::Uuid& organization_id) override;
@@ -128,10 +126,9 @@ public:
                                                             const util::Uuid& outlet_id,
                                                             const util::Uuid& organization_id) override;
     Result<models::InventoryReportDetail> GetInventoryReportDetails(const appcontext::Context& ctx,
-                                                                    const models::InventoryReportFilter& filter,
-                                                                    const util::Uuid& organization_id) override;
+                                                                    const models::InventoryReportFilter& filter) override;
     Result<models::InventoryReportSummary> GetInventoryReportSummary(
-        const appcontext::Context& ctx, const util::Uuid& outlet_id, const util::Uuid& organization_id,
+        const appcontext::Context& ctx, const util::Uuid& outlet_id,
         const std::optional<util::Timestamp>& date_from, const std::optional<util::Timestamp>& date_to) override;
     Result<std::vector<models::InventoryResponse>> GetLowStock(const appcontext::Context& ctx,
                                                                const util::Uuid& outlet_id,

@@ -49,17 +49,16 @@ Status OutletProcessorImpl::DeleteOutlet(const appcontext::Context& ctx, const u
 }
 
 Result<models::OutletResponse> OutletProcessorImpl::GetOutletByID(const appcontext::Context& ctx,
-                                                                  const util::Uuid& organization_id,
                                                                   const util::Uuid& id) {
-    auto outlet = loadOwned(ctx, organization_id, id);
+    auto outlet = loadOwned(ctx, appcontext::CallerOrganizationID(ctx), id);
     if (!outlet) return fail(outlet.error());
     return mappers::OutletEntityToResponse(*outlet);
 }
 
-Result<OutletList> OutletProcessorImpl::ListOutletsByOrganization(const appcontext::Context& ctx,
-                                                                  const util::Uuid& organization_id,
-                                                                  std::int64_t page, std::int64_t limit) {
-    auto rows = outletRepo_->GetByOrganizationIDWithPagination(ctx, organization_id, limit, util::page_offset(page, limit));
+Result<OutletList> OutletProcessorImpl::ListOutletsByOrganization(const appcontext::Context& ctx, std::int64_t page,
+                                                                  std::int64_t limit) {
+    auto rows = outletRepo_->GetByOrganizationIDWithPagination(ctx, appcontext::CallerOrganizationID(ctx), limit,
+                                                               util::page_offset(page, limit));
     if (!rows) return fail(rows.error().wrap("failed to get outlets"));
     OutletList out;
     out.total = rows->total;
@@ -70,7 +69,7 @@ Result<OutletList> OutletProcessorImpl::ListOutletsByOrganization(const appconte
 
 Result<models::OutletResponse> OutletProcessorImpl::UpdateOutlet(const appcontext::Context& ctx, const util::Uuid& id,
                                                                  const models::UpdateOutletRequest& req) {
-    auto outlet = loadOwned(ctx, req.organization_id, id);
+    auto outlet = loadOwned(ctx, appcontext::CallerOrganizationID(ctx), id);
     if (!outlet) return fail(outlet.error());
     if (req.name) outlet->name = *req.name;
     if (req.address) outlet->address = *req.address;

@@ -23,16 +23,13 @@ struct OutletList {
 class OutletProcessor {
 public:
     virtual ~OutletProcessor() = default;
-    // The organization is the caller's (request context), whatever the request names.
+    // The organization is always the caller's (request context), whatever the request names.
     virtual Result<models::OutletResponse> CreateOutlet(const appcontext::Context& ctx,
                                                         const models::CreateOutletRequest& req) = 0;
     virtual Status DeleteOutlet(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    virtual Result<models::OutletResponse> GetOutletByID(const appcontext::Context& ctx,
-                                                         const util::Uuid& organization_id, const util::Uuid& id) = 0;
-    virtual Result<OutletList> ListOutletsByOrganization(const appcontext::Context& ctx,
-                                                         const util::Uuid& organization_id, std::int64_t page,
+    virtual Result<models::OutletResponse> GetOutletByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<OutletList> ListOutletsByOrganization(const appcontext::Context& ctx, std::int64_t page,
                                                          std::int64_t limit) = 0;
-    // The request's organization id decides which outlets it may change.
     virtual Result<models::OutletResponse> UpdateOutlet(const appcontext::Context& ctx, const util::Uuid& id,
                                                         const models::UpdateOutletRequest& req) = 0;
 };
@@ -45,10 +42,9 @@ public:
     Result<models::OutletResponse> CreateOutlet(const appcontext::Context& ctx,
                                                 const models::CreateOutletRequest& req) override;
     Status DeleteOutlet(const appcontext::Context& ctx, const util::Uuid& id) override;
-    Result<models::OutletResponse> GetOutletByID(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                                 const util::Uuid& id) override;
-    Result<OutletList> ListOutletsByOrganization(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                                 std::int64_t page, std::int64_t limit) override;
+    Result<models::OutletResponse> GetOutletByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<OutletList> ListOutletsByOrganization(const appcontext::Context& ctx, std::int64_t page,
+                                                 std::int64_t limit) override;
     Result<models::OutletResponse> UpdateOutlet(const appcontext::Context& ctx, const util::Uuid& id,
                                                 const models::UpdateOutletRequest& req) override;
 

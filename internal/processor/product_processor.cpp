@@ -20,25 +20,26 @@ Result<entities::Product> ProductProcessorImpl::loadOwned(const appcontext::Cont
 
 Result<models::ProductResponse> ProductProcessorImpl::CreateProduct(const appcontext::Context& ctx,
                                                                     const models::CreateProductRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     std::optional<models::ProductResponse> created;
     auto st = txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
-        if (auto c = checkCategory(tx, req.category_id, req.organization_id); !c) return c;
+        if (auto c = checkCategory(tx, req.category_id, organization_id); !c) return c;
 
         if (req.sku && !req.sku->empty()) {
-            auto exists = productRepo_->ExistsBySKU(tx, req.organization_id, *req.sku, std::nullopt);
+            auto exists = productRepo_->ExistsBySKU(tx, organization_id, *req.sku, std::nullopt);
             if (!exists) return fail(exists.error().wrap("failed to check SKU uniqueness"));
             if (*exists) {
                 return fail(Error::conflict("product with SKU '" + *req.sku + "' already exists for this organization"));
             }
         }
-        auto name_taken = productRepo_->ExistsByName(tx, req.organization_id, req.name, std::nullopt);
+        auto name_taken = productRepo_->ExistsByName(tx, organization_id, req.name, std::nullopt);
         if (!name_taken) return fail(name_taken.error().wrap("failed to check product name uniqueness"));
         if (*name_taken) {
             return fail(Error::conflict("product with name '" + req.name + "' already exists for this organization"));
         }
 
         entities::Product product;
-        product.organization_id = req.organization_id;
+        product.organization_id = organization_id;
         product.category_id = req.category_id;
         product.sku = req.sku;
         product.name = req.name;
@@ -68,7 +69,7 @@ Result<models::ProductResponse> ProductProcessorImpl::CreateProduct(const appcon
         }
 
         if (req.create_inventory) {
-            auto seeded = createInventoryForAllOutlets(tx, product.id, req.organization_id, req.initial_stock,
+            auto seeded = createInventoryForAllOutlets(tx, product.id, organization_id, req.initial_stock,
                                                        req.reorder_level);
             if (!seeded) return fail(seeded.error().wrap("failed to create inventory records"));
         }
@@ -132,7 +133,9 @@ Result<models::ProductResponse> ProductProcessorImpl::GetProductByID(const appco
 Result<ProductList> ProductProcessorImpl::ListProducts(const appcontext::Context& ctx,
                                                        const repository::Filters& filters, std::int64_t page,
                                                        std::int64_t limit) {
-    auto rows = productRepo_->List(ctx, filters, limit, util::page_offset(page, limit));
+    auto scoped = filters;
+    scoped["organization_id"] = util::to_string(appcontext::CallerOrganizationID(ctx));
+    auto rows = productRepo_->List(ctx, scoped, limit, util::page_offset(page, limit));
     if (!rows) return fail(rows.error().wrap("failed to list products"));
     ProductList out;
     out.total = rows->total;

@@ -62,14 +62,13 @@ Result<std::vector<contract::ProductRecipeResponse>> toResponses(
 }  // namespace
 
 Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl::BulkCreate(
-    const appcontext::Context& ctx, const std::vector<contract::CreateProductRecipeRequest>& reqs,
-    const util::Uuid& organization_id) {
+    const appcontext::Context& ctx, const std::vector<contract::CreateProductRecipeRequest>& reqs) {
     std::vector<contract::ProductRecipeResponse> out;
     out.reserve(reqs.size());
     // Every line or none: a refused line takes the ones before it back.
     auto st = txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
         for (const auto& req : reqs) {
-            auto line = Create(tx, req, organization_id);
+            auto line = Create(tx, req);
             if (!line) {
                 return fail(line.error().wrap("failed to create recipe for product " + util::to_string(req.product_id) +
                                               " and ingredient " + util::to_string(req.ingredient_id)));
@@ -83,8 +82,8 @@ Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl:
 }
 
 Result<contract::ProductRecipeResponse> ProductRecipeProcessorImpl::Create(const appcontext::Context& ctx,
-                                                                           const contract::CreateProductRecipeRequest& req,
-                                                                           const util::Uuid& organization_id) {
+                                                                           const contract::CreateProductRecipeRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto product = productRepo_->GetByID(ctx, req.product_id, organization_id);
     if (!product) return fail(product.error().wrap("invalid product"));
     auto ingredient = ingredientRepo_->GetByID(ctx, req.ingredient_id, organization_id);
@@ -109,45 +108,44 @@ Result<contract::ProductRecipeResponse> ProductRecipeProcessorImpl::Create(const
     return entityToResponse(*stored);
 }
 
-Status ProductRecipeProcessorImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
-                                          const util::Uuid& organization_id) {
-    if (auto st = productRecipeRepo_->Delete(ctx, id, organization_id); !st) {
+Status ProductRecipeProcessorImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
+    if (auto st = productRecipeRepo_->Delete(ctx, id, appcontext::CallerOrganizationID(ctx)); !st) {
         return fail(st.error().wrap("failed to delete product recipe"));
     }
     return ok();
 }
 
 Result<contract::ProductRecipeResponse> ProductRecipeProcessorImpl::GetByID(const appcontext::Context& ctx,
-                                                                            const util::Uuid& id,
-                                                                            const util::Uuid& organization_id) {
-    auto line = productRecipeRepo_->GetByID(ctx, id, organization_id);
+                                                                            const util::Uuid& id) {
+    auto line = productRecipeRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!line) return fail(line.error().wrap("failed to get product recipe"));
     return entityToResponse(*line);
 }
 
 Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl::GetByIngredientID(
-    const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) {
-    return toResponses(productRecipeRepo_->GetByIngredientID(ctx, ingredient_id, organization_id),
+    const appcontext::Context& ctx, const util::Uuid& ingredient_id) {
+    return toResponses(productRecipeRepo_->GetByIngredientID(ctx, ingredient_id, appcontext::CallerOrganizationID(ctx)),
                        "failed to get product recipes by ingredient ID");
 }
 
 Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl::GetByProductAndVariantID(
-    const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
-    const util::Uuid& organization_id) {
-    return toResponses(productRecipeRepo_->GetByProductAndVariantID(ctx, product_id, variant_id, organization_id),
+    const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id) {
+    auto lines = productRecipeRepo_->GetByProductAndVariantID(ctx, product_id, variant_id,
+                                                              appcontext::CallerOrganizationID(ctx));
+    return toResponses(std::move(lines),
                        "failed to get product recipes by product and variant ID");
 }
 
 Result<std::vector<contract::ProductRecipeResponse>> ProductRecipeProcessorImpl::GetByProductID(
-    const appcontext::Context& ctx, const util::Uuid& product_id, const util::Uuid& organization_id) {
-    return toResponses(productRecipeRepo_->GetByProductID(ctx, product_id, organization_id),
+    const appcontext::Context& ctx, const util::Uuid& product_id) {
+    return toResponses(productRecipeRepo_->GetByProductID(ctx, product_id, appcontext::CallerOrganizationID(ctx)),
                        "failed to get product recipes by product ID");
 }
 
 Result<contract::ProductRecipeResponse> ProductRecipeProcessorImpl::Update(const appcontext::Context& ctx,
                                                                            const util::Uuid& id,
-                                                                           const contract::UpdateProductRecipeRequest& req,
-                                                                           const util::Uuid& organization_id) {
+                                                                           const contract::UpdateProductRecipeRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto line = productRecipeRepo_->GetByID(ctx, id, organization_id);
     if (!line) return fail(line.error().wrap("product recipe not found"));
     line->outlet_id = req.outlet_id;

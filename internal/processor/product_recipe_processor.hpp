@@ -1,6 +1,6 @@
 #pragma once
-// The product recipe rules. Every operation works inside the given (the
-// caller's) organization: a line, product or ingredient of another organization
+// The product recipe rules. Every operation works inside the caller's
+// organization (CallerOrganizationID): a line, product or ingredient of another organization
 // fails exactly as a missing one.
 
 #include <memory>
@@ -22,25 +22,19 @@ class ProductRecipeProcessor {
 public:
     virtual ~ProductRecipeProcessor() = default;
     virtual Result<std::vector<contract::ProductRecipeResponse>> BulkCreate(
-        const appcontext::Context& ctx, const std::vector<contract::CreateProductRecipeRequest>& reqs,
-        const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx, const std::vector<contract::CreateProductRecipeRequest>& reqs) = 0;
     virtual Result<contract::ProductRecipeResponse> Create(const appcontext::Context& ctx,
-                                                           const contract::CreateProductRecipeRequest& req,
-                                                           const util::Uuid& organization_id) = 0;
-    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
-    virtual Result<contract::ProductRecipeResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                            const util::Uuid& organization_id) = 0;
+                                                           const contract::CreateProductRecipeRequest& req) = 0;
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<contract::ProductRecipeResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<std::vector<contract::ProductRecipeResponse>> GetByIngredientID(
-        const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx, const util::Uuid& ingredient_id) = 0;
     virtual Result<std::vector<contract::ProductRecipeResponse>> GetByProductAndVariantID(
-        const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
-        const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id) = 0;
     virtual Result<std::vector<contract::ProductRecipeResponse>> GetByProductID(const appcontext::Context& ctx,
-                                                                                const util::Uuid& product_id,
-                                                                                const util::Uuid& organization_id) = 0;
+                                                                                const util::Uuid& product_id) = 0;
     virtual Result<contract::ProductRecipeResponse> Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                                           const contract::UpdateProductRecipeRequest& req,
-                                                           const util::Uuid& organization_id) = 0;
+                                                           const contract::UpdateProductRecipeRequest& req) = 0;
 };
 
 class ProductRecipeProcessorImpl : public ProductRecipeProcessor {
@@ -55,25 +49,19 @@ public:
           txManager_(std::move(txManager)) {}
 
     Result<std::vector<contract::ProductRecipeResponse>> BulkCreate(
-        const appcontext::Context& ctx, const std::vector<contract::CreateProductRecipeRequest>& reqs,
-        const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx, const std::vector<contract::CreateProductRecipeRequest>& reqs) override;
     Result<contract::ProductRecipeResponse> Create(const appcontext::Context& ctx,
-                                                   const contract::CreateProductRecipeRequest& req,
-                                                   const util::Uuid& organization_id) override;
-    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
-    Result<contract::ProductRecipeResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                    const util::Uuid& organization_id) override;
+                                                   const contract::CreateProductRecipeRequest& req) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<contract::ProductRecipeResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<contract::ProductRecipeResponse>> GetByIngredientID(
-        const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx, const util::Uuid& ingredient_id) override;
     Result<std::vector<contract::ProductRecipeResponse>> GetByProductAndVariantID(
-        const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
-        const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id) override;
     Result<std::vector<contract::ProductRecipeResponse>> GetByProductID(const appcontext::Context& ctx,
-                                                                        const util::Uuid& product_id,
-                                                                        const util::Uuid& organization_id) override;
+                                                                        const util::Uuid& product_id) override;
     Result<contract::ProductRecipeResponse> Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                                   const contract::UpdateProductRecipeRequest& req,
-                                                   const util::Uuid& organization_id) override;
+                                                   const contract::UpdateProductRecipeRequest& req) override;
 
 private:
     std::shared_ptr<repository::ProductRecipeRepository> productRecipeRepo_;

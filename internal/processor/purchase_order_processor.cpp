@@ -64,7 +64,8 @@ Result<models::PurchaseOrderResponse> PurchaseOrderProcessorImpl::readBack(const
 }
 
 Result<models::PurchaseOrderResponse> PurchaseOrderProcessorImpl::CreatePurchaseOrder(
-    const appcontext::Context& ctx, const util::Uuid& organization_id, const models::CreatePurchaseOrderRequest& req) {
+    const appcontext::Context& ctx, const models::CreatePurchaseOrderRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto v = vendorRepo_->GetByIDAndOrganizationID(ctx, req.vendor_id, organization_id); !v) {
         return fail(v.error().wrap("vendor not found"));
     }
@@ -120,8 +121,8 @@ Result<models::PurchaseOrderResponse> PurchaseOrderProcessorImpl::CreatePurchase
     return readBack(ctx, po.id, organization_id, "failed to get created purchase order");
 }
 
-Status PurchaseOrderProcessorImpl::DeletePurchaseOrder(const appcontext::Context& ctx, const util::Uuid& id,
-                                                       const util::Uuid& organization_id) {
+Status PurchaseOrderProcessorImpl::DeletePurchaseOrder(const appcontext::Context& ctx, const util::Uuid& id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     return txManager_->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
         auto po = purchaseOrderRepo_->LockByIDAndOrganizationID(tx, id, organization_id);
         if (!po) return fail(po.error().wrap("purchase order not found"));
@@ -136,37 +137,37 @@ Status PurchaseOrderProcessorImpl::DeletePurchaseOrder(const appcontext::Context
 }
 
 Result<std::vector<models::PurchaseOrderResponse>> PurchaseOrderProcessorImpl::GetOverduePurchaseOrders(
-    const appcontext::Context& ctx, const util::Uuid& organization_id) {
-    auto rows = purchaseOrderRepo_->GetOverdue(ctx, organization_id);
+    const appcontext::Context& ctx) {
+    auto rows = purchaseOrderRepo_->GetOverdue(ctx, appcontext::CallerOrganizationID(ctx));
     if (!rows) return fail(rows.error().wrap("failed to get overdue purchase orders"));
     return mappers::PurchaseOrderEntitiesToResponses(*rows);
 }
 
 Result<models::PurchaseOrderResponse> PurchaseOrderProcessorImpl::GetPurchaseOrderByID(
-    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) {
-    return readBack(ctx, id, organization_id, "purchase order not found");
+    const appcontext::Context& ctx, const util::Uuid& id) {
+    return readBack(ctx, id, appcontext::CallerOrganizationID(ctx), "purchase order not found");
 }
 
 Result<std::vector<models::PurchaseOrderResponse>> PurchaseOrderProcessorImpl::GetPurchaseOrdersByStatus(
-    const appcontext::Context& ctx, const util::Uuid& organization_id, const std::string& status) {
-    auto rows = purchaseOrderRepo_->GetByStatus(ctx, organization_id, status);
+    const appcontext::Context& ctx, const std::string& status) {
+    auto rows = purchaseOrderRepo_->GetByStatus(ctx, appcontext::CallerOrganizationID(ctx), status);
     if (!rows) return fail(rows.error().wrap("failed to get purchase orders by status"));
     return mappers::PurchaseOrderEntitiesToResponses(*rows);
 }
 
 Result<PurchaseOrderPage> PurchaseOrderProcessorImpl::ListPurchaseOrders(const appcontext::Context& ctx,
-                                                                         const util::Uuid& organization_id,
                                                                          const models::PurchaseOrderFilters& filters,
                                                                          std::int64_t page, std::int64_t limit) {
-    auto rows = purchaseOrderRepo_->List(ctx, organization_id, filters, page, limit);
+    auto rows = purchaseOrderRepo_->List(ctx, appcontext::CallerOrganizationID(ctx), filters, page, limit);
     if (!rows) return fail(rows.error().wrap("failed to list purchase orders"));
     return PurchaseOrderPage{mappers::PurchaseOrderEntitiesToResponses(rows->rows),
                              util::total_pages(rows->total, limit)};
 }
 
 Result<models::PurchaseOrderResponse> PurchaseOrderProcessorImpl::UpdatePurchaseOrder(
-    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,
+    const appcontext::Context& ctx, const util::Uuid& id,
     const models::UpdatePurchaseOrderRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto found = purchaseOrderRepo_->GetByIDAndOrganizationID(ctx, id, organization_id);
     if (!found) return fail(found.error().wrap("purchase order not found"));
     auto po = std::move(*found);
@@ -300,8 +301,9 @@ Status PurchaseOrderProcessorImpl::receive(const appcontext::Context& tx, const 
 }
 
 Result<models::PurchaseOrderResponse> PurchaseOrderProcessorImpl::UpdatePurchaseOrderStatus(
-    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id,
+    const appcontext::Context& ctx, const util::Uuid& id,
     const util::Uuid& user_id, const util::Uuid& outlet_id, const std::string& status) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     // The order stays locked from the status check to the commit: a concurrent
     // receipt waits, then finds it received and books nothing. Any failure rolls
     // back every booking together with the status.

@@ -34,33 +34,27 @@ class PurchaseOrderProcessor {
 public:
     virtual ~PurchaseOrderProcessor() = default;
     virtual Result<models::PurchaseOrderResponse> CreatePurchaseOrder(const appcontext::Context& ctx,
-                                                                      const util::Uuid& organization_id,
                                                                       const models::CreatePurchaseOrderRequest& req) = 0;
     // Removes the order with its lines and attachment links.
-    virtual Status DeletePurchaseOrder(const appcontext::Context& ctx, const util::Uuid& id,
-                                       const util::Uuid& organization_id) = 0;
+    virtual Status DeletePurchaseOrder(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<std::vector<models::PurchaseOrderResponse>> GetOverduePurchaseOrders(
-        const appcontext::Context& ctx, const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx) = 0;
     virtual Result<models::PurchaseOrderResponse> GetPurchaseOrderByID(const appcontext::Context& ctx,
-                                                                       const util::Uuid& id,
-                                                                       const util::Uuid& organization_id) = 0;
+                                                                       const util::Uuid& id) = 0;
     virtual Result<std::vector<models::PurchaseOrderResponse>> GetPurchaseOrdersByStatus(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::string& status) = 0;
+        const appcontext::Context& ctx, const std::string& status) = 0;
     // limit >= 1.
     virtual Result<PurchaseOrderPage> ListPurchaseOrders(const appcontext::Context& ctx,
-                                                         const util::Uuid& organization_id,
                                                          const models::PurchaseOrderFilters& filters,
                                                          std::int64_t page, std::int64_t limit) = 0;
     virtual Result<models::PurchaseOrderResponse> UpdatePurchaseOrder(const appcontext::Context& ctx,
                                                                       const util::Uuid& id,
-                                                                      const util::Uuid& organization_id,
                                                                       const models::UpdatePurchaseOrderRequest& req) = 0;
     // Sets the status text as given. Moving into "received" from any other
     // status books every line into ingredient stock in the same transaction,
     // with the order locked, so that the lines are booked exactly once.
     virtual Result<models::PurchaseOrderResponse> UpdatePurchaseOrderStatus(const appcontext::Context& ctx,
                                                                             const util::Uuid& id,
-                                                                            const util::Uuid& organization_id,
                                                                             const util::Uuid& user_id,
                                                                             const util::Uuid& outlet_id,
                                                                             const std::string& status) = 0;
@@ -86,25 +80,20 @@ public:
           txManager_(std::move(txManager)) {}
 
     Result<models::PurchaseOrderResponse> CreatePurchaseOrder(const appcontext::Context& ctx,
-                                                              const util::Uuid& organization_id,
                                                               const models::CreatePurchaseOrderRequest& req) override;
-    Status DeletePurchaseOrder(const appcontext::Context& ctx, const util::Uuid& id,
-                               const util::Uuid& organization_id) override;
+    Status DeletePurchaseOrder(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<models::PurchaseOrderResponse>> GetOverduePurchaseOrders(
-        const appcontext::Context& ctx, const util::Uuid& organization_id) override;
-    Result<models::PurchaseOrderResponse> GetPurchaseOrderByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                               const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx) override;
+    Result<models::PurchaseOrderResponse> GetPurchaseOrderByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<models::PurchaseOrderResponse>> GetPurchaseOrdersByStatus(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::string& status) override;
-    Result<PurchaseOrderPage> ListPurchaseOrders(const appcontext::Context& ctx, const util::Uuid& organization_id,
+        const appcontext::Context& ctx, const std::string& status) override;
+    Result<PurchaseOrderPage> ListPurchaseOrders(const appcontext::Context& ctx,
                                                  const models::PurchaseOrderFilters& filters, std::int64_t page,
                                                  std::int64_t limit) override;
     Result<models::PurchaseOrderResponse> UpdatePurchaseOrder(const appcontext::Context& ctx, const util::Uuid& id,
-                                                              const util::Uuid& organization_id,
                                                               const models::UpdatePurchaseOrderRequest& req) override;
     Result<models::PurchaseOrderResponse> UpdatePurchaseOrderStatus(const appcontext::Context& ctx,
                                                                     const util::Uuid& id,
-                                                                    const util::Uuid& organization_id,
                                                                     const util::Uuid& user_id,
                                                                     const util::Uuid& outlet_id,
                                                                     const std::string& status) override;

@@ -23,10 +23,9 @@ Result<models::TableResponse> view(Result<entities::Table> row) {
 }  // namespace
 
 Result<models::TableResponse> TableProcessorImpl::Create(const appcontext::Context& ctx,
-                                                         const models::CreateTableRequest& req,
-                                                         const util::Uuid& organization_id) {
+                                                         const models::CreateTableRequest& req) {
     entities::Table t;
-    t.organization_id = organization_id;
+    t.organization_id = appcontext::CallerOrganizationID(ctx);
     t.outlet_id = req.outlet_id;
     t.table_name = req.table_name;
     t.position_x = req.position_x;
@@ -40,15 +39,13 @@ Result<models::TableResponse> TableProcessorImpl::Create(const appcontext::Conte
     return mappers::TableEntityToResponse(t);
 }
 
-Result<models::TableResponse> TableProcessorImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                          const util::Uuid& organization_id) {
-    return view(tableRepo_->GetByID(ctx, id, organization_id));
+Result<models::TableResponse> TableProcessorImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id) {
+    return view(tableRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx)));
 }
 
 Result<models::TableResponse> TableProcessorImpl::Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                                         const util::Uuid& organization_id,
                                                          const models::UpdateTableRequest& req) {
-    auto t = tableRepo_->GetByID(ctx, id, organization_id);
+    auto t = tableRepo_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!t) return fail(t.error());
     if (req.table_name) t->table_name = *req.table_name;
     if (req.status) t->status = *req.status;
@@ -61,8 +58,8 @@ Result<models::TableResponse> TableProcessorImpl::Update(const appcontext::Conte
     return mappers::TableEntityToResponse(*t);
 }
 
-Status TableProcessorImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
-                                  const util::Uuid& organization_id) {
+Status TableProcessorImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto t = tableRepo_->GetByID(ctx, id, organization_id);
     if (!t) return fail(t.error());
     if (t->IsOccupied()) return fail(Error::conflict("cannot delete occupied table"));
@@ -79,7 +76,8 @@ Status TableProcessorImpl::Delete(const appcontext::Context& ctx, const util::Uu
 
 Result<models::ListTablesResponse> TableProcessorImpl::List(const appcontext::Context& ctx,
                                                             const models::ListTablesRequest& req) {
-    repository::TableListFilter filter{req.organization_id, req.outlet_id, req.status, req.is_active, req.search};
+    repository::TableListFilter filter{appcontext::CallerOrganizationID(ctx), req.outlet_id, req.status, req.is_active,
+                                       req.search};
     auto page = tableRepo_->List(ctx, filter, models::PageRequest{req.page, req.limit});
     if (!page) return fail(page.error());
     models::ListTablesResponse out;
@@ -93,8 +91,8 @@ Result<models::ListTablesResponse> TableProcessorImpl::List(const appcontext::Co
 }
 
 Result<models::TableResponse> TableProcessorImpl::OccupyTable(const appcontext::Context& ctx, const util::Uuid& id,
-                                                              const util::Uuid& organization_id,
                                                               const models::OccupyTableRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto t = tableRepo_->GetByID(ctx, id, organization_id);
     if (!t) return fail(t.error());
     if (!t->CanBeOccupied()) return fail(Error::conflict(repository::kTableNotAvailable));
@@ -111,8 +109,8 @@ Result<models::TableResponse> TableProcessorImpl::OccupyTable(const appcontext::
 }
 
 Result<models::TableResponse> TableProcessorImpl::ReleaseTable(const appcontext::Context& ctx, const util::Uuid& id,
-                                                               const util::Uuid& organization_id,
                                                                const models::ReleaseTableRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto t = tableRepo_->GetByID(ctx, id, organization_id);
     if (!t) return fail(t.error());
     if (!t->IsOccupied()) return fail(Error::conflict("table is not occupied"));
@@ -123,15 +121,13 @@ Result<models::TableResponse> TableProcessorImpl::ReleaseTable(const appcontext:
 }
 
 Result<std::vector<models::TableResponse>> TableProcessorImpl::GetAvailableTables(const appcontext::Context& ctx,
-                                                                                  const util::Uuid& outlet_id,
-                                                                                  const util::Uuid& organization_id) {
-    return views(tableRepo_->GetAvailableTables(ctx, outlet_id, organization_id));
+                                                                                  const util::Uuid& outlet_id) {
+    return views(tableRepo_->GetAvailableTables(ctx, outlet_id, appcontext::CallerOrganizationID(ctx)));
 }
 
 Result<std::vector<models::TableResponse>> TableProcessorImpl::GetOccupiedTables(const appcontext::Context& ctx,
-                                                                                 const util::Uuid& outlet_id,
-                                                                                 const util::Uuid& organization_id) {
-    return views(tableRepo_->GetOccupiedTables(ctx, outlet_id, organization_id));
+                                                                                 const util::Uuid& outlet_id) {
+    return views(tableRepo_->GetOccupiedTables(ctx, outlet_id, appcontext::CallerOrganizationID(ctx)));
 }
 
 }  // namespace pos::processor

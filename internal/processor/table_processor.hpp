@@ -28,28 +28,21 @@ public:
 class TableProcessor {
 public:
     virtual ~TableProcessor() = default;
-    virtual Result<models::TableResponse> Create(const appcontext::Context& ctx, const models::CreateTableRequest& req,
-                                                 const util::Uuid& organization_id) = 0;
-    virtual Result<models::TableResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                  const util::Uuid& organization_id) = 0;
+    virtual Result<models::TableResponse> Create(const appcontext::Context& ctx, const models::CreateTableRequest& req) = 0;
+    virtual Result<models::TableResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<models::TableResponse> Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                                 const util::Uuid& organization_id,
                                                  const models::UpdateTableRequest& req) = 0;
-    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<models::ListTablesResponse> List(const appcontext::Context& ctx,
                                                     const models::ListTablesRequest& req) = 0;
     virtual Result<models::TableResponse> OccupyTable(const appcontext::Context& ctx, const util::Uuid& id,
-                                                      const util::Uuid& organization_id,
                                                       const models::OccupyTableRequest& req) = 0;
     virtual Result<models::TableResponse> ReleaseTable(const appcontext::Context& ctx, const util::Uuid& id,
-                                                       const util::Uuid& organization_id,
                                                        const models::ReleaseTableRequest& req) = 0;
     virtual Result<std::vector<models::TableResponse>> GetAvailableTables(const appcontext::Context& ctx,
-                                                                          const util::Uuid& outlet_id,
-                                                                          const util::Uuid& organization_id) = 0;
+                                                                          const util::Uuid& outlet_id) = 0;
     virtual Result<std::vector<models::TableResponse>> GetOccupiedTables(const appcontext::Context& ctx,
-                                                                         const util::Uuid& outlet_id,
-                                                                         const util::Uuid& organization_id) = 0;
+                                                                         const util::Uuid& outlet_id) = 0;
 };
 
 class TableProcessorImpl : public TableProcessor {
@@ -58,28 +51,21 @@ public:
                        std::shared_ptr<TableOrderRepository> orderRepo)
         : tableRepo_(std::move(tableRepo)), orderRepo_(std::move(orderRepo)) {}
 
-    Result<models::TableResponse> Create(const appcontext::Context& ctx, const models::CreateTableRequest& req,
-                                         const util::Uuid& organization_id) override;
-    Result<models::TableResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                          const util::Uuid& organization_id) override;
+    Result<models::TableResponse> Create(const appcontext::Context& ctx, const models::CreateTableRequest& req) override;
+    Result<models::TableResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<models::TableResponse> Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                         const util::Uuid& organization_id,
                                          const models::UpdateTableRequest& req) override;
-    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<models::ListTablesResponse> List(const appcontext::Context& ctx,
                                             const models::ListTablesRequest& req) override;
     Result<models::TableResponse> OccupyTable(const appcontext::Context& ctx, const util::Uuid& id,
-                                              const util::Uuid& organization_id,
                                               const models::OccupyTableRequest& req) override;
     Result<models::TableResponse> ReleaseTable(const appcontext::Context& ctx, const util::Uuid& id,
-                                               const util::Uuid& organization_id,
                                                const models::ReleaseTableRequest& req) override;
     Result<std::vector<models::TableResponse>> GetAvailableTables(const appcontext::Context& ctx,
-                                                                  const util::Uuid& outlet_id,
-                                                                  const util::Uuid& organization_id) override;
+                                                                  const util::Uuid& outlet_id) override;
     Result<std::vector<models::TableResponse>> GetOccupiedTables(const appcontext::Context& ctx,
-                                                                 const util::Uuid& outlet_id,
-                                                                 const util::Uuid& organization_id) override;
+                                                                 const util::Uuid& outlet_id) override;
 
 private:
     std::shared_ptr<repository::TableRepositoryInterface> tableRepo_;

@@ -19,8 +19,8 @@ Error email_taken(const std::string& email) {
 }  // namespace
 
 Result<models::VendorResponse> VendorProcessorImpl::CreateVendor(const appcontext::Context& ctx,
-                                                                 const util::Uuid& organization_id,
                                                                  const models::CreateVendorRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     // A lookup that fails for any reason counts as no conflict.
     if (!req.name.empty() && vendorRepo_->GetByName(ctx, req.name, organization_id)) {
         return fail(name_taken(req.name));
@@ -43,8 +43,8 @@ Result<models::VendorResponse> VendorProcessorImpl::CreateVendor(const appcontex
     return mappers::VendorEntityToResponse(v);
 }
 
-Status VendorProcessorImpl::DeleteVendor(const appcontext::Context& ctx, const util::Uuid& id,
-                                         const util::Uuid& organization_id) {
+Status VendorProcessorImpl::DeleteVendor(const appcontext::Context& ctx, const util::Uuid& id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto v = vendorRepo_->GetByIDAndOrganizationID(ctx, id, organization_id);
     if (!v) return fail(v.error().wrap("vendor not found"));
     if (auto st = vendorRepo_->Delete(ctx, id, organization_id); !st) {
@@ -53,31 +53,29 @@ Status VendorProcessorImpl::DeleteVendor(const appcontext::Context& ctx, const u
     return ok();
 }
 
-Result<std::vector<models::VendorResponse>> VendorProcessorImpl::GetActiveVendors(const appcontext::Context& ctx,
-                                                                                  const util::Uuid& organization_id) {
-    auto rows = vendorRepo_->GetActiveVendors(ctx, organization_id);
+Result<std::vector<models::VendorResponse>> VendorProcessorImpl::GetActiveVendors(const appcontext::Context& ctx) {
+    auto rows = vendorRepo_->GetActiveVendors(ctx, appcontext::CallerOrganizationID(ctx));
     if (!rows) return fail(rows.error().wrap("failed to get active vendors"));
     return mappers::VendorEntitiesToResponses(*rows);
 }
 
-Result<models::VendorResponse> VendorProcessorImpl::GetVendorByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                                  const util::Uuid& organization_id) {
-    auto v = vendorRepo_->GetByIDAndOrganizationID(ctx, id, organization_id);
+Result<models::VendorResponse> VendorProcessorImpl::GetVendorByID(const appcontext::Context& ctx, const util::Uuid& id) {
+    auto v = vendorRepo_->GetByIDAndOrganizationID(ctx, id, appcontext::CallerOrganizationID(ctx));
     if (!v) return fail(v.error().wrap("vendor not found"));
     return mappers::VendorEntityToResponse(*v);
 }
 
-Result<VendorPage> VendorProcessorImpl::ListVendors(const appcontext::Context& ctx, const util::Uuid& organization_id,
+Result<VendorPage> VendorProcessorImpl::ListVendors(const appcontext::Context& ctx,
                                                     const models::VendorFilters& filters, std::int64_t page,
                                                     std::int64_t limit) {
-    auto rows = vendorRepo_->List(ctx, organization_id, filters, page, limit);
+    auto rows = vendorRepo_->List(ctx, appcontext::CallerOrganizationID(ctx), filters, page, limit);
     if (!rows) return fail(rows.error().wrap("failed to list vendors"));
     return VendorPage{mappers::VendorEntitiesToResponses(rows->rows), util::total_pages(rows->total, limit)};
 }
 
 Result<models::VendorResponse> VendorProcessorImpl::UpdateVendor(const appcontext::Context& ctx, const util::Uuid& id,
-                                                                 const util::Uuid& organization_id,
                                                                  const models::UpdateVendorRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto found = vendorRepo_->GetByIDAndOrganizationID(ctx, id, organization_id);
     if (!found) return fail(found.error().wrap("vendor not found"));
     auto v = std::move(*found);

@@ -24,20 +24,15 @@ class VendorProcessor {
 public:
     virtual ~VendorProcessor() = default;
     virtual Result<models::VendorResponse> CreateVendor(const appcontext::Context& ctx,
-                                                        const util::Uuid& organization_id,
                                                         const models::CreateVendorRequest& req) = 0;
-    virtual Status DeleteVendor(const appcontext::Context& ctx, const util::Uuid& id,
-                                const util::Uuid& organization_id) = 0;
-    virtual Result<std::vector<models::VendorResponse>> GetActiveVendors(const appcontext::Context& ctx,
-                                                                         const util::Uuid& organization_id) = 0;
-    virtual Result<models::VendorResponse> GetVendorByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                         const util::Uuid& organization_id) = 0;
+    virtual Status DeleteVendor(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<std::vector<models::VendorResponse>> GetActiveVendors(const appcontext::Context& ctx) = 0;
+    virtual Result<models::VendorResponse> GetVendorByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     // limit >= 1.
-    virtual Result<VendorPage> ListVendors(const appcontext::Context& ctx, const util::Uuid& organization_id,
+    virtual Result<VendorPage> ListVendors(const appcontext::Context& ctx,
                                            const models::VendorFilters& filters, std::int64_t page,
                                            std::int64_t limit) = 0;
     virtual Result<models::VendorResponse> UpdateVendor(const appcontext::Context& ctx, const util::Uuid& id,
-                                                        const util::Uuid& organization_id,
                                                         const models::UpdateVendorRequest& req) = 0;
 };
 
@@ -46,19 +41,15 @@ public:
     explicit VendorProcessorImpl(std::shared_ptr<repository::VendorRepository> vendorRepo)
         : vendorRepo_(std::move(vendorRepo)) {}
 
-    Result<models::VendorResponse> CreateVendor(const appcontext::Context& ctx, const util::Uuid& organization_id,
+    Result<models::VendorResponse> CreateVendor(const appcontext::Context& ctx,
                                                 const models::CreateVendorRequest& req) override;
-    Status DeleteVendor(const appcontext::Context& ctx, const util::Uuid& id,
-                        const util::Uuid& organization_id) override;
-    Result<std::vector<models::VendorResponse>> GetActiveVendors(const appcontext::Context& ctx,
-                                                                 const util::Uuid& organization_id) override;
-    Result<models::VendorResponse> GetVendorByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                 const util::Uuid& organization_id) override;
-    Result<VendorPage> ListVendors(const appcontext::Context& ctx, const util::Uuid& organization_id,
+    Status DeleteVendor(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<std::vector<models::VendorResponse>> GetActiveVendors(const appcontext::Context& ctx) override;
+    Result<models::VendorResponse> GetVendorByID(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<VendorPage> ListVendors(const appcontext::Context& ctx,
                                    const models::VendorFilters& filters, std::int64_t page,
                                    std::int64_t limit) override;
     Result<models::VendorResponse> UpdateVendor(const appcontext::Context& ctx, const util::Uuid& id,
-                                                const util::Uuid& organization_id,
                                                 const models::UpdateVendorRequest& req) override;
 
 private:

@@ -14,46 +14,40 @@ Result<contract::CustomerResponse> to_contract(Result<models::CustomerResponse> 
 }  // namespace
 
 Result<contract::CustomerResponse> CustomerServiceImpl::CreateCustomer(const appcontext::Context& ctx,
-                                                                       const contract::CreateCustomerRequest& req,
-                                                                       const util::Uuid& organization_id) {
+                                                                       const contract::CreateCustomerRequest& req) {
     return to_contract(
-        customerProcessor_->CreateCustomer(ctx, transformer::CreateCustomerRequestToModel(req), organization_id));
+        customerProcessor_->CreateCustomer(ctx, transformer::CreateCustomerRequestToModel(req)));
 }
 
-Status CustomerServiceImpl::DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                           const util::Uuid& organization_id) {
-    return customerProcessor_->DeleteCustomer(ctx, id, organization_id);
+Status CustomerServiceImpl::DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id) {
+    return customerProcessor_->DeleteCustomer(ctx, id);
 }
 
 Result<contract::CustomerResponse> CustomerServiceImpl::GetCustomer(const appcontext::Context& ctx,
-                                                                    const util::Uuid& id,
-                                                                    const util::Uuid& organization_id) {
-    return to_contract(customerProcessor_->GetCustomer(ctx, id, organization_id));
+                                                                    const util::Uuid& id) {
+    return to_contract(customerProcessor_->GetCustomer(ctx, id));
 }
 
-Result<contract::CustomerResponse> CustomerServiceImpl::GetDefaultCustomer(const appcontext::Context& ctx,
-                                                                           const util::Uuid& organization_id) {
-    return to_contract(customerProcessor_->GetDefaultCustomer(ctx, organization_id));
+Result<contract::CustomerResponse> CustomerServiceImpl::GetDefaultCustomer(const appcontext::Context& ctx) {
+    return to_contract(customerProcessor_->GetDefaultCustomer(ctx));
 }
 
 Result<contract::PagedList<contract::CustomerResponse>> CustomerServiceImpl::ListCustomers(
-    const appcontext::Context& ctx, const contract::ListCustomersRequest& req, const util::Uuid& organization_id) {
-    auto page = customerProcessor_->ListCustomers(ctx, transformer::ListCustomersRequestToModel(req), organization_id);
+    const appcontext::Context& ctx, const contract::ListCustomersRequest& req) {
+    auto page = customerProcessor_->ListCustomers(ctx, transformer::ListCustomersRequestToModel(req));
     if (!page) return fail(page.error());
     return transformer::PaginatedCustomerResponseToContract(*page);
 }
 
 Result<contract::CustomerResponse> CustomerServiceImpl::SetDefaultCustomer(const appcontext::Context& ctx,
-                                                                           const util::Uuid& id,
-                                                                           const util::Uuid& organization_id) {
-    return to_contract(customerProcessor_->SetDefaultCustomer(ctx, id, organization_id));
+                                                                           const util::Uuid& id) {
+    return to_contract(customerProcessor_->SetDefaultCustomer(ctx, id));
 }
 
 Result<contract::CustomerResponse> CustomerServiceImpl::UpdateCustomer(const appcontext::Context& ctx,
                                                                        const util::Uuid& id,
-                                                                       const util::Uuid& organization_id,
                                                                        const contract::UpdateCustomerRequest& req) {
-    return to_contract(customerProcessor_->UpdateCustomer(ctx, id, organization_id,
+    return to_contract(customerProcessor_->UpdateCustomer(ctx, id,
                                                           transformer::UpdateCustomerRequestToModel(req)));
 }
 

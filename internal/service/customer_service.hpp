@@ -18,22 +18,15 @@ class CustomerService {
 public:
     virtual ~CustomerService() = default;
     virtual Result<contract::CustomerResponse> CreateCustomer(const appcontext::Context& ctx,
-                                                              const contract::CreateCustomerRequest& req,
-                                                              const util::Uuid& organization_id) = 0;
-    virtual Status DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                  const util::Uuid& organization_id) = 0;
-    virtual Result<contract::CustomerResponse> GetCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                                           const util::Uuid& organization_id) = 0;
-    virtual Result<contract::CustomerResponse> GetDefaultCustomer(const appcontext::Context& ctx,
-                                                                  const util::Uuid& organization_id) = 0;
+                                                              const contract::CreateCustomerRequest& req) = 0;
+    virtual Status DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<contract::CustomerResponse> GetCustomer(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<contract::CustomerResponse> GetDefaultCustomer(const appcontext::Context& ctx) = 0;
     virtual Result<contract::PagedList<contract::CustomerResponse>> ListCustomers(const appcontext::Context& ctx,
-                                                                      const contract::ListCustomersRequest& req,
-                                                                      const util::Uuid& organization_id) = 0;
+                                                                      const contract::ListCustomersRequest& req) = 0;
     virtual Result<contract::CustomerResponse> SetDefaultCustomer(const appcontext::Context& ctx,
-                                                                  const util::Uuid& id,
-                                                                  const util::Uuid& organization_id) = 0;
+                                                                  const util::Uuid& id) = 0;
     virtual Result<contract::CustomerResponse> UpdateCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                                              const util::Uuid& organization_id,
                                                               const contract::UpdateCustomerRequest& req) = 0;
 };
 
@@ -43,21 +36,14 @@ public:
         : customerProcessor_(std::move(customerProcessor)) {}
 
     Result<contract::CustomerResponse> CreateCustomer(const appcontext::Context& ctx,
-                                                      const contract::CreateCustomerRequest& req,
-                                                      const util::Uuid& organization_id) override;
-    Status DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                          const util::Uuid& organization_id) override;
-    Result<contract::CustomerResponse> GetCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                                   const util::Uuid& organization_id) override;
-    Result<contract::CustomerResponse> GetDefaultCustomer(const appcontext::Context& ctx,
-                                                          const util::Uuid& organization_id) override;
+                                                      const contract::CreateCustomerRequest& req) override;
+    Status DeleteCustomer(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<contract::CustomerResponse> GetCustomer(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<contract::CustomerResponse> GetDefaultCustomer(const appcontext::Context& ctx) override;
     Result<contract::PagedList<contract::CustomerResponse>> ListCustomers(const appcontext::Context& ctx,
-                                                              const contract::ListCustomersRequest& req,
-                                                              const util::Uuid& organization_id) override;
-    Result<contract::CustomerResponse> SetDefaultCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                                          const util::Uuid& organization_id) override;
+                                                              const contract::ListCustomersRequest& req) override;
+    Result<contract::CustomerResponse> SetDefaultCustomer(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<contract::CustomerResponse> UpdateCustomer(const appcontext::Context& ctx, const util::Uuid& id,
-                                                      const util::Uuid& organization_id,
                                                       const contract::UpdateCustomerRequest& req) override;
 
 private:

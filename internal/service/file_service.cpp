@@ -16,9 +16,9 @@ Result<models::FileResponse> FileServiceImpl::GetFileByID(const appcontext::Cont
 }
 
 Result<std::vector<models::FileResponse>> FileServiceImpl::GetFileByOrganizationID(
-    const appcontext::Context& ctx, const util::Uuid& organization_id) {
-    if (util::is_nil(organization_id)) return fail(Error::invalid("invalid organization ID"));
-    auto files = fileProcessor_->GetFileByOrganizationID(ctx, organization_id);
+    const appcontext::Context& ctx) {
+    if (util::is_nil(appcontext::CallerOrganizationID(ctx))) return fail(Error::invalid("invalid organization ID"));
+    auto files = fileProcessor_->GetFileByOrganizationID(ctx);
     if (!files) return fail(files.error().wrap("failed to get files by organization"));
     return files;
 }
@@ -49,11 +49,10 @@ Result<models::FileResponse> FileServiceImpl::UpdateFile(const appcontext::Conte
 
 Result<models::FileResponse> FileServiceImpl::UploadFile(const appcontext::Context& ctx, const models::FilePart* part,
                                                          const models::UploadFileRequest& req,
-                                                         const util::Uuid& organization_id,
                                                          const util::Uuid& user_id) {
-    if (util::is_nil(organization_id)) return fail(Error::invalid("organization ID is required"));
+    if (util::is_nil(appcontext::CallerOrganizationID(ctx))) return fail(Error::invalid("organization ID is required"));
     if (util::is_nil(user_id)) return fail(Error::invalid("user ID is required"));
-    auto file = fileProcessor_->UploadFile(ctx, part, req, organization_id, user_id);
+    auto file = fileProcessor_->UploadFile(ctx, part, req, user_id);
     if (!file) return fail(file.error().wrap("failed to upload file"));
     return file;
 }

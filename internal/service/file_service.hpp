@@ -16,8 +16,7 @@ class FileService {
 public:
     virtual ~FileService() = default;
     virtual Result<models::FileResponse> GetFileByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    virtual Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx,
-                                                                              const util::Uuid& organization_id) = 0;
+    virtual Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx) = 0;
     virtual Result<std::vector<models::FileResponse>> GetFileByUserID(const appcontext::Context& ctx,
                                                                       const util::Uuid& user_id) = 0;
     virtual Result<models::ListFilesResponse> ListFiles(const appcontext::Context& ctx,
@@ -26,7 +25,6 @@ public:
                                                     const models::UpdateFileRequest& req) = 0;
     virtual Result<models::FileResponse> UploadFile(const appcontext::Context& ctx, const models::FilePart* part,
                                                     const models::UploadFileRequest& req,
-                                                    const util::Uuid& organization_id,
                                                     const util::Uuid& user_id) = 0;
 };
 
@@ -36,8 +34,7 @@ public:
         : fileProcessor_(std::move(processor)) {}
 
     Result<models::FileResponse> GetFileByID(const appcontext::Context& ctx, const util::Uuid& id) override;
-    Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx,
-                                                                      const util::Uuid& organization_id) override;
+    Result<std::vector<models::FileResponse>> GetFileByOrganizationID(const appcontext::Context& ctx) override;
     Result<std::vector<models::FileResponse>> GetFileByUserID(const appcontext::Context& ctx,
                                                               const util::Uuid& user_id) override;
     Result<models::ListFilesResponse> ListFiles(const appcontext::Context& ctx,
@@ -45,7 +42,7 @@ public:
     Result<models::FileResponse> UpdateFile(const appcontext::Context& ctx, const util::Uuid& id,
                                             const models::UpdateFileRequest& req) override;
     Result<models::FileResponse> UploadFile(const appcontext::Context& ctx, const models::FilePart* part,
-                                            const models::UploadFileRequest& req, const util::Uuid& organization_id,
+                                            const models::UploadFileRequest& req,
                                             const util::Uuid& user_id) override;
 
 private:

@@ -33,9 +33,9 @@ public:
         return ingredientProcessor_->GetIngredientByID(ctx, id);
     }
     Result<models::PaginatedResponse<models::IngredientResponse>> ListIngredients(
-        const appcontext::Context& ctx, const util::Uuid& organization_id, const std::optional<util::Uuid>& outlet_id,
+        const appcontext::Context& ctx, const std::optional<util::Uuid>& outlet_id,
         std::int64_t page, std::int64_t limit, const std::string& search) override {
-        return ingredientProcessor_->ListIngredients(ctx, organization_id, outlet_id, page, limit, search);
+        return ingredientProcessor_->ListIngredients(ctx, outlet_id, page, limit, search);
     }
     Result<models::IngredientResponse> UpdateIngredient(const appcontext::Context& ctx, const util::Uuid& id,
                                                         const models::UpdateIngredientRequest& req) override {

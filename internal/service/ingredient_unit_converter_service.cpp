@@ -16,56 +16,51 @@ util::Json converter_data(const models::IngredientUnitConverterResponse& c) {
 }  // namespace
 
 util::Response IngredientUnitConverterServiceImpl::ConvertUnit(const appcontext::Context& ctx,
-                                                               const appcontext::ContextInfo& info,
                                                                const contract::ConvertUnitRequest& req) {
     return util::ServiceEnvelope(
-        converterProcessor_->ConvertUnit(ctx, info.OrganizationID, transformer::ConvertUnitRequestToModel(req)), kEntity,
+        converterProcessor_->ConvertUnit(ctx, transformer::ConvertUnitRequestToModel(req)), kEntity,
         [](const auto& r) { return transformer::ConvertUnitModelResponseToResponse(r).to_json(); });
 }
 
 util::Response IngredientUnitConverterServiceImpl::CreateIngredientUnitConverter(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    const appcontext::Context& ctx,
     const contract::CreateIngredientUnitConverterRequest& req) {
     return util::ServiceEnvelope(
         converterProcessor_->CreateIngredientUnitConverter(
-            ctx, info.OrganizationID, info.UserID, transformer::CreateIngredientUnitConverterRequestToModel(req)),
+            ctx, transformer::CreateIngredientUnitConverterRequestToModel(req)),
         kEntity, converter_data);
 }
 
 util::Response IngredientUnitConverterServiceImpl::DeleteIngredientUnitConverter(const appcontext::Context& ctx,
-                                                                                 const appcontext::ContextInfo& info,
                                                                                  const util::Uuid& id) {
-    return util::ServiceEnvelope(converterProcessor_->DeleteIngredientUnitConverter(ctx, id, info.OrganizationID),
+    return util::ServiceEnvelope(converterProcessor_->DeleteIngredientUnitConverter(ctx, id),
                                  kEntity, util::Json(nullptr));
 }
 
 util::Response IngredientUnitConverterServiceImpl::GetConvertersForIngredient(const appcontext::Context& ctx,
-                                                                              const appcontext::ContextInfo& info,
                                                                               const util::Uuid& ingredient_id) {
     return util::ServiceEnvelope(
-        converterProcessor_->GetConvertersForIngredient(ctx, ingredient_id, info.OrganizationID), kEntity,
+        converterProcessor_->GetConvertersForIngredient(ctx, ingredient_id), kEntity,
         [](const auto& r) {
             return contract::ConvertersToJson(transformer::IngredientUnitConverterModelResponsesToResponses(r));
         });
 }
 
 util::Response IngredientUnitConverterServiceImpl::GetIngredientUnitConverter(const appcontext::Context& ctx,
-                                                                              const appcontext::ContextInfo& info,
                                                                               const util::Uuid& id) {
-    return util::ServiceEnvelope(converterProcessor_->GetIngredientUnitConverterByID(ctx, id, info.OrganizationID),
+    return util::ServiceEnvelope(converterProcessor_->GetIngredientUnitConverterByID(ctx, id),
                                  kEntity, converter_data);
 }
 
 util::Response IngredientUnitConverterServiceImpl::GetUnitsByIngredientID(const appcontext::Context& ctx,
-                                                                          const appcontext::ContextInfo& info,
                                                                           const util::Uuid& ingredient_id) {
-    return util::ServiceEnvelope(converterProcessor_->GetUnitsByIngredientID(ctx, info.OrganizationID, ingredient_id),
+    return util::ServiceEnvelope(converterProcessor_->GetUnitsByIngredientID(ctx, ingredient_id),
                                  kEntity,
                                  [](const auto& r) { return transformer::IngredientUnitsModelResponseToResponse(r).to_json(); });
 }
 
 util::Response IngredientUnitConverterServiceImpl::ListIngredientUnitConverters(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    const appcontext::Context& ctx,
     const contract::ListIngredientUnitConvertersRequest& req) {
     const auto m = transformer::ListIngredientUnitConvertersRequestToModel(req);
     repository::IngredientUnitConverterFilters filters;
@@ -75,7 +70,7 @@ util::Response IngredientUnitConverterServiceImpl::ListIngredientUnitConverters(
     filters.is_active = m.is_active;
     if (!m.search.empty()) filters.search = m.search;
     return util::ServiceEnvelope(
-        converterProcessor_->ListIngredientUnitConverters(ctx, info.OrganizationID, filters, m.page, m.limit), kEntity,
+        converterProcessor_->ListIngredientUnitConverters(ctx, filters, m.page, m.limit), kEntity,
         [&](const auto& r) {
             return contract::ListIngredientUnitConvertersResponse{
                 contract::MakePagedList(transformer::IngredientUnitConverterModelResponsesToResponses(r.converters),
@@ -85,11 +80,11 @@ util::Response IngredientUnitConverterServiceImpl::ListIngredientUnitConverters(
 }
 
 util::Response IngredientUnitConverterServiceImpl::UpdateIngredientUnitConverter(
-    const appcontext::Context& ctx, const appcontext::ContextInfo& info, const util::Uuid& id,
+    const appcontext::Context& ctx, const util::Uuid& id,
     const contract::UpdateIngredientUnitConverterRequest& req) {
     return util::ServiceEnvelope(
         converterProcessor_->UpdateIngredientUnitConverter(
-            ctx, id, info.OrganizationID, info.UserID, transformer::UpdateIngredientUnitConverterRequestToModel(req)),
+            ctx, id, transformer::UpdateIngredientUnitConverterRequestToModel(req)),
         kEntity, converter_data);
 }
 

@@ -17,25 +17,19 @@ namespace pos::service {
 class IngredientUnitConverterService {
 public:
     virtual ~IngredientUnitConverterService() = default;
-    virtual util::Response ConvertUnit(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    virtual util::Response ConvertUnit(const appcontext::Context& ctx,
                                        const contract::ConvertUnitRequest& req) = 0;
     virtual util::Response CreateIngredientUnitConverter(const appcontext::Context& ctx,
-                                                         const appcontext::ContextInfo& info,
                                                          const contract::CreateIngredientUnitConverterRequest& req) = 0;
-    virtual util::Response DeleteIngredientUnitConverter(const appcontext::Context& ctx,
-                                                         const appcontext::ContextInfo& info, const util::Uuid& id) = 0;
+    virtual util::Response DeleteIngredientUnitConverter(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual util::Response GetConvertersForIngredient(const appcontext::Context& ctx,
-                                                      const appcontext::ContextInfo& info,
                                                       const util::Uuid& ingredient_id) = 0;
-    virtual util::Response GetIngredientUnitConverter(const appcontext::Context& ctx,
-                                                      const appcontext::ContextInfo& info, const util::Uuid& id) = 0;
-    virtual util::Response GetUnitsByIngredientID(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    virtual util::Response GetIngredientUnitConverter(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual util::Response GetUnitsByIngredientID(const appcontext::Context& ctx,
                                                   const util::Uuid& ingredient_id) = 0;
     virtual util::Response ListIngredientUnitConverters(const appcontext::Context& ctx,
-                                                        const appcontext::ContextInfo& info,
                                                         const contract::ListIngredientUnitConvertersRequest& req) = 0;
-    virtual util::Response UpdateIngredientUnitConverter(const appcontext::Context& ctx,
-                                                         const appcontext::ContextInfo& info, const util::Uuid& id,
+    virtual util::Response UpdateIngredientUnitConverter(const appcontext::Context& ctx, const util::Uuid& id,
                                                          const contract::UpdateIngredientUnitConverterRequest& req) = 0;
 };
 
@@ -45,21 +39,21 @@ public:
         std::shared_ptr<processor::IngredientUnitConverterProcessor> converterProcessor)
         : converterProcessor_(std::move(converterProcessor)) {}
 
-    util::Response ConvertUnit(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    util::Response ConvertUnit(const appcontext::Context& ctx,
                                const contract::ConvertUnitRequest& req) override;
-    util::Response CreateIngredientUnitConverter(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    util::Response CreateIngredientUnitConverter(const appcontext::Context& ctx,
                                                  const contract::CreateIngredientUnitConverterRequest& req) override;
-    util::Response DeleteIngredientUnitConverter(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    util::Response DeleteIngredientUnitConverter(const appcontext::Context& ctx,
                                                  const util::Uuid& id) override;
-    util::Response GetConvertersForIngredient(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    util::Response GetConvertersForIngredient(const appcontext::Context& ctx,
                                               const util::Uuid& ingredient_id) override;
-    util::Response GetIngredientUnitConverter(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    util::Response GetIngredientUnitConverter(const appcontext::Context& ctx,
                                               const util::Uuid& id) override;
-    util::Response GetUnitsByIngredientID(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    util::Response GetUnitsByIngredientID(const appcontext::Context& ctx,
                                           const util::Uuid& ingredient_id) override;
-    util::Response ListIngredientUnitConverters(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    util::Response ListIngredientUnitConverters(const appcontext::Context& ctx,
                                                 const contract::ListIngredientUnitConvertersRequest& req) override;
-    util::Response UpdateIngredientUnitConverter(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+    util::Response UpdateIngredientUnitConverter(const appcontext::Context& ctx,
                                                  const util::Uuid& id,
                                                  const contract::UpdateIngredientUnitConverterRequest& req) override;
 

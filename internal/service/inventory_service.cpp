@@ -33,10 +33,8 @@ util::Response InventoryServiceImpl::AdjustInventory(const appcontext::Context& 
 }
 
 util::Response InventoryServiceImpl::CreateInventory(const appcontext::Context& ctx,
-                                                     const appcontext::ContextInfo& info,
                                                      const contract::CreateInventoryRequest& req) {
-    return one_row(
-        inventoryProcessor_->Create(ctx, transformer::CreateInventoryRequestToModel(req), info.OrganizationID));
+    return one_row(inventoryProcessor_->Create(ctx, transformer::CreateInventoryRequestToModel(req)));
 }
 
 util::Response InventoryServiceImpl::DeleteInventory(const appcontext::Context& ctx, const util::Uuid& id) {
@@ -49,16 +47,16 @@ util::Response InventoryServiceImpl::GetInventoryByID(const appcontext::Context&
 }
 
 Result<contract::InventoryReportDetailResponse> InventoryServiceImpl::GetInventoryReportDetails(
-    const appcontext::Context& ctx, const models::InventoryReportFilter& filter, const util::Uuid& organization_id) {
-    auto detail = inventoryProcessor_->GetInventoryReportDetails(ctx, filter, organization_id);
+    const appcontext::Context& ctx, const models::InventoryReportFilter& filter) {
+    auto detail = inventoryProcessor_->GetInventoryReportDetails(ctx, filter);
     if (!detail) return fail(detail.error());
     return transformer::InventoryReportDetailToResponse(*detail);
 }
 
 Result<contract::InventoryReportSummaryResponse> InventoryServiceImpl::GetInventoryReportSummary(
-    const appcontext::Context& ctx, const util::Uuid& outlet_id, const util::Uuid& organization_id,
+    const appcontext::Context& ctx, const util::Uuid& outlet_id,
     const std::optional<util::Timestamp>& date_from, const std::optional<util::Timestamp>& date_to) {
-    auto summary = inventoryProcessor_->GetInventoryReportSummary(ctx, outlet_id, organization_id, date_from, date_to);
+    auto summary = inventoryProcessor_->GetInventoryReportSummary(ctx, outlet_id, date_from, date_to);
     if (!summary) return fail(summary.error());
     return transformer::InventoryReportSummaryToResponse(*summary);
 }

@@ -20,15 +20,13 @@ class InventoryService {
 public:
     virtual ~InventoryService() = default;
     virtual util::Response AdjustInventory(const appcontext::Context& ctx, const contract::AdjustInventoryRequest& req) = 0;
-    virtual util::Response CreateInventory(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                           const contract::CreateInventoryRequest& req) = 0;
+    virtual util::Response CreateInventory(const appcontext::Context& ctx, const contract::CreateInventoryRequest& req) = 0;
     virtual util::Response DeleteInventory(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual util::Response GetInventoryByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<contract::InventoryReportDetailResponse> GetInventoryReportDetails(
-        const appcontext::Context& ctx, const models::InventoryReportFilter& filter,
-        const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx, const models::InventoryReportFilter& filter) = 0;
     virtual Result<contract::InventoryReportSummaryResponse> GetInventoryReportSummary(
-        const appcontext::Context& ctx, const util::Uuid& outlet_id, const util::Uuid& organization_id,
+        const appcontext::Context& ctx, const util::Uuid& outlet_id,
         const std::optional<util::Timestamp>& date_from, const std::optional<util::Timestamp>& date_to) = 0;
     virtual util::Response GetLowStockItems(const appcontext::Context& ctx, const util::Uuid& outlet_id) = 0;
     virtual util::Response GetZeroStockItems(const appcontext::Context& ctx, const util::Uuid& outlet_id) = 0;
@@ -45,15 +43,13 @@ public:
         : inventoryProcessor_(std::move(inventoryProcessor)) {}
 
     util::Response AdjustInventory(const appcontext::Context& ctx, const contract::AdjustInventoryRequest& req) override;
-    util::Response CreateInventory(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                   const contract::CreateInventoryRequest& req) override;
+    util::Response CreateInventory(const appcontext::Context& ctx, const contract::CreateInventoryRequest& req) override;
     util::Response DeleteInventory(const appcontext::Context& ctx, const util::Uuid& id) override;
     util::Response GetInventoryByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<contract::InventoryReportDetailResponse> GetInventoryReportDetails(
-        const appcontext::Context& ctx, const models::InventoryReportFilter& filter,
-        const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx, const models::InventoryReportFilter& filter) override;
     Result<contract::InventoryReportSummaryResponse> GetInventoryReportSummary(
-        const appcontext::Context& ctx, const util::Uuid& outlet_id, const util::Uuid& organization_id,
+        const appcontext::Context& ctx, const util::Uuid& outlet_id,
         const std::optional<util::Timestamp>& date_from, const std::optional<util::Timestamp>& date_to) override;
     util::Response GetLowStockItems(const appcontext::Context& ctx, const util::Uuid& outlet_id) override;
     util::Response GetZeroStockItems(const appcontext::Context& ctx, const util::Uuid& outlet_id) override;

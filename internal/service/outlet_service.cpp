@@ -25,15 +25,14 @@ util::Response OutletServiceImpl::DeleteOutlet(const appcontext::Context& ctx, c
                                  util::MessageData("Outlet deleted successfully"));
 }
 
-util::Response OutletServiceImpl::GetOutletByID(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                                const util::Uuid& id) {
-    return util::ServiceEnvelope(outletProcessor_->GetOutletByID(ctx, organization_id, id), kEntity, outlet_data);
+util::Response OutletServiceImpl::GetOutletByID(const appcontext::Context& ctx, const util::Uuid& id) {
+    return util::ServiceEnvelope(outletProcessor_->GetOutletByID(ctx, id), kEntity, outlet_data);
 }
 
 util::Response OutletServiceImpl::ListOutlets(const appcontext::Context& ctx, const contract::ListOutletsRequest& req) {
     const auto paging = models::ClampPageRequest(req.page, req.limit);
     return util::ServiceEnvelope(
-        outletProcessor_->ListOutletsByOrganization(ctx, req.organization_id, paging.page, paging.limit), kEntity,
+        outletProcessor_->ListOutletsByOrganization(ctx, paging.page, paging.limit), kEntity,
         [&](const processor::OutletList& list) {
             contract::ListOutletsResponse reply{contract::MakePagedList(mappers::OutletResponsesToContract(list.outlets),
                                                                         paging.page, paging.limit, list.total)};

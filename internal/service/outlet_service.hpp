@@ -17,8 +17,7 @@ public:
     virtual ~OutletService() = default;
     virtual util::Response CreateOutlet(const appcontext::Context& ctx, const contract::CreateOutletRequest& req) = 0;
     virtual util::Response DeleteOutlet(const appcontext::Context& ctx, const util::Uuid& id) = 0;
-    virtual util::Response GetOutletByID(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                         const util::Uuid& id) = 0;
+    virtual util::Response GetOutletByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual util::Response ListOutlets(const appcontext::Context& ctx, const contract::ListOutletsRequest& req) = 0;
     virtual util::Response UpdateOutlet(const appcontext::Context& ctx, const util::Uuid& id,
                                         const contract::UpdateOutletRequest& req) = 0;
@@ -31,8 +30,7 @@ public:
 
     util::Response CreateOutlet(const appcontext::Context& ctx, const contract::CreateOutletRequest& req) override;
     util::Response DeleteOutlet(const appcontext::Context& ctx, const util::Uuid& id) override;
-    util::Response GetOutletByID(const appcontext::Context& ctx, const util::Uuid& organization_id,
-                                 const util::Uuid& id) override;
+    util::Response GetOutletByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     util::Response ListOutlets(const appcontext::Context& ctx, const contract::ListOutletsRequest& req) override;
     util::Response UpdateOutlet(const appcontext::Context& ctx, const util::Uuid& id,
                                 const contract::UpdateOutletRequest& req) override;

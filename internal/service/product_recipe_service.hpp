@@ -17,21 +17,17 @@ class ProductRecipeService {
 public:
     virtual ~ProductRecipeService() = default;
     virtual Result<std::vector<contract::ProductRecipeResponse>> BulkCreate(
-        const appcontext::Context& ctx, const util::Uuid& organization_id,
+        const appcontext::Context& ctx,
         const contract::BulkCreateProductRecipeRequest& req) = 0;
     virtual Result<contract::ProductRecipeResponse> Create(const appcontext::Context& ctx,
-                                                           const util::Uuid& organization_id,
                                                            const contract::CreateProductRecipeRequest& req) = 0;
-    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
-    virtual Result<contract::ProductRecipeResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                            const util::Uuid& organization_id) = 0;
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<contract::ProductRecipeResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<std::vector<contract::ProductRecipeResponse>> GetByIngredientID(
-        const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx, const util::Uuid& ingredient_id) = 0;
     virtual Result<std::vector<contract::ProductRecipeResponse>> GetByProductID(
-        const appcontext::Context& ctx, const contract::GetProductRecipeByProductIDRequest& req,
-        const util::Uuid& organization_id) = 0;
+        const appcontext::Context& ctx, const contract::GetProductRecipeByProductIDRequest& req) = 0;
     virtual Result<contract::ProductRecipeResponse> Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                                           const util::Uuid& organization_id,
                                                            const contract::UpdateProductRecipeRequest& req) = 0;
 };
 
@@ -41,20 +37,17 @@ public:
         : productRecipeProcessor_(std::move(processor)) {}
 
     Result<std::vector<contract::ProductRecipeResponse>> BulkCreate(
-        const appcontext::Context& ctx, const util::Uuid& organization_id,
+        const appcontext::Context& ctx,
         const contract::BulkCreateProductRecipeRequest& req) override;
-    Result<contract::ProductRecipeResponse> Create(const appcontext::Context& ctx, const util::Uuid& organization_id,
+    Result<contract::ProductRecipeResponse> Create(const appcontext::Context& ctx,
                                                    const contract::CreateProductRecipeRequest& req) override;
-    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
-    Result<contract::ProductRecipeResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                    const util::Uuid& organization_id) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<contract::ProductRecipeResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<contract::ProductRecipeResponse>> GetByIngredientID(
-        const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx, const util::Uuid& ingredient_id) override;
     Result<std::vector<contract::ProductRecipeResponse>> GetByProductID(
-        const appcontext::Context& ctx, const contract::GetProductRecipeByProductIDRequest& req,
-        const util::Uuid& organization_id) override;
+        const appcontext::Context& ctx, const contract::GetProductRecipeByProductIDRequest& req) override;
     Result<contract::ProductRecipeResponse> Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                                   const util::Uuid& organization_id,
                                                    const contract::UpdateProductRecipeRequest& req) override;
 
 private:

@@ -22,11 +22,10 @@ std::string number_text(double v) {
 
 }  // namespace
 
-util::Response ProductServiceImpl::CreateProduct(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
+util::Response ProductServiceImpl::CreateProduct(const appcontext::Context& ctx,
                                                  const contract::CreateProductRequest& req) {
-    return util::ServiceEnvelope(
-        productProcessor_->CreateProduct(ctx, mappers::CreateProductRequestToModel(req, info.OrganizationID)), kEntity,
-        product_data);
+    const auto model = mappers::CreateProductRequestToModel(req, appcontext::CallerOrganizationID(ctx));
+    return util::ServiceEnvelope(productProcessor_->CreateProduct(ctx, model), kEntity, product_data);
 }
 
 util::Response ProductServiceImpl::DeleteProduct(const appcontext::Context& ctx, const util::Uuid& id) {
@@ -41,7 +40,6 @@ util::Response ProductServiceImpl::GetProductByID(const appcontext::Context& ctx
 util::Response ProductServiceImpl::ListProducts(const appcontext::Context& ctx,
                                                 const contract::ListProductsRequest& req) {
     repository::Filters filters;
-    filters["organization_id"] = util::to_string(req.organization_id);
     if (req.category_id) filters["category_id"] = util::to_string(*req.category_id);
     if (!req.business_type.empty()) filters["business_type"] = req.business_type;
     if (req.is_active) filters["is_active"] = *req.is_active ? "true" : "false";

@@ -16,8 +16,7 @@ namespace pos::service {
 class ProductService {
 public:
     virtual ~ProductService() = default;
-    virtual util::Response CreateProduct(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                         const contract::CreateProductRequest& req) = 0;
+    virtual util::Response CreateProduct(const appcontext::Context& ctx, const contract::CreateProductRequest& req) = 0;
     virtual util::Response DeleteProduct(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual util::Response GetProductByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual util::Response ListProducts(const appcontext::Context& ctx, const contract::ListProductsRequest& req) = 0;
@@ -30,8 +29,7 @@ public:
     explicit ProductServiceImpl(std::shared_ptr<processor::ProductProcessor> productProcessor)
         : productProcessor_(std::move(productProcessor)) {}
 
-    util::Response CreateProduct(const appcontext::Context& ctx, const appcontext::ContextInfo& info,
-                                 const contract::CreateProductRequest& req) override;
+    util::Response CreateProduct(const appcontext::Context& ctx, const contract::CreateProductRequest& req) override;
     util::Response DeleteProduct(const appcontext::Context& ctx, const util::Uuid& id) override;
     util::Response GetProductByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     util::Response ListProducts(const appcontext::Context& ctx, const contract::ListProductsRequest& req) override;

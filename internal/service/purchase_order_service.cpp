@@ -25,12 +25,12 @@ Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::CreatePurchase
     const appcontext::Context& ctx, const contract::CreatePurchaseOrderRequest& req) {
     auto model = transformer::CreatePurchaseOrderRequestToModel(req);
     if (!model) return fail(model.error());
-    return one(purchaseOrderProcessor_->CreatePurchaseOrder(ctx, appcontext::CallerOrganizationID(ctx), *model));
+    return one(purchaseOrderProcessor_->CreatePurchaseOrder(ctx, *model));
 }
 
 Status PurchaseOrderServiceImpl::DeletePurchaseOrder(const appcontext::Context& ctx,
                                                      const util::Uuid& id) {
-    if (auto st = purchaseOrderProcessor_->DeletePurchaseOrder(ctx, id, appcontext::CallerOrganizationID(ctx)); !st) {
+    if (auto st = purchaseOrderProcessor_->DeletePurchaseOrder(ctx, id); !st) {
         return fail(rule_failure(st.error()));
     }
     return ok();
@@ -38,23 +38,23 @@ Status PurchaseOrderServiceImpl::DeletePurchaseOrder(const appcontext::Context& 
 
 Result<std::vector<contract::PurchaseOrderResponse>> PurchaseOrderServiceImpl::GetOverduePurchaseOrders(
     const appcontext::Context& ctx) {
-    return many(purchaseOrderProcessor_->GetOverduePurchaseOrders(ctx, appcontext::CallerOrganizationID(ctx)));
+    return many(purchaseOrderProcessor_->GetOverduePurchaseOrders(ctx));
 }
 
 Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::GetPurchaseOrderByID(
     const appcontext::Context& ctx, const util::Uuid& id) {
-    return one(purchaseOrderProcessor_->GetPurchaseOrderByID(ctx, id, appcontext::CallerOrganizationID(ctx)));
+    return one(purchaseOrderProcessor_->GetPurchaseOrderByID(ctx, id));
 }
 
 Result<std::vector<contract::PurchaseOrderResponse>> PurchaseOrderServiceImpl::GetPurchaseOrdersByStatus(
     const appcontext::Context& ctx, const std::string& status) {
-    return many(purchaseOrderProcessor_->GetPurchaseOrdersByStatus(ctx, appcontext::CallerOrganizationID(ctx), status));
+    return many(purchaseOrderProcessor_->GetPurchaseOrdersByStatus(ctx, status));
 }
 
 Result<contract::ListPurchaseOrdersResponse> PurchaseOrderServiceImpl::ListPurchaseOrders(
     const appcontext::Context& ctx, const contract::ListPurchaseOrdersRequest& req) {
     auto page = purchaseOrderProcessor_->ListPurchaseOrders(
-        ctx, appcontext::CallerOrganizationID(ctx), transformer::ListPurchaseOrdersRequestToFilters(req), req.page, req.limit);
+        ctx, transformer::ListPurchaseOrdersRequestToFilters(req), req.page, req.limit);
     if (!page) return fail(rule_failure(page.error()));
     contract::ListPurchaseOrdersResponse out;
     out.purchase_orders = transformer::PurchaseOrderModelResponsesToResponses(page->purchase_orders);
@@ -70,13 +70,13 @@ Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::UpdatePurchase
     const contract::UpdatePurchaseOrderRequest& req) {
     auto model = transformer::UpdatePurchaseOrderRequestToModel(req);
     if (!model) return fail(model.error());
-    return one(purchaseOrderProcessor_->UpdatePurchaseOrder(ctx, id, appcontext::CallerOrganizationID(ctx), *model));
+    return one(purchaseOrderProcessor_->UpdatePurchaseOrder(ctx, id, *model));
 }
 
 Result<contract::PurchaseOrderResponse> PurchaseOrderServiceImpl::UpdatePurchaseOrderStatus(
     const appcontext::Context& ctx, const util::Uuid& id, const std::string& status) {
     const auto info = appcontext::FromGinContext(ctx);
-    return one(purchaseOrderProcessor_->UpdatePurchaseOrderStatus(ctx, id, appcontext::CallerOrganizationID(ctx),
+    return one(purchaseOrderProcessor_->UpdatePurchaseOrderStatus(ctx, id,
                                                                    info.UserID, info.OutletID, status));
 }
 

@@ -22,26 +22,25 @@ Result<std::vector<contract::TableResponse>> to_contract(const Result<std::vecto
 
 Result<contract::TableResponse> TableServiceImpl::CreateTable(const appcontext::Context& ctx,
                                                               const contract::CreateTableRequest& req) {
-    return to_contract(tableProcessor_->Create(ctx, transformer::CreateTableRequestToModel(req),
-                                               appcontext::CallerOrganizationID(ctx)));
+    return to_contract(tableProcessor_->Create(ctx, transformer::CreateTableRequestToModel(req)));
 }
 
 Status TableServiceImpl::DeleteTable(const appcontext::Context& ctx, const util::Uuid& id) {
-    return tableProcessor_->Delete(ctx, id, appcontext::CallerOrganizationID(ctx));
+    return tableProcessor_->Delete(ctx, id);
 }
 
 Result<std::vector<contract::TableResponse>> TableServiceImpl::GetAvailableTables(const appcontext::Context& ctx,
                                                                                  const util::Uuid& outlet_id) {
-    return to_contract(tableProcessor_->GetAvailableTables(ctx, outlet_id, appcontext::CallerOrganizationID(ctx)));
+    return to_contract(tableProcessor_->GetAvailableTables(ctx, outlet_id));
 }
 
 Result<std::vector<contract::TableResponse>> TableServiceImpl::GetOccupiedTables(const appcontext::Context& ctx,
                                                                                 const util::Uuid& outlet_id) {
-    return to_contract(tableProcessor_->GetOccupiedTables(ctx, outlet_id, appcontext::CallerOrganizationID(ctx)));
+    return to_contract(tableProcessor_->GetOccupiedTables(ctx, outlet_id));
 }
 
 Result<contract::TableResponse> TableServiceImpl::GetTableByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return to_contract(tableProcessor_->GetByID(ctx, id, appcontext::CallerOrganizationID(ctx)));
+    return to_contract(tableProcessor_->GetByID(ctx, id));
 }
 
 Result<contract::PagedList<contract::TableResponse>> TableServiceImpl::ListTables(
@@ -54,19 +53,19 @@ Result<contract::PagedList<contract::TableResponse>> TableServiceImpl::ListTable
 Result<contract::TableResponse> TableServiceImpl::OccupyTable(const appcontext::Context& ctx, const util::Uuid& id,
                                                               const contract::OccupyTableRequest& req) {
     return to_contract(
-        tableProcessor_->OccupyTable(ctx, id, appcontext::CallerOrganizationID(ctx), transformer::OccupyTableRequestToModel(req)));
+        tableProcessor_->OccupyTable(ctx, id, transformer::OccupyTableRequestToModel(req)));
 }
 
 Result<contract::TableResponse> TableServiceImpl::ReleaseTable(const appcontext::Context& ctx, const util::Uuid& id,
                                                                const contract::ReleaseTableRequest& req) {
-    return to_contract(tableProcessor_->ReleaseTable(ctx, id, appcontext::CallerOrganizationID(ctx),
+    return to_contract(tableProcessor_->ReleaseTable(ctx, id,
                                                      transformer::ReleaseTableRequestToModel(req)));
 }
 
 Result<contract::TableResponse> TableServiceImpl::UpdateTable(const appcontext::Context& ctx, const util::Uuid& id,
                                                               const contract::UpdateTableRequest& req) {
     return to_contract(
-        tableProcessor_->Update(ctx, id, appcontext::CallerOrganizationID(ctx), transformer::UpdateTableRequestToModel(req)));
+        tableProcessor_->Update(ctx, id, transformer::UpdateTableRequestToModel(req)));
 }
 
 }  // namespace pos::service

@@ -13,13 +13,13 @@ Error rule_failure(const Error& err) { return Error::internal(err.text()); }
 
 Result<contract::VendorResponse> VendorServiceImpl::CreateVendor(const appcontext::Context& ctx,
                                                                  const contract::CreateVendorRequest& req) {
-    auto v = vendorProcessor_->CreateVendor(ctx, appcontext::CallerOrganizationID(ctx), transformer::CreateVendorRequestToModel(req));
+    auto v = vendorProcessor_->CreateVendor(ctx, transformer::CreateVendorRequestToModel(req));
     if (!v) return fail(rule_failure(v.error()));
     return transformer::VendorModelResponseToResponse(*v);
 }
 
 Status VendorServiceImpl::DeleteVendor(const appcontext::Context& ctx, const util::Uuid& id) {
-    if (auto st = vendorProcessor_->DeleteVendor(ctx, id, appcontext::CallerOrganizationID(ctx)); !st) {
+    if (auto st = vendorProcessor_->DeleteVendor(ctx, id); !st) {
         return fail(rule_failure(st.error()));
     }
     return ok();
@@ -27,21 +27,21 @@ Status VendorServiceImpl::DeleteVendor(const appcontext::Context& ctx, const uti
 
 Result<std::vector<contract::VendorResponse>> VendorServiceImpl::GetActiveVendors(
     const appcontext::Context& ctx) {
-    auto list = vendorProcessor_->GetActiveVendors(ctx, appcontext::CallerOrganizationID(ctx));
+    auto list = vendorProcessor_->GetActiveVendors(ctx);
     if (!list) return fail(rule_failure(list.error()));
     return transformer::VendorModelResponsesToResponses(*list);
 }
 
 Result<contract::VendorResponse> VendorServiceImpl::GetVendorByID(const appcontext::Context& ctx,
                                                                   const util::Uuid& id) {
-    auto v = vendorProcessor_->GetVendorByID(ctx, id, appcontext::CallerOrganizationID(ctx));
+    auto v = vendorProcessor_->GetVendorByID(ctx, id);
     if (!v) return fail(rule_failure(v.error()));
     return transformer::VendorModelResponseToResponse(*v);
 }
 
 Result<contract::ListVendorsResponse> VendorServiceImpl::ListVendors(const appcontext::Context& ctx,
                                                                      const contract::ListVendorsRequest& req) {
-    auto page = vendorProcessor_->ListVendors(ctx, appcontext::CallerOrganizationID(ctx), transformer::ListVendorsRequestToFilters(req),
+    auto page = vendorProcessor_->ListVendors(ctx, transformer::ListVendorsRequestToFilters(req),
                                               req.page, req.limit);
     if (!page) return fail(rule_failure(page.error()));
     contract::ListVendorsResponse out;
@@ -56,7 +56,7 @@ Result<contract::ListVendorsResponse> VendorServiceImpl::ListVendors(const appco
 Result<contract::VendorResponse> VendorServiceImpl::UpdateVendor(const appcontext::Context& ctx,
                                                                  const util::Uuid& id,
                                                                  const contract::UpdateVendorRequest& req) {
-    auto v = vendorProcessor_->UpdateVendor(ctx, id, appcontext::CallerOrganizationID(ctx), transformer::UpdateVendorRequestToModel(req));
+    auto v = vendorProcessor_->UpdateVendor(ctx, id, transformer::UpdateVendorRequestToModel(req));
     if (!v) return fail(rule_failure(v.error()));
     return transformer::VendorModelResponseToResponse(*v);
 }
