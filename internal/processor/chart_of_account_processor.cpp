@@ -24,11 +24,12 @@ Result<models::ChartOfAccountResponse> ChartOfAccountProcessorImpl::CreateChartO
     const appcontext::Context& ctx, const models::CreateChartOfAccountRequest& req) {
     const auto info = appcontext::FromGinContext(ctx);
     const auto outlet = CallerOutlet(info);
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     // A lookup that fails for another reason counts as no duplicate; the
     // scope's unique index still refuses a taken code.
-    if (chartOfAccountRepo_->GetByCode(ctx, appcontext::CallerOrganizationID(ctx), req.code, outlet)) return fail(code_taken(req.code));
+    if (chartOfAccountRepo_->GetByCode(ctx, organization_id, req.code, outlet)) return fail(code_taken(req.code));
     if (req.parent_id) {
-        if (auto parent = chartOfAccountRepo_->GetByID(ctx, *req.parent_id, appcontext::CallerOrganizationID(ctx)); !parent) {
+        if (auto parent = chartOfAccountRepo_->GetByID(ctx, *req.parent_id, organization_id); !parent) {
             return fail(parent.error().wrap("parent chart of account not found"));
         }
     }
@@ -36,7 +37,7 @@ Result<models::ChartOfAccountResponse> ChartOfAccountProcessorImpl::CreateChartO
         return fail(type.error().wrap("chart of account type not found"));
     }
     entities::ChartOfAccount chart;
-    chart.organization_id = appcontext::CallerOrganizationID(ctx);
+    chart.organization_id = organization_id;
     chart.outlet_id = outlet;
     chart.chart_of_account_type_id = req.chart_of_account_type_id;
     chart.parent_id = req.parent_id;
