@@ -136,7 +136,7 @@ struct SplitBillItemRequest {
 
 struct SplitBillRequest {
     util::Uuid order_id{};
-    util::Uuid organization_id{};
+    util::Uuid organization_id{};  // read (a malformed one is refused), never used: the split is the caller's
     util::Uuid payment_method_id{};
     util::Uuid customer_id{};
     std::string type;
@@ -174,7 +174,7 @@ struct SplitBillResponse {
 
 // The query of the order list, every value as text (absent: not given).
 struct ListOrdersQuery {
-    std::string organization_id;
+    std::string organization_id;  // accepted and ignored: the list is always the caller's organization
     std::string outlet_id;
     std::string user_id;
     std::string customer_id;

@@ -57,7 +57,6 @@ void OrderHandler::ListOrders(web::Context& c) {
     }
     auto req = transformer::ListOrdersQueryToModel(*query);
     if (refused(c, kList, orderValidator_->Validate(req))) return;
-    req.organization_id = appcontext::FromGinContext(c).OrganizationID;
     ReplyResultWith(c, kList, orderService_->ListOrders(c.app_context(), req),
                     in_wire_shape(transformer::ListOrdersModelToContract), kServiceFailed,
                     FailNamingRoute(kList, util::kCodeInternalError));
@@ -74,13 +73,11 @@ void OrderHandler::GetOrderByID(web::Context& c) {
 void OrderHandler::CreateOrder(web::Context& c) {
     auto body = body_of<contract::CreateOrderRequest>(c, kCreate);
     if (!body) return;
-    const auto info = appcontext::FromGinContext(c);
-    body->user_id = info.UserID;
-    ReplyResultWith(
-        c, kCreate,
-        orderService_->CreateOrder(c.app_context(), transformer::CreateOrderRequestToModel(*body), info.OrganizationID),
-        in_wire_shape(transformer::OrderModelToContract), kServiceFailed,
-        FailNamingRoute(kCreate, util::kCodeInternalError));
+    body->user_id = appcontext::FromGinContext(c).UserID;
+    ReplyResultWith(c, kCreate,
+                    orderService_->CreateOrder(c.app_context(), transformer::CreateOrderRequestToModel(*body)),
+                    in_wire_shape(transformer::OrderModelToContract), kServiceFailed,
+                    FailNamingRoute(kCreate, util::kCodeInternalError));
 }
 
 void OrderHandler::AddToOrder(web::Context& c) {
@@ -112,8 +109,7 @@ void OrderHandler::SetOrderCustomer(web::Context& c) {
     auto body = body_of<contract::SetOrderCustomerRequest>(c, kCustomer);
     if (!body) return;
     ReplyResultWith(c, kCustomer,
-                    orderService_->SetOrderCustomer(c.app_context(), *id, {body->customer_id},
-                                                    appcontext::FromGinContext(c).OrganizationID),
+                    orderService_->SetOrderCustomer(c.app_context(), *id, {body->customer_id}),
                     in_wire_shape(transformer::SetOrderCustomerModelToContract), kServiceFailed,
                     FailNamingRoute(kCustomer, util::kCodeInternalError));
 }
@@ -143,7 +139,6 @@ void OrderHandler::RefundOrder(web::Context& c) {
 void OrderHandler::SplitBill(web::Context& c) {
     auto body = body_of<contract::SplitBillRequest>(c, kSplit);
     if (!body || refused(c, kSplit, orderValidator_->Validate(*body))) return;
-    body->organization_id = appcontext::FromGinContext(c).OrganizationID;
     ReplyResultWith(c, kSplit, orderService_->SplitBill(c.app_context(), transformer::SplitBillRequestToModel(*body)),
                     in_wire_shape(transformer::SplitBillModelToContract), kServiceFailed,
                     FailNamingRoute(kSplit, util::kCodeInternalError));

@@ -101,10 +101,8 @@ contract::ProductVariantResponse ProductVariantEntityToContract(entities::Produc
     return ProductVariantToContract(ProductVariantEntityToModel(std::move(v)));
 }
 
-models::CreateProductRequest CreateProductRequestToModel(const contract::CreateProductRequest& r,
-                                                         const util::Uuid& organization_id) {
+models::CreateProductRequest CreateProductRequestToModel(const contract::CreateProductRequest& r) {
     models::CreateProductRequest m;
-    m.organization_id = organization_id;
     m.category_id = r.category_id;
     m.sku = r.sku;
     m.name = r.name;

@@ -21,10 +21,9 @@ contract::ProductResponse ProductResponseToContract(models::ProductResponse p);
 contract::ProductResponse ProductEntityToContract(entities::Product p);
 contract::ProductVariantResponse ProductVariantEntityToContract(entities::ProductVariant v);
 
-// The domain request with the caller's organization and the create defaults:
-// cost 0, business type "restaurant", metadata {} (also for each variant).
-models::CreateProductRequest CreateProductRequestToModel(const contract::CreateProductRequest& r,
-                                                         const util::Uuid& organization_id);
+// The domain request with the create defaults: cost 0, business type
+// "restaurant", metadata {} (also for each variant).
+models::CreateProductRequest CreateProductRequestToModel(const contract::CreateProductRequest& r);
 // The given keys; absent metadata becomes {} (which changes nothing).
 models::UpdateProductRequest UpdateProductRequestToModel(const contract::UpdateProductRequest& r);
 

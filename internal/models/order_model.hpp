@@ -115,7 +115,6 @@ struct UpdateOrderRequest {
 };
 
 struct ListOrdersRequest {
-    std::optional<util::Uuid> organization_id;
     std::optional<util::Uuid> outlet_id;
     std::optional<util::Uuid> user_id;
     std::optional<util::Uuid> customer_id;
@@ -197,7 +196,6 @@ struct SplitBillRequest {
     std::string type;               // "ITEM" or "AMOUNT"
     std::vector<SplitBillItemRequest> items;
     double amount = 0;
-    util::Uuid organization_id{};
 
     bool IsItem() const { return type == "ITEM"; }
     bool IsAmount() const { return type == "AMOUNT"; }

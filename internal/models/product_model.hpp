@@ -77,7 +77,6 @@ struct UpdateProductVariantRequest {
 };
 
 struct CreateProductRequest {
-    util::Uuid organization_id{};
     util::Uuid category_id{};
     std::optional<std::string> sku;
     std::string name;

@@ -84,8 +84,8 @@ Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::outletRow
 Result<models::InventoryResponse> InventoryProcessorImpl::AdjustQuantity(const appcontext::Context& ctx,
                                                                          const util::Uuid& product_id,
                                                                          const util::Uuid& outlet_id,
-                                                                         const util::Uuid& organization_id,
                                                                          std::int64_t delta) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto outlet = ownedOutlet(ctx, outlet_id, organization_id); !outlet) {
         return fail(outlet.error().wrap("invalid outlet"));
     }
@@ -119,8 +119,8 @@ Result<models::InventoryResponse> InventoryProcessorImpl::Create(const appcontex
     return to_model(*created);
 }
 
-Status InventoryProcessorImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id,
-                                      const util::Uuid& organization_id) {
+Status InventoryProcessorImpl::Delete(const appcontext::Context& ctx, const util::Uuid& id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto row = ownedRow(ctx, id, organization_id);
     if (!row) return fail(row.error().wrap("inventory not found"));
     if (auto st = inventoryRepo_->Delete(ctx, id, organization_id); !st) return fail(st.error().wrap("failed to delete inventory"));
@@ -128,22 +128,23 @@ Status InventoryProcessorImpl::Delete(const appcontext::Context& ctx, const util
 }
 
 Result<models::InventoryResponse> InventoryProcessorImpl::GetByID(const appcontext::Context& ctx,
-                                                                  const util::Uuid& id,
-                                                                  const util::Uuid& organization_id) {
+                                                                  const util::Uuid& id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto row = inventoryRepo_->GetWithRelations(ctx, id, organization_id);
     if (!row) return fail(row.error().wrap("inventory not found"));
     return to_model(*row);
 }
 
 Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetByOutlet(const appcontext::Context& ctx,
-                                                                                   const util::Uuid& outlet_id,
-                                                                                   const util::Uuid& organization_id) {
+                                                                                   const util::Uuid& outlet_id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     return outletRows(ctx, outlet_id, organization_id, &repository::InventoryRepository::GetByOutlet,
                       "failed to get inventory by outlet");
 }
 
 Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetByProduct(
-    const appcontext::Context& ctx, const util::Uuid& product_id, const util::Uuid& organization_id) {
+    const appcontext::Context& ctx, const util::Uuid& product_id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto rows = inventoryRepo_->GetByProduct(ctx, product_id, organization_id);
     if (!rows) return fail(rows.error().wrap("failed to get inventory by product"));
     std::vector<models::InventoryResponse> out;
@@ -154,8 +155,8 @@ Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetByProd
 
 Result<models::InventoryResponse> InventoryProcessorImpl::GetByProductAndOutlet(const appcontext::Context& ctx,
                                                                                 const util::Uuid& product_id,
-                                                                                const util::Uuid& outlet_id,
-                                                                                const util::Uuid& organization_id) {
+                                                                                const util::Uuid& outlet_id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto outlet = ownedOutlet(ctx, outlet_id, organization_id); !outlet) {
         return fail((outlet.error().is_not_found() ? Error::not_found() : outlet.error()).wrap("inventory not found"));
     }
@@ -165,21 +166,22 @@ Result<models::InventoryResponse> InventoryProcessorImpl::GetByProductAndOutlet(
 }
 
 Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetLowStock(const appcontext::Context& ctx,
-                                                                                   const util::Uuid& outlet_id,
-                                                                                   const util::Uuid& organization_id) {
+                                                                                   const util::Uuid& outlet_id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     return outletRows(ctx, outlet_id, organization_id, &repository::InventoryRepository::GetLowStock,
                       "failed to get low stock inventory");
 }
 
 Result<std::vector<models::InventoryResponse>> InventoryProcessorImpl::GetZeroStock(
-    const appcontext::Context& ctx, const util::Uuid& outlet_id, const util::Uuid& organization_id) {
+    const appcontext::Context& ctx, const util::Uuid& outlet_id) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     return outletRows(ctx, outlet_id, organization_id, &repository::InventoryRepository::GetZeroStock,
                       "failed to get zero stock inventory");
 }
 
 Result<repository::PagedRows<models::InventoryResponse>> InventoryProcessorImpl::List(
-    const appcontext::Context& ctx, const repository::Filters& filters, std::int64_t limit, std::int64_t offset,
-    const util::Uuid& organization_id) {
+    const appcontext::Context& ctx, const repository::Filters& filters, std::int64_t limit, std::int64_t offset) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     repository::PagedRows<models::InventoryResponse> page;
     // Only rows of an outlet of the organization are listed.
     auto outlet_filter = filters.find("outlet_id");
@@ -200,8 +202,8 @@ Result<repository::PagedRows<models::InventoryResponse>> InventoryProcessorImpl:
 Result<models::InventoryResponse> InventoryProcessorImpl::SetQuantity(const appcontext::Context& ctx,
                                                                       const util::Uuid& product_id,
                                                                       const util::Uuid& outlet_id,
-                                                                      const util::Uuid& organization_id,
                                                                       std::int64_t quantity) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto outlet = ownedOutlet(ctx, outlet_id, organization_id); !outlet) {
         return fail(outlet.error().wrap("invalid outlet"));
     }
@@ -214,8 +216,8 @@ Result<models::InventoryResponse> InventoryProcessorImpl::SetQuantity(const appc
 }
 
 Result<models::InventoryResponse> InventoryProcessorImpl::Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                                                 const models::UpdateInventoryRequest& req,
-                                                                 const util::Uuid& organization_id) {
+                                                                 const models::UpdateInventoryRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto row = ownedRow(ctx, id, organization_id);
     if (!row) return fail(row.error().wrap("inventory not found"));
     mappers::UpdateInventoryEntityFromRequest(&*row, &req);
@@ -226,7 +228,8 @@ Result<models::InventoryResponse> InventoryProcessorImpl::Update(const appcontex
 }
 
 Status InventoryProcessorImpl::UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id,
-                                                  std::int64_t reorder_level, const util::Uuid& organization_id) {
+                                                  std::int64_t reorder_level) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     auto row = ownedRow(ctx, id, organization_id);
     if (!row) return fail(row.error().wrap("inventory not found"));
     return inventoryRepo_->UpdateReorderLevel(ctx, id, organization_id, reorder_level);

@@ -3,9 +3,9 @@
 // products and ingredients with their ledger rows, and the inventory report.
 //
 // Tenancy: a stock row belongs to the organization of its outlet. Every
-// operation serves only outlets, products and ingredients of the given
-// organization (the caller's); another organization's is answered exactly as a
-// missing one ("record not found" under the operation's failure text).
+// operation serves only outlets, products and ingredients of the caller's
+// organization, taken from the request context; another organization's is
+// answered exactly as a missing one ("record not found" under the operation's failure text).
 
 #include <cstdint>
 #include <memory>
@@ -38,23 +38,18 @@ public:
     virtual Result<models::InventoryResponse> AdjustQuantity(const appcontext::Context& ctx,
                                                              const util::Uuid& product_id,
                                                              const util::Uuid& outlet_id,
-                                                             const util::Uuid& organization_id,
                                                              std::int64_t delta) = 0;
     virtual Result<models::InventoryResponse> Create(const appcontext::Context& ctx,
                                                      const models::CreateInventoryRequest& req) = 0;
-    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
-    virtual Result<models::InventoryResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                                      const util::Uuid& organization_id) = 0;
+    virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id) = 0;
+    virtual Result<models::InventoryResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id) = 0;
     virtual Result<std::vector<models::InventoryResponse>> GetByOutlet(const appcontext::Context& ctx,
-                                                                       const util::Uuid& outlet_id,
-                                                                       const util::Uuid& organization_id) = 0;
+                                                                       const util::Uuid& outlet_id) = 0;
     virtual Result<std::vector<models::InventoryResponse>> GetByProduct(const appcontext::Context& ctx,
-                                                                        const util::Uuid& product_id,
-                                                                        const util::Uuid& organization_id) = 0;
+                                                                        const util::Uuid& product_id) = 0;
     virtual Result<models::InventoryResponse> GetByProductAndOutlet(const appcontext::Context& ctx,
                                                                     const util::Uuid& product_id,
-                                                                    const util::Uuid& outlet_id,
-                                                                    const util::Uuid& organization_id) = 0;
+                                                                    const util::Uuid& outlet_id) = 0;
     // The report of an outlet of the organization with every product and ingredient.
     virtual Result<models::InventoryReportDetail> GetInventoryReportDetails(
         const appcontext::Context& ctx, const models::InventoryReportFilter& filter) = 0;
@@ -64,17 +59,14 @@ public:
     // Rows of the outlet at or below their reorder level; an outlet that is not
     // the organization's gives an empty list.
     virtual Result<std::vector<models::InventoryResponse>> GetLowStock(const appcontext::Context& ctx,
-                                                                       const util::Uuid& outlet_id,
-                                                                       const util::Uuid& organization_id) = 0;
+                                                                       const util::Uuid& outlet_id) = 0;
     virtual Result<std::vector<models::InventoryResponse>> GetZeroStock(const appcontext::Context& ctx,
-                                                                        const util::Uuid& outlet_id,
-                                                                        const util::Uuid& organization_id) = 0;
+                                                                        const util::Uuid& outlet_id) = 0;
     // One page of the rows matching the store's filters; the filters must name an
     // outlet of the organization ("outlet_id"), otherwise the page is empty.
     virtual Result<repository::PagedRows<models::InventoryResponse>> List(const appcontext::Context& ctx,
                                                                           const repository::Filters& filters,
-                                                                          std::int64_t limit, std::int64_t offset,
-                                                                          const util::Uuid& organization_id) = 0;
+                                                                          std::int64_t limit, std::int64_t offset) = 0;
     // Adds every item to the outlet's stock, each on its own; the organization
     // and user come from the context.
     virtual Result<contract::RestockInventoryResponse> RestockInventory(const appcontext::Context& ctx,
@@ -83,13 +75,11 @@ public:
                                                                         const std::string& reason) = 0;
     virtual Result<models::InventoryResponse> SetQuantity(const appcontext::Context& ctx, const util::Uuid& product_id,
                                                           const util::Uuid& outlet_id,
-                                                          const util::Uuid& organization_id,
                                                           std::int64_t quantity) = 0;
     virtual Result<models::InventoryResponse> Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                                     const models::UpdateInventoryRequest& req,
-                                                     const util::Uuid& organization_id) = 0;
+                                                     const models::UpdateInventoryRequest& req) = 0;
     virtual Status UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id,
-                                      std::int64_t reorder_level, const util::Uuid& organization_id) = 0;
+                                      std::int64_t reorder_level) = 0;
 };
 
 class InventoryProcessorImpl : public InventoryProcessor {
@@ -108,50 +98,40 @@ public:
           txManager_(std::move(txManager)) {}
 
     Result<models::InventoryResponse> AdjustQuantity(const appcontext::Context& ctx, const util::Uuid& product_id,
-                                                     const util::Uuid& outlet_id, const util::Uuid& organization_id,
-                                                     std::int64_t delta) override;
+                                                     const util::Uuid& outlet_id, std::int64_t delta) override;
     Result<models::InventoryResponse> Create(const appcontext::Context& ctx,
                                              const models::CreateInventoryRequest& req) override;
-    Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
-    Result<models::InventoryResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
-                                              const util::Uuid& organization_id) override;
+    Status Delete(const appcontext::Context& ctx, const util::Uuid& id) override;
+    Result<models::InventoryResponse> GetByID(const appcontext::Context& ctx, const util::Uuid& id) override;
     Result<std::vector<models::InventoryResponse>> GetByOutlet(const appcontext::Context& ctx,
-                                                               const util::Uuid& outlet_id,
-                                                               const util::Uuid& organization_id) override;
+                                                               const util::Uuid& outlet_id) override;
     Result<std::vector<models::InventoryResponse>> GetByProduct(const appcontext::Context& ctx,
-                                                                const util::Uuid& product_id,
-                                                                const util::Uuid& organization_id) override;
+                                                                const util::Uuid& product_id) override;
     Result<models::InventoryResponse> GetByProductAndOutlet(const appcontext::Context& ctx,
                                                             const util::Uuid& product_id,
-                                                            const util::Uuid& outlet_id,
-                                                            const util::Uuid& organization_id) override;
+                                                            const util::Uuid& outlet_id) override;
     Result<models::InventoryReportDetail> GetInventoryReportDetails(const appcontext::Context& ctx,
                                                                     const models::InventoryReportFilter& filter) override;
     Result<models::InventoryReportSummary> GetInventoryReportSummary(
         const appcontext::Context& ctx, const util::Uuid& outlet_id,
         const std::optional<util::Timestamp>& date_from, const std::optional<util::Timestamp>& date_to) override;
     Result<std::vector<models::InventoryResponse>> GetLowStock(const appcontext::Context& ctx,
-                                                               const util::Uuid& outlet_id,
-                                                               const util::Uuid& organization_id) override;
+                                                               const util::Uuid& outlet_id) override;
     Result<std::vector<models::InventoryResponse>> GetZeroStock(const appcontext::Context& ctx,
-                                                                const util::Uuid& outlet_id,
-                                                                const util::Uuid& organization_id) override;
+                                                                const util::Uuid& outlet_id) override;
     Result<repository::PagedRows<models::InventoryResponse>> List(const appcontext::Context& ctx,
                                                                   const repository::Filters& filters,
-                                                                  std::int64_t limit, std::int64_t offset,
-                                                                  const util::Uuid& organization_id) override;
+                                                                  std::int64_t limit, std::int64_t offset) override;
     Result<contract::RestockInventoryResponse> RestockInventory(const appcontext::Context& ctx,
                                                                 const util::Uuid& outlet_id,
                                                                 const std::vector<contract::RestockItem>& items,
                                                                 const std::string& reason) override;
     Result<models::InventoryResponse> SetQuantity(const appcontext::Context& ctx, const util::Uuid& product_id,
-                                                  const util::Uuid& outlet_id, const util::Uuid& organization_id,
-                                                  std::int64_t quantity) override;
+                                                  const util::Uuid& outlet_id, std::int64_t quantity) override;
     Result<models::InventoryResponse> Update(const appcontext::Context& ctx, const util::Uuid& id,
-                                             const models::UpdateInventoryRequest& req,
-                                             const util::Uuid& organization_id) override;
-    Status UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id, std::int64_t reorder_level,
-                              const util::Uuid& organization_id) override;
+                                             const models::UpdateInventoryRequest& req) override;
+    Status UpdateReorderLevel(const appcontext::Context& ctx, const util::Uuid& id,
+                              std::int64_t reorder_level) override;
 
 private:
     // The outlet when it exists and is the organization's; else "record not found".

@@ -217,9 +217,10 @@ Result<models::OrderResponse> OrderProcessorImpl::GetOrderByID(const appcontext:
 }
 
 Result<models::ListOrdersResponse> OrderProcessorImpl::ListOrders(const appcontext::Context& ctx,
-                                                                  const models::ListOrdersRequest& req) {
+                                                                  const models::ListOrdersRequest& req,
+                                                                  const util::Uuid& organization_id) {
     repository::OrderListFilter f;
-    f.organization_id = req.organization_id;
+    f.organization_id = organization_id;
     f.outlet_id = req.outlet_id;
     f.user_id = req.user_id;
     f.customer_id = req.customer_id;
@@ -597,15 +598,16 @@ Result<models::SetOrderCustomerResponse> OrderProcessorImpl::SetOrderCustomer(
 }
 
 Result<models::SplitBillResponse> OrderProcessorImpl::SplitBill(const appcontext::Context& ctx,
-                                                                const models::SplitBillRequest& req) {
+                                                                const models::SplitBillRequest& req,
+                                                                const util::Uuid& organization_id) {
     models::SplitBillResponse out;
     auto st = s_.txManager->WithTransaction(ctx, [&](const appcontext::Context& tx) -> Status {
         // Locked until the split commits: a second split of the order waits and
         // then sees this one's payment, allocations and balance.
-        if (auto locked = s_.orders->GetByIDForUpdate(tx, req.order_id, req.organization_id); !locked) {
+        if (auto locked = s_.orders->GetByIDForUpdate(tx, req.order_id, organization_id); !locked) {
             return failed(locked, "order not found");
         }
-        auto order = s_.orders->GetWithRelations(tx, req.order_id, req.organization_id);
+        auto order = s_.orders->GetWithRelations(tx, req.order_id, organization_id);
         if (!order) return failed(order, "order not found");
         if (order->is_void) return fail(Error::invalid("cannot split voided order"));
         if (order->payment_status == entities::PaymentStatusCompleted) {
@@ -622,7 +624,7 @@ Result<models::SplitBillResponse> OrderProcessorImpl::SplitBill(const appcontext
             }
             break;
         }
-        auto method = s_.paymentMethods->GetByID(tx, req.payment_method_id, req.organization_id);
+        auto method = s_.paymentMethods->GetByID(tx, req.payment_method_id, organization_id);
         if (!method) return failed(method, "payment method not found");
         entities::Customer customer;
         if (!util::is_nil(req.customer_id)) {

@@ -52,7 +52,8 @@ public:
     virtual Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                        const util::Uuid& organization_id) = 0;
     virtual Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
-                                                          const models::ListOrdersRequest& req) = 0;
+                                                          const models::ListOrdersRequest& req,
+                                                          const util::Uuid& organization_id) = 0;
     virtual Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                const models::RefundOrderRequest& req, const util::Uuid& refunded_by,
                                const util::Uuid& organization_id) = 0;
@@ -64,7 +65,8 @@ public:
                                                                       const models::SetOrderCustomerRequest& req,
                                                                       const util::Uuid& organization_id) = 0;
     virtual Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
-                                                        const models::SplitBillRequest& req) = 0;
+                                                        const models::SplitBillRequest& req,
+                                                        const util::Uuid& organization_id) = 0;
     virtual Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
                              const util::Uuid& voided_by, const util::Uuid& organization_id) = 0;
     virtual Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
@@ -107,8 +109,8 @@ public:
                                         const util::Uuid& outlet_id) override;
     Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                const util::Uuid& organization_id) override;
-    Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx,
-                                                  const models::ListOrdersRequest& req) override;
+    Result<models::ListOrdersResponse> ListOrders(const appcontext::Context& ctx, const models::ListOrdersRequest& req,
+                                                  const util::Uuid& organization_id) override;
     Status RefundOrder(const appcontext::Context& ctx, const util::Uuid& order_id, const models::RefundOrderRequest& req,
                        const util::Uuid& refunded_by, const util::Uuid& organization_id) override;
     Status RefundPayment(const appcontext::Context& ctx, const util::Uuid& payment_id, double refund_amount,
@@ -118,8 +120,8 @@ public:
                                                               const util::Uuid& order_id,
                                                               const models::SetOrderCustomerRequest& req,
                                                               const util::Uuid& organization_id) override;
-    Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
-                                                const models::SplitBillRequest& req) override;
+    Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx, const models::SplitBillRequest& req,
+                                                const util::Uuid& organization_id) override;
     Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req, const util::Uuid& voided_by,
                      const util::Uuid& organization_id) override;
     Result<models::OrderResponse> UpdateOrder(const appcontext::Context& ctx, const util::Uuid& order_id,

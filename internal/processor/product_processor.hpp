@@ -33,7 +33,7 @@ struct ProductList {
 class ProductProcessor {
 public:
     virtual ~ProductProcessor() = default;
-    // The organization is the request's (the caller's, set by the service).
+    // The product is created in the caller's organization, taken from the request context.
     virtual Result<models::ProductResponse> CreateProduct(const appcontext::Context& ctx,
                                                           const models::CreateProductRequest& req) = 0;
     virtual Status DeleteProduct(const appcontext::Context& ctx, const util::Uuid& id) = 0;

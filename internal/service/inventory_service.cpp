@@ -21,15 +21,13 @@ util::Response row_list(const Result<std::vector<models::InventoryResponse>>& ro
     });
 }
 
-util::Uuid caller_organization(const appcontext::Context& ctx) { return appcontext::CallerOrganizationID(ctx); }
-
 }  // namespace
 
 util::Response InventoryServiceImpl::AdjustInventory(const appcontext::Context& ctx,
                                                      const contract::AdjustInventoryRequest& req) {
     const auto adjustment = transformer::AdjustInventoryRequestToModel(req);
-    return one_row(inventoryProcessor_->AdjustQuantity(ctx, adjustment.ProductID, adjustment.OutletID,
-                                                       caller_organization(ctx), adjustment.Delta));
+    return one_row(
+        inventoryProcessor_->AdjustQuantity(ctx, adjustment.ProductID, adjustment.OutletID, adjustment.Delta));
 }
 
 util::Response InventoryServiceImpl::CreateInventory(const appcontext::Context& ctx,
@@ -38,12 +36,12 @@ util::Response InventoryServiceImpl::CreateInventory(const appcontext::Context& 
 }
 
 util::Response InventoryServiceImpl::DeleteInventory(const appcontext::Context& ctx, const util::Uuid& id) {
-    return util::ServiceEnvelope(inventoryProcessor_->Delete(ctx, id, caller_organization(ctx)), kEntity,
+    return util::ServiceEnvelope(inventoryProcessor_->Delete(ctx, id), kEntity,
                                  util::MessageData("Inventory deleted successfully"));
 }
 
 util::Response InventoryServiceImpl::GetInventoryByID(const appcontext::Context& ctx, const util::Uuid& id) {
-    return one_row(inventoryProcessor_->GetByID(ctx, id, caller_organization(ctx)));
+    return one_row(inventoryProcessor_->GetByID(ctx, id));
 }
 
 Result<contract::InventoryReportDetailResponse> InventoryServiceImpl::GetInventoryReportDetails(
@@ -62,11 +60,11 @@ Result<contract::InventoryReportSummaryResponse> InventoryServiceImpl::GetInvent
 }
 
 util::Response InventoryServiceImpl::GetLowStockItems(const appcontext::Context& ctx, const util::Uuid& outlet_id) {
-    return row_list(inventoryProcessor_->GetLowStock(ctx, outlet_id, caller_organization(ctx)));
+    return row_list(inventoryProcessor_->GetLowStock(ctx, outlet_id));
 }
 
 util::Response InventoryServiceImpl::GetZeroStockItems(const appcontext::Context& ctx, const util::Uuid& outlet_id) {
-    return row_list(inventoryProcessor_->GetZeroStock(ctx, outlet_id, caller_organization(ctx)));
+    return row_list(inventoryProcessor_->GetZeroStock(ctx, outlet_id));
 }
 
 util::Response InventoryServiceImpl::ListInventory(const appcontext::Context& ctx,
@@ -80,8 +78,7 @@ util::Response InventoryServiceImpl::ListInventory(const appcontext::Context& ct
     if (!req.Search.empty()) filters["search"] = req.Search;
 
     return util::ServiceEnvelope(
-        inventoryProcessor_->List(ctx, filters, req.Limit, util::page_offset(req.Page, req.Limit),
-                                  caller_organization(ctx)),
+        inventoryProcessor_->List(ctx, filters, req.Limit, util::page_offset(req.Page, req.Limit)),
         kEntity, [&](const auto& page) {
             return contract::ListInventoryResponse{contract::MakePagedList(transformer::InventoryToResponses(page.rows),
                                                                            req.Page, req.Limit, page.total)}
@@ -97,8 +94,7 @@ util::Response InventoryServiceImpl::RestockInventory(const appcontext::Context&
 
 util::Response InventoryServiceImpl::UpdateInventory(const appcontext::Context& ctx, const util::Uuid& id,
                                                      const contract::UpdateInventoryRequest& req) {
-    return one_row(inventoryProcessor_->Update(ctx, id, transformer::UpdateInventoryRequestToModel(req),
-                                               caller_organization(ctx)));
+    return one_row(inventoryProcessor_->Update(ctx, id, transformer::UpdateInventoryRequestToModel(req)));
 }
 
 }  // namespace pos::service

@@ -1,7 +1,6 @@
 #pragma once
-// The inventory service: converts between the HTTP shapes and the domain shapes,
-// takes the caller's organization from the request context, and builds the
-// reply envelope (a processor failure answers code "900", entity
+// The inventory service: converts between the HTTP shapes and the domain shapes
+// and builds the reply envelope (a processor failure answers code "900", entity
 // "inventory_service", the failure's text as cause).
 
 #include <memory>

@@ -125,8 +125,8 @@ Status OrderServiceImpl::recordIngredientUse(const appcontext::Context& ctx,
 }
 
 Result<models::OrderResponse> OrderServiceImpl::CreateOrder(const appcontext::Context& ctx,
-                                                            const models::CreateOrderRequest& req,
-                                                            const util::Uuid& organization_id) {
+                                                            const models::CreateOrderRequest& req) {
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (auto bad = check_create(req, organization_id)) return validation(*bad);
     if (req.table_id) {
         auto check = [&]() -> Status {
@@ -208,7 +208,8 @@ Result<models::ListOrdersResponse> OrderServiceImpl::ListOrders(const appcontext
     if (auto bad = validator::CheckPaging(req.page, req.limit, util::kCodeInvalid, kOrderPaging)) {
         return validation(bad->message);
     }
-    return wrapped(orderProcessor_->ListOrders(ctx, req), "failed to list orders");
+    return wrapped(orderProcessor_->ListOrders(ctx, req, appcontext::CallerOrganizationID(ctx)),
+                   "failed to list orders");
 }
 
 Result<models::PaymentResponse> OrderServiceImpl::CreatePayment(const appcontext::Context& ctx,
@@ -312,9 +313,9 @@ Status OrderServiceImpl::RefundOrder(const appcontext::Context& ctx, const util:
 
 Result<models::SetOrderCustomerResponse> OrderServiceImpl::SetOrderCustomer(const appcontext::Context& ctx,
                                                                             const util::Uuid& order_id,
-                                                                            const models::SetOrderCustomerRequest& req,
-                                                                            const util::Uuid& organization_id) {
+                                                                            const models::SetOrderCustomerRequest& req) {
     if (util::is_nil(order_id)) return invalid("invalid order ID");
+    const auto organization_id = appcontext::CallerOrganizationID(ctx);
     if (util::is_nil(organization_id)) return invalid("invalid organization ID");
     if (util::is_nil(req.customer_id)) return validation("customer ID is required");
     return wrapped(orderProcessor_->SetOrderCustomer(ctx, order_id, req, organization_id),
@@ -335,7 +336,8 @@ Result<models::SplitBillResponse> OrderServiceImpl::SplitBill(const appcontext::
         }
     }
     if (req.IsAmount() && req.amount <= 0) return validation("amount must be greater than zero when splitting by AMOUNT");
-    auto split = wrapped(orderProcessor_->SplitBill(ctx, req), "failed to split bill");
+    auto split =
+        wrapped(orderProcessor_->SplitBill(ctx, req, appcontext::CallerOrganizationID(ctx)), "failed to split bill");
     if (!split) return split;
     releaseTableOfPaidOrder(ctx, req.order_id, " after split bill");
     return split;

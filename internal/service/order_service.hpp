@@ -31,8 +31,7 @@ public:
     virtual Result<models::AddToOrderResponse> AddToOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                           const models::AddToOrderRequest& req) = 0;
     virtual Result<models::OrderResponse> CreateOrder(const appcontext::Context& ctx,
-                                                      const models::CreateOrderRequest& req,
-                                                      const util::Uuid& organization_id) = 0;
+                                                      const models::CreateOrderRequest& req) = 0;
     virtual Result<models::PaymentResponse> CreatePayment(const appcontext::Context& ctx,
                                                           const models::CreatePaymentRequest& req) = 0;
     virtual Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id) = 0;
@@ -44,8 +43,7 @@ public:
                                  const std::string& reason, const util::Uuid& refunded_by) = 0;
     virtual Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
                                                                       const util::Uuid& order_id,
-                                                                      const models::SetOrderCustomerRequest& req,
-                                                                      const util::Uuid& organization_id) = 0;
+                                                                      const models::SetOrderCustomerRequest& req) = 0;
     virtual Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
                                                         const models::SplitBillRequest& req) = 0;
     virtual Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,
@@ -70,8 +68,8 @@ public:
 
     Result<models::AddToOrderResponse> AddToOrder(const appcontext::Context& ctx, const util::Uuid& order_id,
                                                   const models::AddToOrderRequest& req) override;
-    Result<models::OrderResponse> CreateOrder(const appcontext::Context& ctx, const models::CreateOrderRequest& req,
-                                              const util::Uuid& organization_id) override;
+    Result<models::OrderResponse> CreateOrder(const appcontext::Context& ctx,
+                                              const models::CreateOrderRequest& req) override;
     Result<models::PaymentResponse> CreatePayment(const appcontext::Context& ctx,
                                                   const models::CreatePaymentRequest& req) override;
     Result<models::OrderResponse> GetOrderByID(const appcontext::Context& ctx, const util::Uuid& order_id) override;
@@ -83,8 +81,7 @@ public:
                          const std::string& reason, const util::Uuid& refunded_by) override;
     Result<models::SetOrderCustomerResponse> SetOrderCustomer(const appcontext::Context& ctx,
                                                               const util::Uuid& order_id,
-                                                              const models::SetOrderCustomerRequest& req,
-                                                              const util::Uuid& organization_id) override;
+                                                              const models::SetOrderCustomerRequest& req) override;
     Result<models::SplitBillResponse> SplitBill(const appcontext::Context& ctx,
                                                 const models::SplitBillRequest& req) override;
     Status VoidOrder(const appcontext::Context& ctx, const models::VoidOrderRequest& req,

@@ -24,7 +24,7 @@ std::string number_text(double v) {
 
 util::Response ProductServiceImpl::CreateProduct(const appcontext::Context& ctx,
                                                  const contract::CreateProductRequest& req) {
-    const auto model = mappers::CreateProductRequestToModel(req, appcontext::CallerOrganizationID(ctx));
+    const auto model = mappers::CreateProductRequestToModel(req);
     return util::ServiceEnvelope(productProcessor_->CreateProduct(ctx, model), kEntity, product_data);
 }
 

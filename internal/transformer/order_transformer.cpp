@@ -93,7 +93,6 @@ models::ListOrdersRequest ListOrdersQueryToModel(const contract::ListOrdersQuery
     m.search = q.search;
     m.page = q.page;
     m.limit = q.limit;
-    m.organization_id = opt_id(q.organization_id);
     m.outlet_id = opt_id(q.outlet_id);
     m.user_id = opt_id(q.user_id);
     m.customer_id = opt_id(q.customer_id);
@@ -140,7 +139,6 @@ models::SplitBillRequest SplitBillRequestToModel(const contract::SplitBillReques
         for (const auto& i : *req.items) m.items.push_back({i.order_item_id, i.quantity});
     }
     m.amount = req.amount;
-    m.organization_id = req.organization_id;
     return m;
 }
 

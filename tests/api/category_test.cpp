@@ -297,15 +297,9 @@ TEST_F(CategoriesApi, AnotherOrganizationsCategoryAnswersAsAMissingOne) {
     auto foreign = insert_category(b.organization_id, "Drinks", "Theirs");
     const auto missing = id_text(util::new_uuid());
     const auto before = category_row(foreign);
-    const RequestHeaders h = {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}};
     for (const std::string method : {"GET", "PUT", "DELETE"}) {
-        SCOPED_TRACE(method);
-        const std::string body = method == "PUT" ? R"({"name":"Taken"})" : "";
-        auto theirs = request(method, path(foreign), body, h);
-        auto none = request(method, path(missing), body, h);
-        EXPECT_EQ(theirs.status, none.status);
-        EXPECT_EQ(theirs.body, none.body);
-        EXPECT_NE(theirs.status, 200);
+        expect_answers_as_missing(method, path(foreign), path(missing), method == "PUT" ? R"({"name":"Taken"})" : "",
+                                  token);
     }
     EXPECT_EQ(category_row(foreign), before);
     EXPECT_EQ(json::parse(get("/api/v1/categories", token).body)["data"]["total_count"], 0);

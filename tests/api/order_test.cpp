@@ -128,8 +128,6 @@ protected:
         return buf;
     }
 
-    std::int64_t count(const std::string& table) { return std::stoll(scalar("SELECT count(*) FROM " + table)); }
-
     TestTenant a, b;
     util::Uuid category{};
     util::Uuid cash{};

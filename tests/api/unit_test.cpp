@@ -291,14 +291,7 @@ TEST_F(UnitsApi, AnotherOrganizationsUnitAnswersAsAMissingOne) {
     };
     const std::vector<Case> cases = {{"GET", ""}, {"PUT", R"({"name":"Taken"})"}, {"DELETE", ""}};
     for (const auto& tc : cases) {
-        SCOPED_TRACE(tc.method);
-        auto theirs = request(tc.method, units_path(foreign), tc.body,
-                              {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-        auto none = request(tc.method, units_path(missing), tc.body,
-                            {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}});
-        EXPECT_EQ(theirs.status, none.status);
-        EXPECT_EQ(theirs.body, none.body);
-        EXPECT_NE(theirs.status, 200);
+        expect_answers_as_missing(tc.method, units_path(foreign), units_path(missing), tc.body, token);
     }
     EXPECT_EQ(unit_row(foreign), before);
     // Lists never show it.
