@@ -433,8 +433,7 @@ Status App::Initialize(const config::Config& cfg) {
     h.categoryHandler = std::make_shared<handler::CategoryHandler>(p->categoryService, p->categoryValidator);
     h.productHandler = std::make_shared<handler::ProductHandler>(p->productService, p->productValidator);
     h.inventoryHandler = std::make_shared<handler::InventoryHandler>(p->inventoryService, p->inventoryValidator);
-    h.fileHandler = std::make_shared<handler::FileHandler>(p->fileService, p->fileValidator,
-                                                           std::make_shared<util::SuccessFlagReplierImpl>());
+    h.fileHandler = std::make_shared<handler::FileHandler>(p->fileService, p->fileValidator);
     h.unitHandler = std::make_shared<handler::UnitHandler>(p->unitService);
     h.ingredientHandler = std::make_shared<handler::IngredientHandler>(p->ingredientService);
     h.productRecipeHandler = std::make_shared<handler::ProductRecipeHandler>(p->productRecipeService);

@@ -15,15 +15,16 @@ namespace {
 
 // A refusal of the token routes and every failure of the auth service:
 // 401 {"error": "error", "message", "code": 401}, whatever the code.
-void refuseAsUnauthorized(web::Context& c, const Route&, std::string_view, std::string message) {
-    util::WriteErrorResponse(c, 401, util::ErrorResponse{"error", std::move(message), util::JsonMap::object(), 401});
+void refuseAsUnauthorized(web::Context& c, const Route&, Refusal refusal) {
+    util::WriteErrorResponse(c, 401, util::ErrorResponse{"error", std::move(refusal.cause), util::JsonMap::object(), 401});
 }
 
 // A refusal of the login body:
 // 400 {"error": "validation_error", "message", "details": {"error_code", "entity": "auth_handler"}, "code": 400}.
-void refuseAsValidation(web::Context& c, const Route&, std::string_view code, std::string message) {
-    util::JsonMap details = {{"error_code", std::string(code)}, {"entity", "auth_handler"}};
-    util::WriteErrorResponse(c, 400, util::ErrorResponse{"validation_error", std::move(message), std::move(details), 400});
+void refuseAsValidation(web::Context& c, const Route&, Refusal refusal) {
+    util::JsonMap details = {{"error_code", std::string(refusal.code)}, {"entity", "auth_handler"}};
+    util::WriteErrorResponse(c, 400,
+                             util::ErrorResponse{"validation_error", std::move(refusal.cause), std::move(details), 400});
 }
 
 constexpr Route kLogin{"AuthHandler::Login", &refuseAsValidation};
@@ -44,7 +45,7 @@ std::optional<std::string> requireToken(web::Context& c, const Route& route) {
     auto token = middleware::AuthMiddleware::extractTokenFromHeader(c);
     if (token.empty()) {
         LogHandlerError(c, LogStep(route, "token is required"));
-        route.refuse(c, route, util::kCodeNone.code, "Token is required");
+        route.refuse(c, route, {.code = util::kCodeNone.code, .cause = "Token is required"});
         return std::nullopt;
     }
     return token;

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "internal/service/file_service.hpp"
-#include "internal/util/response.hpp"
 #include "internal/validator/file_validator.hpp"
 #include "internal/web/context.hpp"
 
@@ -14,12 +13,12 @@ namespace pos::handler {
 // form's other parts. A larger body is refused while it is read.
 inline constexpr std::size_t kUploadBodyLimit = 10485760 + 1024 * 1024;
 
-// Every reply is written by the SuccessFlagReplier; nothing is logged.
+// Every reply is of the family with a "success" flag (util::WriteSuccessFlagData,
+// and the routes' refusals and failures); nothing is logged.
 class FileHandler {
 public:
-    FileHandler(std::shared_ptr<service::FileService> service, std::shared_ptr<validator::FileValidator> validator,
-                std::shared_ptr<util::SuccessFlagReplier> replier)
-        : fileService_(std::move(service)), fileValidator_(std::move(validator)), replier_(std::move(replier)) {}
+    FileHandler(std::shared_ptr<service::FileService> service, std::shared_ptr<validator::FileValidator> validator)
+        : fileService_(std::move(service)), fileValidator_(std::move(validator)) {}
 
     void UploadFile(web::Context& c);
     void GetFilesByOrganization(web::Context& c);
@@ -30,7 +29,6 @@ public:
 private:
     std::shared_ptr<service::FileService> fileService_;
     std::shared_ptr<validator::FileValidator> fileValidator_;
-    std::shared_ptr<util::SuccessFlagReplier> replier_;
 };
 
 }  // namespace pos::handler

@@ -6,19 +6,20 @@
 
 namespace pos::handler {
 
-void RefuseInEnvelope(web::Context& c, const Route& route, std::string_view code, std::string cause) {
-    ReplyRequestError(c, std::string(code), std::move(cause), route.name());
+void RefuseInEnvelope(web::Context& c, const Route& route, Refusal refusal) {
+    ReplyRequestError(c, std::string(refusal.code), std::move(refusal.cause), route.name());
 }
 
-void RefuseWithoutCode(web::Context& c, const Route& route, std::string_view, std::string cause) {
-    util::WriteResponse(c, util::BuildErrorResponse(util::kCodeNone, "", std::move(cause)), util::kCodeNone.status,
-                        route.name());
+void RefuseWithoutCode(web::Context& c, const Route& route, Refusal refusal) {
+    util::WriteResponse(c, util::BuildErrorResponse(util::kCodeNone, "", std::move(refusal.cause)),
+                        util::kCodeNone.status, route.name());
 }
 
-void RefuseNamingRoute(web::Context& c, const Route& route, std::string_view code, std::string cause) {
-    util::HandleResponse(
-        c, util::BuildErrorResponse({util::NewResponseError(std::string(code), std::string(route.name()), std::move(cause))}),
-        route.name());
+void RefuseNamingRoute(web::Context& c, const Route& route, Refusal refusal) {
+    util::HandleResponse(c,
+                         util::BuildErrorResponse({util::NewResponseError(
+                             std::string(refusal.code), std::string(route.name()), std::move(refusal.cause))}),
+                         route.name());
 }
 
 std::string LogStep(const Route& route, std::string_view what) {
@@ -49,7 +50,12 @@ void ReplyRequestError(web::Context& c, std::string code, std::string cause, std
 void Refuse(web::Context& c, const Route& route, const util::ErrorCode& code, std::string cause, const Error& err,
             std::string_view log_what) {
     if (!route.quiet) LogHandlerError(c, err, LogStep(route, log_what));
-    route.refuse(c, route, code.code, std::move(cause));
+    route.refuse(c, route, {.code = code.code, .cause = std::move(cause), .reason = err.text()});
+}
+
+void RefuseFailure(web::Context& c, const Route& route, const Error& err, std::string_view cause,
+                   const util::ErrorCode& code) {
+    Refuse(c, route, code, std::string(cause), err, cause);
 }
 
 std::optional<util::Uuid> ReadPathID(web::Context& c, const Route& route, std::string_view cause,
@@ -63,7 +69,8 @@ std::optional<util::Uuid> ReadPathID(web::Context& c, const Route& route, const 
     if (auto id = util::parse_uuid(text)) return id;
     const auto reason = util::uuid_parse_error(text);
     const std::string cause(refusal.cause.value_or(reason));
-    Refuse(c, route, refusal.code, cause, Error::invalid(reason), refusal.log_what.value_or(cause));
+    Refuse(c, route, refusal.code, cause, Error::invalid(std::string(refusal.reason.value_or(reason))),
+           refusal.log_what.value_or(cause));
     return std::nullopt;
 }
 
@@ -127,7 +134,7 @@ bool Refused(web::Context& c, const Route& route, const std::optional<validator:
              std::optional<std::string_view> log_what) {
     if (!failure) return false;
     if (log_what && !route.quiet) LogHandlerError(c, Error::invalid(failure->message), LogStep(route, *log_what));
-    route.refuse(c, route, failure->code, failure->message);
+    route.refuse(c, route, {.code = failure->code, .cause = failure->message});
     return true;
 }
 
@@ -135,7 +142,7 @@ bool Refused(web::Context& c, const Route& route, const Status& check, const uti
              std::optional<std::string_view> log_what) {
     if (check) return false;
     if (log_what && !route.quiet) LogHandlerError(c, check.error(), LogStep(route, *log_what));
-    route.refuse(c, route, code.code, check.error().text());
+    route.refuse(c, route, {.code = code.code, .cause = check.error().text(), .reason = check.error().text()});
     return true;
 }
 

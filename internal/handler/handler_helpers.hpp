@@ -41,20 +41,30 @@ namespace pos::handler {
 
 struct Route;
 
+// What a route refuses with: the code (and so the status), the text the client
+// reads, and the reason under it (the text of the error that caused the refusal;
+// empty for a failed check). Only the families whose error body carries two
+// texts answer the reason.
+struct Refusal {
+    std::string_view code;
+    std::string cause;
+    std::string reason = {};
+};
+
 // How a route answers its own refusals (a path id or query value that does not
 // parse, a body that does not bind, a failed check): the status of the code and
 // the route's family of error body.
-using RefuseFn = void (*)(web::Context& c, const Route& route, std::string_view code, std::string cause);
+using RefuseFn = void (*)(web::Context& c, const Route& route, Refusal refusal);
 
 // The families of error body that answer in the envelope:
 // {"success":false,"data":null,"errors":[{code,"request",cause}]} (the default);
-void RefuseInEnvelope(web::Context& c, const Route& route, std::string_view code, std::string cause);
+void RefuseInEnvelope(web::Context& c, const Route& route, Refusal refusal);
 // {"success":false,"data":null,"errors":[{"code":"","entity":"",cause}]}, status 500, whatever the code
 // (the routes whose errors carry no code; their failures answer kFailWithoutCode);
-void RefuseWithoutCode(web::Context& c, const Route& route, std::string_view code, std::string cause);
+void RefuseWithoutCode(web::Context& c, const Route& route, Refusal refusal);
 // {"success":false,"data":null,"errors":[{code,<the route's name>,cause}]} with the status of the code
 // (the routes that name themselves as the entity; their failures answer FailNamingRoute).
-void RefuseNamingRoute(web::Context& c, const Route& route, std::string_view code, std::string cause);
+void RefuseNamingRoute(web::Context& c, const Route& route, Refusal refusal);
 
 struct Route {
     std::string_view method;               // "UnitHandler::GetByID": the log prefix and the reply name
@@ -79,9 +89,17 @@ void LogEnvelopeError(const web::Context& c, const util::Response& r, std::strin
 // Answers {"success":false,"data":null,"errors":[{code, "request", cause}]}.
 void ReplyRequestError(web::Context& c, std::string code, std::string cause, std::string_view method);
 
-// Logs "<method> -> <log_what>" with err and refuses with code and cause.
+// Logs "<method> -> <log_what>" with err and refuses with code and cause, the
+// error's text as the reason.
 void Refuse(web::Context& c, const Route& route, const util::ErrorCode& code, std::string cause, const Error& err,
             std::string_view log_what);
+
+// A failed operation answered in the route's own family, for the families whose
+// failures share the body of their refusals: logged "<method> -> <cause>" with
+// err, then refused with code ("900", 500, unless given), cause and the error's
+// text as the reason.
+void RefuseFailure(web::Context& c, const Route& route, const Error& err, std::string_view cause,
+                   const util::ErrorCode& code = util::kCodeInternal);
 
 // ---- path and query ----
 
@@ -92,11 +110,12 @@ std::optional<util::Uuid> ReadPathID(web::Context& c, const Route& route, std::s
 
 // How a route refuses a path id that does not parse, when it answers other
 // than "310" and a fixed cause. Unset members: the parser's reason as the
-// cause, and the cause as the log line's what.
+// cause and as the reason, and the cause as the log line's what.
 struct PathIDRefusal {
     util::ErrorCode code = util::kCodeInvalid;
     std::optional<std::string_view> cause{};
     std::optional<std::string_view> log_what{};
+    std::optional<std::string_view> reason{};
 };
 std::optional<util::Uuid> ReadPathID(web::Context& c, const Route& route, const PathIDRefusal& refusal,
                                      std::string_view param = "id");

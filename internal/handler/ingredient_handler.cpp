@@ -1,6 +1,5 @@
 #include "internal/handler/ingredient_handler.hpp"
 
-#include "internal/appcontext/appcontext.hpp"
 #include "internal/contract/ingredient_contract.hpp"
 #include "internal/handler/catalogue_query.hpp"
 #include "internal/handler/handler_helpers.hpp"
@@ -22,7 +21,7 @@ constexpr OnError kAsInternal{.code = util::kCodeInternal};
 }  // namespace
 
 void IngredientHandler::Create(web::Context& c) {
-    auto req = BindBodyWith(c, kCreate, &contract::DecodeCreateIngredientRequest);
+    auto req = BindBody<contract::CreateIngredientRequest>(c, kCreate);
     if (!req) return;
     ReplyResult(c, kCreate, ingredientService_->CreateIngredient(c.app_context(), *req), "Failed to create ingredient from service",
                 kAsInternal);
@@ -47,7 +46,7 @@ void IngredientHandler::GetByID(web::Context& c) {
 void IngredientHandler::Update(web::Context& c) {
     auto id = ReadPathID(c, kUpdate, kInvalidID);
     if (!id) return;
-    auto req = BindBodyWith(c, kUpdate, &contract::DecodeUpdateIngredientRequest, "Invalid request body");
+    auto req = BindBody<contract::UpdateIngredientRequest>(c, kUpdate, "Invalid request body");
     if (!req) return;
     ReplyResult(c, kUpdate, ingredientService_->UpdateIngredient(c.app_context(), *id, *req), "Failed to update ingredient from service",
                 kAsInternal);

@@ -9,8 +9,8 @@
 
 namespace pos::handler {
 
-// Replies are written directly: the settings in a SuccessResponse, failures as
-// an ErrorResponse with "code" 0. Nothing is logged.
+// The settings answer in a SuccessResponse; refusals and failures as an
+// ErrorResponse with "code" 0 (the routes' own refusal family). Nothing is logged.
 class OutletSettingHandlerImpl {
 public:
     explicit OutletSettingHandlerImpl(std::shared_ptr<service::OutletSettingService> service)

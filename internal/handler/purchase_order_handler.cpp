@@ -28,7 +28,7 @@ constexpr OnError kServiceFailure{.entity = "purchase_order_service"};
 std::optional<std::string> path_status(web::Context& c, const Route& route) {
     auto status = c.param("status");
     if (status.empty()) {
-        route.refuse(c, route, util::kCodeBinding.code, "Status parameter is required");
+        route.refuse(c, route, {.code = util::kCodeBinding.code, .cause = "Status parameter is required"});
         return std::nullopt;
     }
     return std::string(status);

@@ -15,10 +15,10 @@ namespace {
 // The user routes answer with the error body instead of the envelope: a
 // refusal with the status of its code,
 // {"error": cause, "message": "", "details": {"entity": "user_validator", "error_code"}, "code"}.
-void RefuseAsUserValidator(web::Context& c, const Route&, std::string_view code, std::string cause) {
-    const int status = util::StatusForCode(code);
-    util::JsonMap details = {{"error_code", std::string(code)}, {"entity", "user_validator"}};
-    util::WriteErrorResponse(c, status, util::ErrorResponse{std::move(cause), "", std::move(details), status});
+void RefuseAsUserValidator(web::Context& c, const Route&, Refusal refusal) {
+    const int status = util::StatusForCode(refusal.code);
+    util::JsonMap details = {{"error_code", std::string(refusal.code)}, {"entity", "user_validator"}};
+    util::WriteErrorResponse(c, status, util::ErrorResponse{std::move(refusal.cause), "", std::move(details), status});
 }
 
 constexpr Route route(std::string_view method) { return Route{method, &RefuseAsUserValidator}; }

@@ -75,7 +75,7 @@ void VoucherHandler::GetVoucherByCode(web::Context& c) {
     if (code.empty()) {
         // Logged without an error attached.
         logger::FromContext(c.app_context()).error(LogStep(kByCode, "Missing voucher code"));
-        return kByCode.refuse(c, kByCode, util::kCodeBinding.code, "Voucher code is required");
+        return kByCode.refuse(c, kByCode, {.code = util::kCodeBinding.code, .cause = "Voucher code is required"});
     }
     ReplyResult(c, kByCode, voucherService_->GetVoucherByCode(c.app_context(), code),
                 "Failed to get voucher from service", kServiceFailure);

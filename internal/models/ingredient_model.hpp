@@ -1,13 +1,11 @@
 #pragma once
-// Domain shapes of ingredients: the ingredient as answered (with its base unit
-// when loaded), and the create and update requests decoded from the JSON body.
+// Domain shapes of ingredients: the ingredient as the rules answer it (with its
+// base unit when loaded), and the create and update requests.
 
 #include <optional>
 #include <string>
 
-
 #include "internal/models/unit_model.hpp"
-#include "internal/util/error.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/time.hpp"
 #include "internal/util/uuid.hpp"
@@ -27,19 +25,14 @@ struct Ingredient {
     util::JsonMap metadata = util::JsonMap::object();   // may be the JSON null
     util::Timestamp created_at{};
     util::Timestamp updated_at{};
-    std::optional<Unit> unit;   // left out of the JSON when not loaded
-
-    // {"id","organization_id","outlet_id","name","unit_id","cost","stock",
-    //  "is_semi_finished","is_active","metadata","created_at","updated_at","unit"}
-    util::Json to_json() const;
+    std::optional<Unit> unit;   // empty when not loaded
 };
 
 // The reply form carries the same fields as the domain ingredient.
 using IngredientResponse = Ingredient;
 
-// Any decodable body is accepted; a missing key leaves the zero value.
+// A new ingredient of the caller's organization.
 struct CreateIngredientRequest {
-    util::Uuid organization_id{};   // replaced by the caller's organization
     std::optional<util::Uuid> outlet_id;
     std::string name;
     util::Uuid unit_id{};

@@ -1,6 +1,7 @@
 #pragma once
-// The paged list result: the items of one page beside the paging block
-// {"data": [...], "pagination": {"page", "limit", "total_count", "total_pages"}}.
+// The paged list result: the items of one page beside the paging block (the
+// unit and ingredient contracts write it as
+// {"data": [...], "pagination": {"page", "limit", "total_count", "total_pages"}}).
 
 #include <cstdint>
 #include <utility>
@@ -53,18 +54,8 @@ inline PageRequest ClampPageRequest(std::int64_t page, std::int64_t limit, const
 
 template <class T>
 struct PaginatedResponse {
-    std::vector<T> data;        // the page's items in query order; never null on the wire
+    std::vector<T> data;        // the page's items in query order
     Pagination pagination;
-
-    // Items are written with their own to_json().
-    util::Json to_json() const {
-        util::Json items = util::Json::array();
-        for (const auto& item : data) items.push_back(item.to_json());
-        util::Json out = util::Json::object();
-        out["data"] = std::move(items);
-        out["pagination"] = pagination.to_json();
-        return out;
-    }
 };
 
 }  // namespace pos::models

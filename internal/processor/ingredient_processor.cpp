@@ -32,7 +32,7 @@ Result<models::IngredientResponse> IngredientProcessorImpl::CreateIngredient(
     ing.is_active = req.is_active;
     ing.metadata = req.metadata ? *req.metadata : entities::Metadata(nullptr);
     if (auto st = ingredientRepo_->Create(ctx, ing); !st) return fail(st.error());
-    return read_back(*ingredientRepo_, ctx, ing.id, appcontext::CallerOrganizationID(ctx));
+    return read_back(*ingredientRepo_, ctx, ing.id, organization_id);
 }
 
 Status IngredientProcessorImpl::DeleteIngredient(const appcontext::Context& ctx, const util::Uuid& id) {

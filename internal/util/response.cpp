@@ -106,16 +106,15 @@ Json SuccessResponse::to_json() const {
     return j;
 }
 
-void SuccessFlagReplierImpl::Error(web::Context& c, int status, std::string_view message,
-                                   const std::optional<std::string>& error) const {
+void WriteSuccessFlagError(web::Context& c, int status, std::string_view message, std::string_view error) {
     Json j = Json::object();
-    if (error) j["error"] = *error;
+    j["error"] = std::string(error);
     j["message"] = std::string(message);
     j["success"] = false;
     c.write_json(status, j);
 }
 
-void SuccessFlagReplierImpl::Success(web::Context& c, int status, std::string_view message, const Json& data) const {
+void WriteSuccessFlagData(web::Context& c, int status, std::string_view message, const Json& data) {
     Json j = Json::object();
     j["data"] = data;
     j["message"] = std::string(message);

@@ -85,20 +85,10 @@ struct SuccessResponse {
     Json to_json() const;
 };
 
-// The reply family with a "success" flag, written straight to the context.
-class SuccessFlagReplier {
-public:
-    virtual ~SuccessFlagReplier() = default;
-    // {"error": text (left out when none), "message", "success": false}
-    virtual void Error(web::Context& c, int status, std::string_view message, const std::optional<std::string>& error) const = 0;
-    // {"data", "message", "success": true}
-    virtual void Success(web::Context& c, int status, std::string_view message, const Json& data) const = 0;
-};
-
-class SuccessFlagReplierImpl : public SuccessFlagReplier {
-public:
-    void Error(web::Context& c, int status, std::string_view message, const std::optional<std::string>& error) const override;
-    void Success(web::Context& c, int status, std::string_view message, const Json& data) const override;
-};
+// The reply family with a "success" flag (the file routes), written straight to the context.
+// {"error", "message", "success": false}
+void WriteSuccessFlagError(web::Context& c, int status, std::string_view message, std::string_view error);
+// {"data", "message", "success": true}
+void WriteSuccessFlagData(web::Context& c, int status, std::string_view message, const Json& data);
 
 }  // namespace pos::util

@@ -289,7 +289,7 @@ TEST_F(FilesApi, FormWithoutAFileIsRefused) {
     // A body that is not a multipart form at all.
     auto r = call("POST", "/api/v1/files/upload", R"({"file":"x"})", t_.admin.token);
     EXPECT_EQ(r.status, 400);
-    EXPECT_EQ(json::parse(r.body)["message"], "File is required") << r.body;
+    EXPECT_EQ(r.body, success_false_body("File is required", "request Content-Type isn't multipart/form-data"));
     EXPECT_EQ(files(), 0);
     EXPECT_TRUE(stored_keys().empty());
 }
@@ -515,7 +515,7 @@ TEST_F(FilesApi, ChangeFailuresChangeNothing) {
         std::string id;
         std::string body;
         int status;
-        std::string reply;   // "" : only the message is compared
+        std::string reply;
     } cases[] = {
         {theirs, R"({"is_public":false})", 500, success_false_body("Failed to update file", missing_text)},
         {util::to_string(util::new_uuid()), R"({"is_public":false})", 500,
@@ -524,7 +524,8 @@ TEST_F(FilesApi, ChangeFailuresChangeNothing) {
          success_false_body("Failed to update file", "invalid file ID")},
         {"abc", "{}", 400, success_false_body("Invalid file ID", "invalid UUID length: 3")},
         {mine, "", 400, success_false_body("Invalid request body", "EOF")},
-        {mine, "{nope", 400, ""},
+        {mine, "{nope", 400,
+         success_false_body("Invalid request body", "invalid character 'n' looking for beginning of object key string")},
         {mine, R"({"is_public":"no"})", 400,
          success_false_body("Invalid request body",
                            "json: cannot unmarshal string into Go struct field UpdateFileRequest.is_public of type bool")},
@@ -536,11 +537,7 @@ TEST_F(FilesApi, ChangeFailuresChangeNothing) {
     for (const auto& c : cases) {
         auto r = put("/api/v1/files/" + c.id, c.body, t_.admin.token);
         EXPECT_EQ(r.status, c.status) << c.id << " " << c.body;
-        if (c.reply.empty()) {
-            EXPECT_EQ(json::parse(r.body)["message"], "Invalid request body") << r.body;
-        } else {
-            EXPECT_EQ(r.body, c.reply) << c.id << " " << c.body;
-        }
+        EXPECT_EQ(r.body, c.reply) << c.id << " " << c.body;
     }
     EXPECT_EQ(row(mine) + "/" + row(theirs), before);
 }

@@ -96,6 +96,10 @@ TEST_F(IngredientsApi, CreateRefusals) {
     const std::vector<Case> cases = {
         {"", 400, "303", "EOF"},
         {R"({"name":"Sugar","unit_id":"abc"})", 400, "303", "invalid UUID length: 3"},
+        // The body's organization is never used, but it must read as one.
+        {R"({"organization_id":"abc","name":"Sugar","unit_id":")" + gram + R"("})", 400, "303",
+         "invalid UUID length: 3"},
+        {"[]", 400, "303", "json: cannot unmarshal array into Go value of type models.CreateIngredientRequest"},
         {R"({"name":"Sugar","unit_id":")" + gram + R"(","cost":"1"})", 400, "303",
          "json: cannot unmarshal string into Go struct field CreateIngredientRequest.cost of type float64"},
         {R"({"name":"Sugar","unit_id":")" + gram + R"(","metadata":[]})", 400, "303",
