@@ -233,9 +233,9 @@ bool Connection::send(Request& q) {
                                nullptr, 0);
     }
     if (!ok) return false;
-    // Sent with its own sync point: whatever it does, the next one starts clean.
     inflight_.push_back(&q);
-    if (!PQpipelineSync(pg_)) return false;
+    // Sent with its own sync point: whatever it does, the next one starts clean.
+    if (q.sync && !PQpipelineSync(pg_)) return false;
     return true;
 }
 
@@ -260,6 +260,10 @@ void Connection::process() {
                 q.stage = q.stage == Stage::Prepare ? Stage::Exec : Stage::Sync;
                 q.got = false;
                 empty_in_a_row = 0;
+                if (q.stage == Stage::Sync && !q.sync) {   // no sync point of its own to wait for
+                    inflight_.pop_front();
+                    complete(q);
+                }
                 continue;
             }
             if (++empty_in_a_row > 1) break;
@@ -378,6 +382,18 @@ Connection::Ready Connection::wait(bool write, Clock::time_point deadline) {
 }
 
 void Connection::run(Request& q) {
+    q.sync = true;
+    queue_or_send(q);
+    if (!q.done) finish(q);
+}
+
+void Connection::queue(Request& q) {
+    q.sync = false;
+    queue_or_send(q);
+}
+
+// Refuses a statement that cannot go out, else puts it into libpq's buffer.
+void Connection::queue_or_send(Request& q) {
     if (bad()) {
         q.failure = link_failure();
         q.done = true;
@@ -388,34 +404,40 @@ void Connection::run(Request& q) {
         q.done = true;
         return;
     }
-    auto lost = [&](const Failure& f) {
-        fail_all(f);
-        if (!q.done) {
-            q.failure = f;
-            q.done = true;
-        }
-    };
+    if (!send(q)) lose(q, link_failure());
+}
+
+void Connection::lose(Request& q, const Failure& f) {
+    fail_all(f);
+    if (!q.done) {
+        q.failure = f;
+        q.done = true;
+    }
+}
+
+void Connection::finish(Request& q) {
+    if (q.done) return;
     // Past the deadline: the server is asked to cancel and the connection is
     // given up, whatever it is doing.
     auto given_up = [&] {
         cancel_in_background();
-        lost(timeout_failure());
+        lose(q, timeout_failure());
     };
-    if (!send(q)) return lost(link_failure());
+    if (!q.sync && !PQsendFlushRequest(pg_)) return lose(q, link_failure());
     for (;;) {
         const int r = PQflush(pg_);
         if (r == 0) break;
-        if (r < 0) return lost(link_failure());
+        if (r < 0) return lose(q, link_failure());
         const Ready ready = wait(true, q.deadline);
         if (ready == Ready::TimedOut) return given_up();
-        if (ready == Ready::Failed) return lost(link_failure());
+        if (ready == Ready::Failed) return lose(q, link_failure());
     }
     for (;;) {
         process();
         if (q.done) break;
         const Ready ready = wait(false, q.deadline);
         if (ready == Ready::TimedOut) return given_up();
-        if (ready == Ready::Failed || PQconsumeInput(pg_) == 0) return lost(link_failure());
+        if (ready == Ready::Failed || PQconsumeInput(pg_) == 0) return lose(q, link_failure());
     }
     if (PQstatus(pg_) == CONNECTION_BAD) broken = true;
 }

@@ -58,6 +58,9 @@ struct Request {
 
     enum class Stage { Prepare, Exec, Sync };
     Stage stage = Stage::Exec;
+    // false: sent without a sync point of its own (queued inside a transaction,
+    // see Connection::queue); it is done once its own result is in.
+    bool sync = true;
     bool got = false;              // the current stage has its result
     bool done = false;
     bool retry = false;            // never sent: may be sent again on another connection
@@ -113,6 +116,16 @@ public:
     // is given up (broken), since what it runs is no longer known.
     void run(Request& q);
 
+    // Inside a transaction: puts the statement into libpq's buffer without a
+    // sync point and without writing; the next statement that is waited for
+    // carries it to the server in the same write. When it fails, PostgreSQL
+    // skips what follows up to that sync point (each gets an aborted result),
+    // which inside a transaction fails nothing that would not fail anyway.
+    void queue(Request& q);
+    // Waits for a queued statement's answer (asking the server to flush what it
+    // holds when no sync point follows it yet).
+    void finish(Request& q);
+
     // Waiting on the socket from a fiber: the descriptor is bound to one I/O
     // context at a time and released when the connection goes back to the pool.
     // It holds a duplicate of libpq's socket, since libpq closes its own when the
@@ -139,6 +152,8 @@ private:
     Ready wait(bool write, Clock::time_point deadline);
     void watch_deadline(Clock::time_point deadline);
     void complete(Request& q);
+    void queue_or_send(Request& q);
+    void lose(Request& q, const Failure& f);
 
     PGconn* pg_;
     std::deque<Request*> inflight_;

@@ -160,7 +160,23 @@ private:
 
 namespace detail {
 struct SessionState;
-}
+struct Request;
+}  // namespace detail
+
+// A statement queued by Session::queue. Discarding it is fine: a failure still
+// fails the unit of work. Valid while the work that queued it runs.
+class Queued {
+public:
+    // Its rows: waits for its answer when it has not come yet, and throws the
+    // first failure of the statements queued up to it (or its own).
+    Rows rows();
+
+private:
+    friend class Session;
+    Queued(std::shared_ptr<detail::Request> q, detail::SessionState* state) : q_(std::move(q)), state_(state) {}
+    std::shared_ptr<detail::Request> q_;
+    detail::SessionState* state_ = nullptr;
+};
 
 // What a repository's work receives: the transaction or autocommit session the
 // statements run in. A failing statement throws; Database::run turns it into
@@ -177,6 +193,12 @@ public:
     Rows exec(const Statement& stmt, const Params& params = {});
     // Runs a statement prepared once per connection under the given name.
     Rows exec_prepared(const char* name, std::string_view sql, const Params& params = {});
+    // Inside a unit of work, sends a named statement without waiting for its
+    // answer: it goes out with the next statement that is waited for (an exec,
+    // Queued::rows, the commit), in the same write. Its failure fails the unit
+    // of work like any other, and is thrown by that next wait at the latest.
+    // Outside one it simply runs, as exec does.
+    Queued queue(const Statement& stmt, const Params& params = {});
 
 private:
     detail::SessionState& state_;

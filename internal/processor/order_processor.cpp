@@ -131,11 +131,12 @@ Result<models::OrderResponse> OrderProcessorImpl::CreateOrder(const appcontext::
     order.remaining_amount = order.total_amount;
     if (req.metadata) order.metadata = *req.metadata;
     if (req.customer_name) order.metadata["customer_name"] = *req.customer_name;
-    if (auto st = s_.orders->Create(ctx, order); !st) return failed(st, "failed to create order");
+    // The inserts go out with the read of the stored order that follows them.
+    if (auto st = s_.orders->QueueCreate(ctx, order); !st) return failed(st, "failed to create order");
 
     for (auto& line : priced->lines) {
         line.order_id = order.id;
-        if (auto st = s_.orderItems->Create(ctx, line); !st) return failed(st, "failed to create order item");
+        if (auto st = s_.orderItems->QueueCreate(ctx, line); !st) return failed(st, "failed to create order item");
     }
     auto stored = s_.orders->GetWithRelations(ctx, order.id, organization_id);
     if (!stored) return failed(stored, "failed to retrieve created order");
@@ -280,7 +281,9 @@ Result<models::PaymentResponse> OrderProcessorImpl::CreatePayment(const appconte
         payment.split_total = req.split_total;
         payment.split_description = req.split_description;
         payment.metadata = req.metadata;
-        if (auto created = s_.payments->Create(tx, payment); !created) {
+        // The payment and the order's new status go out with the read of the
+        // order's lines (processInventoryAdjustments).
+        if (auto created = s_.payments->QueueCreate(tx, payment); !created) {
             return fail(created.error().wrap("failed to create payment").wrap("failed to create payment"));
         }
         if (auto updated = s_.orders->UpdateStatusSuccess(tx, req.order_id, entities::OrderStatusCompleted,

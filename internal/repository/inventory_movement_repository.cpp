@@ -248,11 +248,8 @@ Status InventoryMovementRepositoryImpl::CreateInBatches(const appcontext::Contex
                 sql += insert_row_values(p.next_index());
                 add_insert_params(p, movements[i]);
             }
-            sql += " RETURNING created_at";
-            auto res = s.exec(db::CachedStatement("inventory_movements_insert_rows", sql), p);
-            for (std::size_t i = start; i < end && i - start < res.size(); ++i) {
-                movements[i].created_at = RowReader(res[i - start]).time("created_at");
-            }
+            // Inside a unit of work each batch goes out with the next statement.
+            s.queue(db::CachedStatement("inventory_movements_insert_rows", sql), p);
         }
         return ok();
     };

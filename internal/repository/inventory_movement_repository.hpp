@@ -48,6 +48,7 @@ public:
     // Multi-row inserts of at most batch_size rows each, in list order; with more
     // than one batch all of them run in one transaction (a savepoint inside a
     // carried one), so every row is written or none. An empty list does nothing.
+    // Inside a unit of work the inserts are queued (db::Session::queue).
     virtual Status CreateInBatches(const appcontext::Context& ctx, std::vector<entities::InventoryMovement>& movements,
                                    std::size_t batch_size) = 0;
     // Inserts one row through the given session.

@@ -279,6 +279,12 @@ entities::Inventory ScanInventoryRow(const db::Row& r, std::string_view prefix) 
 Result<entities::Inventory> InventoryRepositoryImpl::AdjustQuantity(const appcontext::Context& ctx,
                                                                     const util::Uuid& product_id,
                                                                     const util::Uuid& outlet_id, std::int64_t delta) {
+    // Inside a carried unit of work the change runs in it, with no savepoint of
+    // its own: every caller there fails its whole unit when the change fails.
+    if (ctx.transaction()) {
+        return change_or_create(db_, ctx, kAddToQuantity, product_id, outlet_id, delta,
+                                "failed to create inventory record");
+    }
     return in_transaction<entities::Inventory>(db_, ctx, [&](const appcontext::Context& tx) {
         return change_or_create(db_, tx, kAddToQuantity, product_id, outlet_id, delta,
                                 "failed to create inventory record");

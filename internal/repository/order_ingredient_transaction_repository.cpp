@@ -171,7 +171,8 @@ Status OrderIngredientTransactionRepositoryImpl::BulkCreate(
             const std::size_t end = std::min(transactions.size(), begin + batch);
             db::Params params;
             for (std::size_t i = begin; i < end; ++i) add_insert_values(params, transactions[i], insert_time(now, i));
-            s.exec(db::CachedStatement("order_ingredients_transactions_insert_rows", insert_sql(end - begin)), params);
+            // Inside a unit of work it goes out with the next statement (the read-back).
+            s.queue(db::CachedStatement("order_ingredients_transactions_insert_rows", insert_sql(end - begin)), params);
         }
         return ok();
     };

@@ -115,9 +115,17 @@ Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, std::string_view 
 
 Result<std::vector<entities::OrderItem>> ReadOrderItemsWithProducts(db::Session& s,
                                                                      const std::vector<util::Uuid>& order_ids) {
+    if (order_ids.empty()) return std::vector<entities::OrderItem>{};
+    return ScanOrderItemsWithProducts(s.exec(kSelectItemsWithProducts, db::Params().add(UuidArrayParam(order_ids))));
+}
+
+db::Queued QueueOrderItemsWithProducts(db::Session& s, const std::vector<util::Uuid>& order_ids) {
+    return s.queue(kSelectItemsWithProducts, db::Params().add(UuidArrayParam(order_ids)));
+}
+
+Result<std::vector<entities::OrderItem>> ScanOrderItemsWithProducts(const db::Rows& rows) {
     std::vector<entities::OrderItem> out;
-    if (order_ids.empty()) return out;
-    for (const auto& r : s.exec(kSelectItemsWithProducts, db::Params().add(UuidArrayParam(order_ids)))) {
+    for (const auto& r : rows) {
         auto item = ScanOrderItemRow(r);
         if (!item) return fail(item.error());
         if (!RowReader(r).is_null("p_id")) {
@@ -144,6 +152,14 @@ Status OrderItemRepositoryImpl::Create(const appcontext::Context& ctx, entities:
     if (!stored) return fail(stored.error());
     item = std::move(*stored);
     return ok();
+}
+
+Status OrderItemRepositoryImpl::QueueCreate(const appcontext::Context& ctx, entities::OrderItem& item) {
+    item.BeforeCreate();
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.queue(kInsertOrderItem, item_params(item));
+        return ok();
+    });
 }
 
 Result<std::vector<entities::OrderItem>> OrderItemRepositoryImpl::GetByOrderID(const appcontext::Context& ctx,

@@ -31,6 +31,10 @@ Result<entities::OrderItem> ScanOrderItemRow(const db::Row& r, std::string_view 
 // line creation order ("=ANY" over the ids: one statement for all of them).
 Result<std::vector<entities::OrderItem>> ReadOrderItemsWithProducts(db::Session& s,
                                                                      const std::vector<util::Uuid>& order_ids);
+// The same read in two steps, so that it can go out with others: queued
+// (db::Session::queue; order_ids not empty), then its rows scanned.
+db::Queued QueueOrderItemsWithProducts(db::Session& s, const std::vector<util::Uuid>& order_ids);
+Result<std::vector<entities::OrderItem>> ScanOrderItemsWithProducts(const db::Rows& rows);
 
 class OrderItemRepository {
 public:
@@ -38,6 +42,9 @@ public:
 
     // Inserts the line (a nil id gets a fresh one); afterwards it holds the stored row.
     virtual Status Create(const appcontext::Context& ctx, entities::OrderItem& item) = 0;
+    // The same insert queued inside a unit of work (db::Session::queue): the line
+    // gets its id here, and the stored row is left to a later read.
+    virtual Status QueueCreate(const appcontext::Context& ctx, entities::OrderItem& item) = 0;
     // Every line of the order with its product and variant, oldest first.
     virtual Result<std::vector<entities::OrderItem>> GetByOrderID(const appcontext::Context& ctx,
                                                                   const util::Uuid& order_id) = 0;
@@ -60,6 +67,7 @@ public:
     explicit OrderItemRepositoryImpl(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
 
     Status Create(const appcontext::Context& ctx, entities::OrderItem& item) override;
+    Status QueueCreate(const appcontext::Context& ctx, entities::OrderItem& item) override;
     Result<std::vector<entities::OrderItem>> GetByOrderID(const appcontext::Context& ctx,
                                                           const util::Uuid& order_id) override;
     Result<entities::OrderItem> GetByIDInOrganization(const appcontext::Context& ctx, const util::Uuid& id,

@@ -180,6 +180,14 @@ Status OrderRepositoryImpl::Create(const appcontext::Context& ctx, entities::Ord
     return ok();
 }
 
+Status OrderRepositoryImpl::QueueCreate(const appcontext::Context& ctx, entities::Order& order) {
+    order.BeforeCreate();
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.queue(kInsertOrder, order_params(order));
+        return ok();
+    });
+}
+
 Result<entities::Order> OrderRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                      const util::Uuid& organization_id) {
     return db_->run<entities::Order>(ctx, [&](db::Session& s) {
@@ -209,11 +217,20 @@ Result<std::string> OrderRepositoryImpl::GetNextOrderNumber(const appcontext::Co
 Result<entities::Order> OrderRepositoryImpl::GetWithRelations(const appcontext::Context& ctx, const util::Uuid& id,
                                                               const util::Uuid& organization_id) {
     return db_->run<entities::Order>(ctx, [&](db::Session& s) -> Result<entities::Order> {
-        auto order = one_order(s.exec(kSelectOrderById, db::Params().add(id).add(organization_id)));
+        // The lines and payments are read by the order's id, so the three reads
+        // go out together (with whatever the unit of work queued before them).
+        auto row = s.queue(kSelectOrderById, db::Params().add(id).add(organization_id));
+        auto lines = QueueOrderItemsWithProducts(s, {id});
+        auto payments = QueuePaymentsWithRelations(s, {id});
+        auto order = one_order(row.rows());
         if (!order) return order;
-        std::vector<entities::Order> one{std::move(*order)};
-        if (auto st = attach_relations(s, one); !st) return fail(st.error());
-        return std::move(one.front());
+        auto items = ScanOrderItemsWithProducts(lines.rows());
+        if (!items) return fail(items.error());
+        order->order_items = std::move(*items);
+        auto paid = ScanPaymentsWithRelations(s, payments.rows());
+        if (!paid) return fail(paid.error());
+        order->payments = std::move(*paid);
+        return order;
     });
 }
 
@@ -252,7 +269,7 @@ Status OrderRepositoryImpl::Update(const appcontext::Context& ctx, entities::Ord
 Status OrderRepositoryImpl::UpdateStatusSuccess(const appcontext::Context& ctx, const util::Uuid& id,
                                                 const std::string& status, const std::string& payment_status) {
     return db_->run<void>(ctx, [&](db::Session& s) -> Status {
-        s.exec(kUpdateStatusSuccess, db::Params().add(id).add(status).add(payment_status));
+        s.queue(kUpdateStatusSuccess, db::Params().add(id).add(status).add(payment_status));
         return ok();
     });
 }

@@ -46,6 +46,9 @@ public:
     // Inserts the order (insert hook: fresh id, fallback number); afterwards it
     // holds the stored row.
     virtual Status Create(const appcontext::Context& ctx, entities::Order& order) = 0;
+    // The same insert queued inside a unit of work (db::Session::queue): the order
+    // gets its id here, and the stored row is left to a later read (GetWithRelations).
+    virtual Status QueueCreate(const appcontext::Context& ctx, entities::Order& order) = 0;
     // The row alone.
     virtual Result<entities::Order> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                             const util::Uuid& organization_id) = 0;
@@ -84,6 +87,7 @@ public:
     explicit OrderRepositoryImpl(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
 
     Status Create(const appcontext::Context& ctx, entities::Order& order) override;
+    Status QueueCreate(const appcontext::Context& ctx, entities::Order& order) override;
     Result<entities::Order> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                     const util::Uuid& organization_id) override;
     Result<entities::Order> GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,

@@ -145,36 +145,58 @@ void attach_allocations(db::Session& s, std::vector<entities::Payment>& payments
 Result<std::vector<entities::Payment>> ReadPaymentsWithRelations(db::Session& s,
                                                                   const std::vector<util::Uuid>& order_ids) {
     if (order_ids.empty()) return std::vector<entities::Payment>{};
-    auto out = ScanRows(s.exec(kSelectPaymentsByOrders, db::Params().add(UuidArrayParam(order_ids))),
-                        ScanPaymentWithMethodRow);
+    return ScanPaymentsWithRelations(s, s.exec(kSelectPaymentsByOrders, db::Params().add(UuidArrayParam(order_ids))));
+}
+
+db::Queued QueuePaymentsWithRelations(db::Session& s, const std::vector<util::Uuid>& order_ids) {
+    return s.queue(kSelectPaymentsByOrders, db::Params().add(UuidArrayParam(order_ids)));
+}
+
+Result<std::vector<entities::Payment>> ScanPaymentsWithRelations(db::Session& s, const db::Rows& rows) {
+    auto out = ScanRows(rows, ScanPaymentWithMethodRow);
     if (out) attach_allocations(s, *out);
     return out;
 }
 
+namespace {
+
+db::Params payment_params(const entities::Payment& payment) {
+    return db::Params()
+        .add(payment.id)
+        .add(payment.order_id)
+        .add(payment.payment_method_id)
+        .add(payment.amount)
+        .add(payment.status)
+        .add(payment.transaction_id)
+        .add(payment.split_number)
+        .add(payment.split_total)
+        .add(payment.split_type)
+        .add(payment.split_description)
+        .add(payment.refund_amount)
+        .add(payment.refund_reason)
+        .add(payment.refunded_at)
+        .add(payment.refunded_by)
+        .add_json(payment.metadata);
+}
+
+}  // namespace
+
 Status PaymentRepositoryImpl::Create(const appcontext::Context& ctx, entities::Payment& payment) {
     payment.BeforeCreate();
     auto stored = db_->run<entities::Payment>(ctx, [&](db::Session& s) -> Result<entities::Payment> {
-        auto res = s.exec(kInsertPayment, db::Params()
-                                              .add(payment.id)
-                                              .add(payment.order_id)
-                                              .add(payment.payment_method_id)
-                                              .add(payment.amount)
-                                              .add(payment.status)
-                                              .add(payment.transaction_id)
-                                              .add(payment.split_number)
-                                              .add(payment.split_total)
-                                              .add(payment.split_type)
-                                              .add(payment.split_description)
-                                              .add(payment.refund_amount)
-                                              .add(payment.refund_reason)
-                                              .add(payment.refunded_at)
-                                              .add(payment.refunded_by)
-                                              .add_json(payment.metadata));
-        return ScanOne(res, ScanPaymentRow);
+        return ScanOne(s.exec(kInsertPayment, payment_params(payment)), ScanPaymentRow);
     });
     if (!stored) return fail(stored.error());
     payment = std::move(*stored);
     return ok();
+}
+
+Status PaymentRepositoryImpl::QueueCreate(const appcontext::Context& ctx, entities::Payment& payment) {
+    payment.BeforeCreate();
+    return db_->run<void>(ctx, [&](db::Session& s) -> Status {
+        s.queue(kInsertPayment, payment_params(payment));
+        return ok();
+    });
 }
 
 Result<entities::Payment> PaymentRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,

@@ -23,6 +23,11 @@ namespace pos::repository {
 // its allocations, oldest first (two statements for all of them).
 Result<std::vector<entities::Payment>> ReadPaymentsWithRelations(db::Session& s,
                                                                   const std::vector<util::Uuid>& order_ids);
+// The same read in two steps, so that it can go out with others: the payments
+// queued (db::Session::queue; order_ids not empty), then scanned with their
+// allocations (the second statement, when there are payments).
+db::Queued QueuePaymentsWithRelations(db::Session& s, const std::vector<util::Uuid>& order_ids);
+Result<std::vector<entities::Payment>> ScanPaymentsWithRelations(db::Session& s, const db::Rows& rows);
 
 class PaymentRepository {
 public:
@@ -31,6 +36,9 @@ public:
     // Inserts the payment (a nil id gets a fresh one; split number and total 0
     // are stored as 1, an empty status as "pending"); afterwards it holds the stored row.
     virtual Status Create(const appcontext::Context& ctx, entities::Payment& payment) = 0;
+    // The same insert queued inside a unit of work (db::Session::queue): the
+    // payment gets its id here, and the stored row is left to a later read.
+    virtual Status QueueCreate(const appcontext::Context& ctx, entities::Payment& payment) = 0;
     // The payment of an order of the organization, with its method and allocations.
     virtual Result<entities::Payment> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                               const util::Uuid& organization_id) = 0;
@@ -56,6 +64,7 @@ public:
     explicit PaymentRepositoryImpl(std::shared_ptr<db::Database> db) : db_(std::move(db)) {}
 
     Status Create(const appcontext::Context& ctx, entities::Payment& payment) override;
+    Status QueueCreate(const appcontext::Context& ctx, entities::Payment& payment) override;
     Result<entities::Payment> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                       const util::Uuid& organization_id) override;
     Result<entities::Payment> GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,

@@ -1,5 +1,7 @@
 #include "internal/repository/product_recipe_repository.hpp"
 
+#include <optional>
+
 #include "internal/repository/scan.hpp"
 
 #include <string>
@@ -90,25 +92,29 @@ Status load_relations(db::Session& s, std::vector<entities::ProductRecipe>& line
         ingredient_ids.push_back(l.ingredient_id);
     }
 
+    // The relations do not depend on each other: inside a unit of work they go
+    // out together, and the last read waits for all of them.
+    auto product_rows = s.queue(kSelectProductsByIds, db::Params().add(UuidArrayParam(product_ids)));
+    std::optional<db::Queued> variant_rows;
+    if (!variant_ids.empty()) variant_rows = s.queue(kSelectVariantsByIds, db::Params().add(UuidArrayParam(variant_ids)));
+    const db::Rows ingredient_rows = s.exec(kSelectIngredientsByIds, db::Params().add(UuidArrayParam(ingredient_ids)));
+
     std::unordered_map<util::Uuid, entities::Product, UuidHash> products;
-    for (const auto& r : s.exec(kSelectProductsByIds,
-                                         db::Params().add(UuidArrayParam(product_ids)))) {
+    for (const auto& r : product_rows.rows()) {
         auto p = ScanProductRow(r);
         if (!p) return fail(p.error());
         products.emplace(p->id, std::move(*p));
     }
     std::unordered_map<util::Uuid, entities::ProductVariant, UuidHash> variants;
-    if (!variant_ids.empty()) {
-        for (const auto& r : s.exec(kSelectVariantsByIds,
-                                             db::Params().add(UuidArrayParam(variant_ids)))) {
+    if (variant_rows) {
+        for (const auto& r : variant_rows->rows()) {
             auto v = ScanProductVariantRow(r);
             if (!v) return fail(v.error());
             variants.emplace(v->id, std::move(*v));
         }
     }
     std::unordered_map<util::Uuid, entities::Ingredient, UuidHash> ingredients;
-    for (const auto& r : s.exec(kSelectIngredientsByIds,
-                                         db::Params().add(UuidArrayParam(ingredient_ids)))) {
+    for (const auto& r : ingredient_rows) {
         auto i = ScanIngredientRow(r);
         if (!i) return fail(i.error());
         ingredients.emplace(i->id, std::move(*i));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -172,6 +173,91 @@ TEST_F(DbTest, FailedStatementInTheTransactionPreventsCommit) {
     });
     EXPECT_FALSE(st.has_value());
     EXPECT_EQ(names(), "taken");
+}
+
+// ---------------------------------------------------------------- queued statements
+
+const db::Statement kQueueInsert{"db_test_queue_insert", "INSERT INTO items (name) VALUES ($1)"};
+const db::Statement kQueueNote{"db_test_queue_note", "UPDATE items SET note = $2 WHERE name = $1"};
+const db::Statement kQueueNoteOf{"db_test_queue_note_of", "SELECT note FROM items WHERE name = $1"};
+
+TEST_F(DbTest, QueuedStatementThatFailsFailsItsUnitOfWorkByTheNextWaitAtTheLatest) {
+    // A queued insert of a taken name, then what the unit does next: its failure
+    // (a Conflict with the driver's text) is the unit's, and nothing stays.
+    struct Case {
+        const char* label;
+        std::function<void(Session&)> then;
+    };
+    const Case cases[] = {
+        {"an exec", [](Session& s) { s.exec("SELECT 1"); }},
+        {"the rows of a later queued statement", [](Session& s) { (void)s.queue(kQueueNoteOf, Params().add("x")).rows(); }},
+        {"nothing: the commit", [](Session&) {}},
+    };
+    sql("INSERT INTO items (name) VALUES ('taken')");
+    db::TxManager tm(database());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        bool went_on = false;
+        Status st = tm.WithTransaction(Context{}, [&](const Context& tx) -> Status {
+            return database()->run<void>(tx, [&](Session& s) -> Status {
+                s.exec(kQueueInsert, Params().add("first"));
+                s.queue(kQueueInsert, Params().add("taken"));
+                s.queue(kQueueInsert, Params().add("after"));
+                c.then(s);
+                went_on = true;
+                return ok();
+            });
+        });
+        ASSERT_FALSE(st.has_value());
+        EXPECT_TRUE(st.error().is(ErrorKind::Conflict)) << st.error().text();
+        EXPECT_NE(st.error().text().find("items_name_key"), std::string::npos) << st.error().text();
+        EXPECT_EQ(went_on, std::string(c.label).starts_with("nothing"));
+        EXPECT_EQ(names(), "taken");
+    }
+}
+
+TEST_F(DbTest, QueuedStatementsKeepTheirOrderAndGiveTheirRows) {
+    db::TxManager tm(database());
+    Status st = tm.WithTransaction(Context{}, [&](const Context& tx) -> Status {
+        return database()->run<void>(tx, [&](Session& s) -> Status {
+            s.queue(kQueueInsert, Params().add("a"));
+            s.queue(kQueueNote, Params().add("a").add("one"));
+            auto first = s.queue(kQueueNoteOf, Params().add("a"));
+            s.queue(kQueueNote, Params().add("a").add("two"));
+            EXPECT_EQ(db::get_text(s.exec(kQueueNoteOf, Params().add("a"))[0], "note"), "two");
+            // Answered in the order sent: the read between the changes saw the first.
+            EXPECT_EQ(db::get_text(first.rows()[0], "note"), "one");
+            return ok();
+        });
+    });
+    ASSERT_TRUE(st.has_value()) << st.error().text();
+    EXPECT_EQ(scalar("SELECT note FROM items WHERE name = 'a'"), "two");
+
+    // Outside a unit of work a queued statement simply runs.
+    auto alone = database()->run<void>(Context{}, [&](Session& s) -> Status {
+        s.queue(kQueueInsert, Params().add("b"));
+        EXPECT_EQ(db::get_int(s.exec("SELECT count(*) AS n FROM items WHERE name = 'b'")[0], "n"), 1);
+        return ok();
+    });
+    EXPECT_TRUE(alone.has_value()) << alone.error().text();
+    EXPECT_EQ(names(), "a,b");
+}
+
+TEST_F(DbTest, QueuedStatementThatFailsInASavepointFailsOnlyTheSavepoint) {
+    sql("INSERT INTO items (name) VALUES ('taken')");
+    db::TxManager tm(database());
+    Status st = tm.WithTransaction(Context{}, [&](const Context& tx) -> Status {
+        EXPECT_TRUE(insert(tx, "outer").has_value());
+        auto nested = database()->run_in_transaction<void>(tx, [&](Session& s) -> Status {
+            s.queue(kQueueInsert, Params().add("inner"));
+            s.queue(kQueueInsert, Params().add("taken"));
+            return ok();   // the failure comes with the savepoint's release
+        });
+        EXPECT_TRUE(!nested && nested.error().is(ErrorKind::Conflict));
+        return insert(tx, "kept");
+    });
+    EXPECT_TRUE(st.has_value()) << st.error().text();
+    EXPECT_EQ(names(), "kept,outer,taken");
 }
 
 TEST_F(DbTest, BeginAndCommitFailuresAreReturned) {
