@@ -53,12 +53,20 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
+// The bytes a header name (a token) cannot hold.
+constexpr std::array<bool, 256> kNotInToken = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        t[b] = b <= 0x20 || b >= 0x7f || std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(b)) != std::string_view::npos;
+    }
+    return t;
+}();
+
 // Header names go out in their canonical form ("debug-id" -> "Debug-Id");
 // a name with characters outside a token is left as it is.
 void append_header_name(std::string& out, std::string_view name) {
     for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7f || std::string_view("()<>@,;:\\\"/[]?={}").find(c) != std::string_view::npos) {
+        if (kNotInToken[static_cast<unsigned char>(c)]) {
             out.append(name);
             return;
         }
