@@ -82,7 +82,11 @@ void append_header_name(std::string& out, std::string_view name) {
 
 // Line breaks inside a value would split the header: they go out as blanks.
 void append_header_value(std::string& out, std::string_view value) {
-    for (const char c : value) out.push_back((c == '\r' || c == '\n' || c == '\0') ? ' ' : c);
+    const std::size_t from = out.size();
+    out.append(value);
+    for (std::size_t i = from; i < out.size(); ++i) {
+        if (out[i] == '\r' || out[i] == '\n' || out[i] == '\0') out[i] = ' ';
+    }
 }
 
 bool body_allowed(int status) { return !(status >= 100 && status < 200) && status != 204 && status != 304; }
