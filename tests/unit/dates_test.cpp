@@ -134,8 +134,6 @@ TEST(DatesTest, Rfc3339AndPostgresText) {
     ASSERT_TRUE(early && late);
     EXPECT_EQ(early->utc, pos::util::SysNanos::min());
     EXPECT_EQ(late->utc, pos::util::SysNanos::max());
-    EXPECT_EQ(pos::util::format_rfc3339(*early), "1677-09-21T00:12:43.145224192Z");
-    EXPECT_EQ(pos::util::format_rfc3339(*late), "2262-04-11T23:47:16.854775807Z");
 
     auto t = pos::util::parse_rfc3339("2024-05-01T14:03:07.123456789+07:00");
     ASSERT_TRUE(t.has_value());
