@@ -17,7 +17,9 @@ LOGIN_BODY='{"email":"bench.admin@example.com","password":"bench-password"}'
 bench_build() {
   mkdir -p "$BUILD" && BUILD="$(cd "$BUILD" && pwd)"
   [ "${SKIP_BUILD:-0}" = 1 ] && return 0
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # No -Werror here: at -O3 GCC 12 reports -Wrestrict inside libstdc++'s string
+  # code inlined into some repositories, which the normal build does not see.
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOS_WERROR=OFF >/dev/null
   ninja -C "$BUILD" -j"${BUILD_JOBS:-4}" "${@:-pos-server}" >/dev/null
 }
 

@@ -19,7 +19,17 @@ const char* key_name(Key k) {
     return i < std::size(kKeyNames) ? kKeyNames[i] : "";
 }
 
-Context Context::with_value(Key k, std::string value) const {
+Context Context::with_value(Key k, std::string value) && {
+    const auto i = static_cast<std::size_t>(k);
+    if (i >= static_cast<std::size_t>(Key::Count_) || !values_ || values_.use_count() != 1) {
+        return static_cast<const Context&>(*this).with_value(k, std::move(value));
+    }
+    // Nothing else sees these values, so changing them in place changes no other context.
+    (*std::const_pointer_cast<Values>(values_))[i] = std::move(value);
+    return std::move(*this);
+}
+
+Context Context::with_value(Key k, std::string value) const& {
     const auto i = static_cast<std::size_t>(k);
     Context next = *this;
     if (i >= static_cast<std::size_t>(Key::Count_)) return next;

@@ -42,7 +42,10 @@ class Context {
 public:
     Context() = default;
 
-    Context with_value(Key k, std::string value) const;
+    Context with_value(Key k, std::string value) const&;
+    // The same from a context given up: its values are reused when no other
+    // context shares them (the request's own context, set key by key).
+    Context with_value(Key k, std::string value) &&;
     // The text under the key, or nothing when none was stored.
     const std::string* value(Key k) const;
     std::string text(Key k) const;  // empty when absent

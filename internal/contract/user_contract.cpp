@@ -46,12 +46,15 @@ util::Json UserResponse::to_json() const {
 }
 
 std::string UserResponse::to_log_text() const {
-    std::string out = "{ID:" + util::to_string(id) + " OrganizationID:" + util::to_string(organization_id) +
-                      " OutletID:" + (outlet_id ? util::to_string(*outlet_id) : std::string("<nil>")) +
-                      " Name:" + name + " Email:" + email + " Role:" + role +
-                      " Permissions:" + map_text(permissions) + " IsActive:" + (is_active ? "true" : "false") +
-                      " CreatedAt:" + util::format_rfc3339(created_at) +
-                      " UpdatedAt:" + util::format_rfc3339(updated_at) + "}";
+    std::string out;
+    out.reserve(320 + name.size() + email.size());
+    out.append("{ID:").append(util::to_string(id));
+    out.append(" OrganizationID:").append(util::to_string(organization_id));
+    out.append(" OutletID:").append(outlet_id ? util::to_string(*outlet_id) : std::string("<nil>"));
+    out.append(" Name:").append(name).append(" Email:").append(email).append(" Role:").append(role);
+    out.append(" Permissions:").append(map_text(permissions)).append(" IsActive:").append(is_active ? "true" : "false");
+    out.append(" CreatedAt:").append(util::format_rfc3339(created_at));
+    out.append(" UpdatedAt:").append(util::format_rfc3339(updated_at)).append("}");
     return out;
 }
 

@@ -221,7 +221,7 @@ bool Connection::send(Request& q) {
     q.got = false;
     int ok = 1;
     if (q.name != nullptr) {
-        if (!prepared_.contains(q.name)) {
+        if (!prepared_.contains(std::string_view(q.name))) {
             ok = PQsendPrepare(pg_, q.name, std::string(q.sql).c_str(), 0, nullptr);
             if (!ok) return false;
             prepared_.insert(q.name);
@@ -280,7 +280,7 @@ void Connection::process() {
         if (q.stage == Stage::Prepare) {
             if (status != PGRES_COMMAND_OK) {
                 if (!q.failure) q.failure = failure_of(r);
-                prepared_.erase(q.name);
+                if (auto it = prepared_.find(std::string_view(q.name)); it != prepared_.end()) prepared_.erase(it);
             }
             PQclear(r);
             q.got = true;

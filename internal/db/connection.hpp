@@ -157,7 +157,13 @@ private:
 
     PGconn* pg_;
     std::deque<Request*> inflight_;
-    std::unordered_set<std::string> prepared_;
+    // The names prepared on this connection; looked up by a statement's name
+    // without copying it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_set<std::string, NameHash, std::equal_to<>> prepared_;
     std::optional<boost::asio::posix::stream_descriptor> desc_;
     boost::asio::any_io_executor desc_ex_;
 

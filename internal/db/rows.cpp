@@ -205,7 +205,7 @@ std::optional<util::Timestamp> get_opt_time(const Row& r, const char* col) {
 
 Result<util::JsonMap> get_metadata(const Row& r, const char* col) {
     auto f = field(r, col);
-    if (!f) return util::JsonMap::object();
+    if (!f || *f == "{}") return util::JsonMap::object();  // the column default, without a parse
     try {
         return util::JsonMap::parse(*f);
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -290,16 +291,46 @@ Entry Entry::with_field(std::string key, std::string value) const {
 
 Entry Entry::with_error(const Error& err) const { return with_field("error", err.text()); }
 
-void Entry::log(Level level, std::string_view msg) const {
+namespace {
+
+void write_line(Level level, std::string_view msg, const std::vector<Entry::Field>& fields) {
     if (!enabled(level)) return;
     thread_local std::string line;
-    if (auto st = encode_line(line, state().json.load(), level, msg, line_time(), fields_); !st) {
+    if (auto st = encode_line(line, state().json.load(), level, msg, line_time(), fields); !st) {
         emit_fd(STDERR_FILENO,
                 "Failed to obtain reader, failed to marshal fields to JSON, " + st.error().text() + "\n");
         return;
     }
     emit_structured(line);
 }
+
+// The request fields of a context logger, in key order: the context's keys
+// and "Method". Filled in place, so that a vector used again keeps its strings.
+void fill_context_fields(std::vector<Entry::Field>& fields, const appcontext::Context& ctx, std::string_view method) {
+    using appcontext::Key;
+    // Sorted by key text ("AppID" < ... < "Method" < ... < "userLocale"); an
+    // empty key stands for "Method".
+    static constexpr std::array<std::optional<Key>, 11> kOrder = {
+        Key::AppID,  Key::AppType, Key::AppVersion, Key::CorrelationID, std::nullopt, Key::OrganizationID,
+        Key::OutletID, Key::UserID, Key::DeviceOS,  Key::Platform,      Key::UserLocale};
+    if (fields.size() != kOrder.size()) {
+        fields.assign(kOrder.size(), Entry::Field{});
+        for (std::size_t i = 0; i < kOrder.size(); ++i) fields[i].key = kOrder[i] ? appcontext::key_name(*kOrder[i]) : "Method";
+    }
+    for (std::size_t i = 0; i < kOrder.size(); ++i) {
+        if (!kOrder[i]) {
+            fields[i].text.assign(method);
+        } else if (const std::string* v = ctx.value(*kOrder[i])) {
+            fields[i].text.assign(*v);
+        } else {
+            fields[i].text.clear();
+        }
+    }
+}
+
+}  // namespace
+
+void Entry::log(Level level, std::string_view msg) const { write_line(level, msg, fields_); }
 
 void ContextLogger::Errorf(const Error* err, std::string_view msg) const {
     entry_.with_field("Error", err ? util::JsonMap(err->text()) : util::JsonMap(nullptr)).error(msg);
@@ -318,21 +349,16 @@ std::map<std::string, std::string> LogFields(const appcontext::Context& ctx) {
 }
 
 ContextLogger NewContextLogger(const appcontext::Context& ctx, std::string_view method) {
-    using appcontext::Key;
     Entry e;
-    e.fields_.reserve(11);
-    for (Key k : {Key::CorrelationID, Key::OrganizationID, Key::OutletID, Key::AppVersion, Key::AppID,
-                  Key::AppType, Key::UserID, Key::Platform, Key::DeviceOS, Key::UserLocale}) {
-        Entry::Field f;
-        f.key = appcontext::key_name(k);
-        f.text = ctx.text(k);
-        e.set(std::move(f));
-    }
-    Entry::Field m;
-    m.key = "Method";
-    m.text = std::string(method);
-    e.set(std::move(m));
+    fill_context_fields(e.fields_, ctx, method);
     return ContextLogger(std::move(e));
+}
+
+void InfoWithContext(const appcontext::Context& ctx, std::string_view method, std::string_view msg) {
+    if (!enabled(Level::Info)) return;
+    thread_local std::vector<Entry::Field> fields;
+    fill_context_fields(fields, ctx, method);
+    write_line(Level::Info, msg, fields);
 }
 
 Entry FromContext(const appcontext::Context&) { return Entry{}; }

@@ -75,6 +75,9 @@ private:
 // "AppType", "UserID", "platform", "deviceOS", "userLocale" -> stored text or "".
 std::map<std::string, std::string> LogFields(const appcontext::Context& ctx);
 ContextLogger NewContextLogger(const appcontext::Context& ctx, std::string_view method);
+// The same as NewContextLogger(ctx, method).Infof(msg), without building the
+// logger: the access line of every request.
+void InfoWithContext(const appcontext::Context& ctx, std::string_view method, std::string_view msg);
 // The entry a request writes through: no request fields.
 Entry FromContext(const appcontext::Context& ctx);
 const ContextLogger& NonContext();

@@ -66,8 +66,9 @@ web::HandlerFunc AuthMiddleware::RequireAuth() const {
 
 web::HandlerFunc AuthMiddleware::RequireRole(std::vector<std::string> allowed) const {
     return [allowed = std::move(allowed)](web::Context& c) {
-        const std::string role = appcontext::FromGinContext(c).UserRole;
-        if (std::find(allowed.begin(), allowed.end(), role) == allowed.end()) {
+        const std::string* role = c.app_context().value(appcontext::Key::UserRole);
+        const std::string_view text = role ? std::string_view(*role) : std::string_view();
+        if (std::find(allowed.begin(), allowed.end(), text) == allowed.end()) {
             sendErrorResponse(c, "Insufficient permissions", 403);
             return;
         }

@@ -1,6 +1,7 @@
 // The global middleware chain.
 #include "internal/middleware/middleware.hpp"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -89,13 +90,20 @@ void HTTPStatLogger(web::Context& c) {
     c.next();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    // The seconds taken with six decimals, as "%f" writes them.
     char taken[64];
-    std::snprintf(taken, sizeof taken, "%f", elapsed);
+    const auto end = std::to_chars(taken, taken + sizeof taken, elapsed, std::chars_format::fixed, 6).ptr;
     const int status = c.status();
-    std::string msg = "CompletedHTTPRequest map[RequestMethod:" + c.method() + " RequestPath:" + c.path() +
-                      " RequestURLQueryParam:" + c.raw_query() + " ResponseStatusCode:" + std::to_string(status) +
-                      " ResponseStatusText:" + web::status_text(status) + " ResponseTimeTaken:" + taken + "]";
-    logger::NewContextLogger(c.app_context(), "HTTPStatLogger").Infof(msg);
+    const std::string_view status_text = web::status_text(status);
+    thread_local std::string msg;
+    msg.clear();
+    msg.append("CompletedHTTPRequest map[RequestMethod:").append(c.method());
+    msg.append(" RequestPath:").append(c.path());
+    msg.append(" RequestURLQueryParam:").append(c.raw_query());
+    msg.append(" ResponseStatusCode:").append(std::to_string(status));
+    msg.append(" ResponseStatusText:").append(status_text);
+    msg.append(" ResponseTimeTaken:").append(taken, end).append("]");
+    logger::InfoWithContext(c.app_context(), "HTTPStatLogger", msg);
 }
 
 // ---- header readers of PopulateContext ----

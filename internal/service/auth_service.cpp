@@ -2,6 +2,7 @@
 
 #include "internal/contract/json_fields.hpp"
 #include "internal/mappers/user_mapper.hpp"
+#include "internal/service/token_cache.hpp"
 #include "internal/util/jwt.hpp"
 #include "internal/util/password.hpp"
 #include "internal/util/shapes.hpp"
@@ -66,10 +67,18 @@ Result<AuthServiceImpl::Token> AuthServiceImpl::generateToken(const models::User
 }
 
 Result<Claims> AuthServiceImpl::parseToken(const std::string& token) const {
+    const auto now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    // A token verified before is only checked against its time bounds again:
+    // every other check gives the same answer for the same text and secret.
+    auto& verified = VerifiedTokens::local();
+    if (const auto* known = verified.find(secret_, token)) {
+        std::string refusal = util::jwt::TimeRefusal(known->expires_at, known->not_before, now);
+        if (refusal.empty()) return known->claims;
+        verified.forget(token);
+        return fail(Error::unauthorized("token has invalid claims: " + refusal));
+    }
     Claims claims;
-    auto parsed = util::jwt::Parse(token, secret_, std::chrono::time_point_cast<std::chrono::nanoseconds>(
-                                                       std::chrono::system_clock::now()),
-                                   [&](const nlohmann::json& j) { return decode_claims(j, claims); });
+    auto parsed = util::jwt::Parse(token, secret_, now, [&](const nlohmann::json& j) { return decode_claims(j, claims); });
     if (!parsed) return fail(parsed.error());
     auto read = [&](const char* key) -> std::int64_t {
         auto it = parsed->claims.find(key);
@@ -78,6 +87,7 @@ Result<Claims> AuthServiceImpl::parseToken(const std::string& token) const {
     claims.exp = read("exp");
     claims.nbf = read("nbf");
     claims.iat = read("iat");
+    verified.remember({secret_, token, claims, parsed->expires_at, parsed->not_before});
     return claims;
 }
 

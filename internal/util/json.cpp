@@ -1,5 +1,6 @@
 #include "internal/util/json.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -168,17 +169,33 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::uint32_t& rune
     return 0;
 }
 
+namespace {
+
+// Bytes that a string cannot carry as they are: control characters, the
+// quote, the backslash, the HTML-sensitive three, and every byte of a
+// multi-byte sequence (looked at more closely below).
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        t[b] = b < 0x20 || b >= 0x80 || b == '"' || b == '\\' || b == '<' || b == '>' || b == '&';
+    }
+    return t;
+}();
+
+}  // namespace
+
 void append_json_string(std::string& out, std::string_view s) {
+    out.reserve(out.size() + s.size() + 2);
     out.push_back('"');
     std::size_t start = 0;  // first byte not yet copied
     std::size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
+        if (!kSpecialBytes[b]) {
+            ++i;
+            continue;
+        }
         if (b < 0x80) {
-            if (b >= 0x20 && b != '"' && b != '\\' && b != '<' && b != '>' && b != '&') {
-                ++i;
-                continue;
-            }
             out.append(s, start, i - start);
             switch (b) {
                 case '"': out += "\\\""; break;

@@ -244,11 +244,19 @@ Result<Parsed> Parse(std::string_view token, std::string_view secret, SysNanos n
     if (mac->size() != signature->size() || CRYPTO_memcmp(mac->data(), signature->data(), mac->size()) != 0)
         return fail(Error::unauthorized("token signature is invalid: signature is invalid"));
 
-    std::string reasons;
-    if (*exp && !(now < **exp)) reasons = "token is expired";
-    if (*nbf && now < **nbf) reasons += (reasons.empty() ? "" : "\n") + std::string("token is not valid yet");
-    if (!reasons.empty()) return fail(Error::unauthorized("token has invalid claims: " + reasons));
+    out.expires_at = *exp;
+    out.not_before = *nbf;
+    if (std::string reasons = TimeRefusal(out.expires_at, out.not_before, now); !reasons.empty())
+        return fail(Error::unauthorized("token has invalid claims: " + reasons));
     return out;
+}
+
+std::string TimeRefusal(const std::optional<SysNanos>& expires_at, const std::optional<SysNanos>& not_before,
+                        SysNanos now) {
+    std::string reasons;
+    if (expires_at && !(now < *expires_at)) reasons = "token is expired";
+    if (not_before && now < *not_before) reasons += (reasons.empty() ? "" : "\n") + std::string("token is not valid yet");
+    return reasons;
 }
 
 }  // namespace pos::util::jwt

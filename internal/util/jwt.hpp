@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,15 @@ Result<std::string> Encode(const Json& header, const Json& claims, std::string_v
 struct Parsed {
     nlohmann::json header;
     nlohmann::json claims;
+    // "exp" and "nbf" as instants; nothing when the claim is absent.
+    std::optional<SysNanos> expires_at;
+    std::optional<SysNanos> not_before;
 };
+
+// Why a token with these bounds is refused at now ("token is expired",
+// "token is not valid yet", both on two lines); empty while it is valid.
+std::string TimeRefusal(const std::optional<SysNanos>& expires_at, const std::optional<SysNanos>& not_before,
+                        SysNanos now);
 
 // Decodes and verifies a token signed with HS256, HS384 or HS512 under secret,
 // then checks "exp" (now must be before it) and "nbf" (now must not be before

@@ -25,6 +25,18 @@ void append_2(std::string& out, unsigned v) {
     out.push_back(static_cast<char>('0' + v % 10));
 }
 
+// v in decimal, zero-padded to at least width digits.
+void append_padded(std::string& out, unsigned long long v, int width) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    for (; n < width; ++n) digits[n] = '0';
+    while (n > 0) out.push_back(digits[--n]);
+}
+
 // RFC 3339 with at most `max_frac` fractional digits (9, 6 or 0), trailing
 // zeros dropped; the fraction is truncated, never rounded. PostgreSQL text
 // keeps the seconds of an offset (old local mean times such as +07:07:12).
@@ -42,9 +54,8 @@ std::string format_with(const Timestamp& t, int max_frac, bool offset_seconds = 
     std::string out;
     out.reserve(40);
     const int year = static_cast<int>(ymd.year());
-    char ybuf[16];
-    std::snprintf(ybuf, sizeof ybuf, year < 0 ? "%05d" : "%04d", year);
-    out += ybuf;
+    if (year < 0) out.push_back('-');
+    append_padded(out, static_cast<unsigned long long>(year < 0 ? -static_cast<long long>(year) : year), 4);
     out.push_back('-');
     append_2(out, static_cast<unsigned>(ymd.month()));
     out.push_back('-');
@@ -56,13 +67,13 @@ std::string format_with(const Timestamp& t, int max_frac, bool offset_seconds = 
     out.push_back(':');
     append_2(out, ss);
     if (max_frac > 0 && frac != 0) {
-        char digits[24];
-        std::snprintf(digits, sizeof digits, "%09lld", frac);
+        std::string digits;
+        append_padded(digits, static_cast<unsigned long long>(frac), 9);
         int n = max_frac;
         while (n > 0 && digits[n - 1] == '0') --n;
         if (n > 0) {
             out.push_back('.');
-            out.append(digits, static_cast<std::size_t>(n));
+            out.append(digits, 0, static_cast<std::size_t>(n));
         }
     }
     if (t.offset_seconds == 0) {

@@ -95,7 +95,7 @@ public:
     // ---- request context ----
     const appcontext::Context& app_context() const { return app_; }
     void set_app_context(appcontext::Context ctx) { app_ = std::move(ctx); }
-    void set_value(appcontext::Key k, std::string v) { app_ = app_.with_value(k, std::move(v)); }
+    void set_value(appcontext::Key k, std::string v) { app_ = std::move(app_).with_value(k, std::move(v)); }
 
     // ---- used by the framework ----
     void set_request_headers(std::vector<std::pair<std::string, std::string>> h) { req_headers_ = std::move(h); }

@@ -53,12 +53,20 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(50);
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
+// The bytes a header name (a token) cannot hold.
+constexpr std::array<bool, 256> kNotInToken = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        t[b] = b <= 0x20 || b >= 0x7f || std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(b)) != std::string_view::npos;
+    }
+    return t;
+}();
+
 // Header names go out in their canonical form ("debug-id" -> "Debug-Id");
 // a name with characters outside a token is left as it is.
 void append_header_name(std::string& out, std::string_view name) {
     for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7f || std::string_view("()<>@,;:\\\"/[]?={}").find(c) != std::string_view::npos) {
+        if (kNotInToken[static_cast<unsigned char>(c)]) {
             out.append(name);
             return;
         }
@@ -74,7 +82,11 @@ void append_header_name(std::string& out, std::string_view name) {
 
 // Line breaks inside a value would split the header: they go out as blanks.
 void append_header_value(std::string& out, std::string_view value) {
-    for (const char c : value) out.push_back((c == '\r' || c == '\n' || c == '\0') ? ' ' : c);
+    const std::size_t from = out.size();
+    out.append(value);
+    for (std::size_t i = from; i < out.size(); ++i) {
+        if (out[i] == '\r' || out[i] == '\n' || out[i] == '\0') out[i] = ' ';
+    }
 }
 
 bool body_allowed(int status) { return !(status >= 100 && status < 200) && status != 204 && status != 304; }

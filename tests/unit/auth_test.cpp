@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "internal/service/token_cache.hpp"
 #include "internal/util/jwt.hpp"
 #include "internal/util/password.hpp"
 
@@ -99,6 +100,40 @@ TEST(AuthJwt, RefusesWithReason) {
     auto past = util::jwt::Parse(sign("HS256", {{"exp", -1e300}}), "s3cret", at(950));
     ASSERT_FALSE(past);
     EXPECT_EQ(past.error().text(), "token has invalid claims: token is expired");
+}
+
+// A token verified once is later checked against its time bounds only, so
+// the bounds Parse gives must refuse exactly as Parse itself would.
+TEST(AuthJwt, KeptBoundsRefuseAsParseDoes) {
+    auto parsed = util::jwt::Parse(sign("HS256", claims(1000, 900)), "s3cret", at(950));
+    ASSERT_TRUE(parsed);
+    for (std::int64_t now : {899, 900, 999, 1000, 1001}) {
+        auto again = util::jwt::Parse(sign("HS256", claims(1000, 900)), "s3cret", at(now));
+        const std::string kept = util::jwt::TimeRefusal(parsed->expires_at, parsed->not_before, at(now));
+        EXPECT_EQ(kept.empty() ? "" : "token has invalid claims: " + kept, again ? "" : again.error().text()) << now;
+    }
+    auto open = util::jwt::Parse(sign("HS256", {{"user_id", "x"}}), "s3cret", at(1));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(util::jwt::TimeRefusal(open->expires_at, open->not_before, at(std::numeric_limits<std::int32_t>::max())), "");
+}
+
+TEST(AuthVerifiedTokens, AnswersOnlyForTheSameSecretAndTheWholeToken) {
+    service::VerifiedTokens tokens;
+    const std::string token = sign("HS256", claims(1000, 900));
+    service::Claims c;
+    c.email = "a@example.com";
+    tokens.remember({"s3cret", token, c, std::nullopt, std::nullopt});
+
+    const auto* hit = tokens.find("s3cret", token);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->claims.email, "a@example.com");
+    std::string tampered = token;
+    tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
+    EXPECT_EQ(tokens.find("other", token), nullptr);
+    EXPECT_EQ(tokens.find("s3cret", tampered), nullptr);
+    EXPECT_EQ(tokens.find("s3cret", token.substr(0, token.size() - 1)), nullptr);
+    tokens.forget(token);
+    EXPECT_EQ(tokens.find("s3cret", token), nullptr);
 }
 
 TEST(AuthPassword, HashesAtCostTenAndVerifies) {
