@@ -79,8 +79,26 @@ std::int64_t Rows::affected_rows() const {
 
 std::size_t Row::size() const { return res_ ? static_cast<std::size_t>(PQnfields(res_.get())) : 0; }
 
+namespace {
+
+// PQfnumber's answer without its copy of the name: a name in lower case with
+// no quotes is its own folded form, so the first column of exactly that name
+// is the one PQfnumber would find. Any other name goes to PQfnumber.
+int column_number(const PGresult* res, const char* name) {
+    for (const char* p = name; *p; ++p) {
+        if ((*p >= 'A' && *p <= 'Z') || *p == '"') return PQfnumber(res, name);
+    }
+    const int n = PQnfields(res);
+    for (int i = 0; i < n; ++i) {
+        if (std::strcmp(PQfname(res, i), name) == 0) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int Row::column(const char* name) const {
-    const int i = res_ ? PQfnumber(res_.get(), name) : -1;
+    const int i = res_ ? column_number(res_.get(), name) : -1;
     if (i < 0) throw std::out_of_range(std::string("column \"") + name + "\" does not exist in the result");
     if (index_ < 0 || index_ >= PQntuples(res_.get())) throw std::out_of_range("row index out of range");
     return i;

@@ -486,6 +486,19 @@ TEST_F(DbTest, ParamsAndReadersRoundTrip) {
     EXPECT_EQ(scalar("SELECT count(*) FROM items WHERE name = 'nulls' AND note IS NULL AND meta IS NULL"), "1");
 }
 
+// Columns are found by name as libpq finds them: a plain name folds to lower
+// case, a quoted one keeps its case, and the first of two equal names wins.
+TEST_F(DbTest, ColumnsAreFoundByTheirFoldedName) {
+    auto rows = database()->run<db::Rows>(Context{}, [](Session& s) -> Result<db::Rows> {
+        return s.exec(R"(SELECT 1 AS "Mixed", 2 AS mixed, 3 AS twice, 4 AS twice)");
+    });
+    ASSERT_TRUE(rows.has_value()) << rows.error().text();
+    const auto& r = (*rows)[0];
+    const std::pair<const char*, int> cases[] = {{"mixed", 1}, {"MIXED", 1}, {"\"Mixed\"", 0}, {"twice", 2}};
+    for (const auto& [name, column] : cases) EXPECT_EQ(r.column(name), column) << name;
+    EXPECT_THROW(r.column("absent"), std::out_of_range);
+}
+
 TEST_F(DbTest, MetadataThatIsNotJsonFails) {
     auto r = database()->run<util::JsonMap>(Context{}, [](Session& s) -> Result<util::JsonMap> {
         return db::get_metadata(s.exec("SELECT 'not json'::text AS m")[0], "m");
