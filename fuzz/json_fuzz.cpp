@@ -42,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                contract::ConvertUnitRequest, contract::CreateOrganizationRequest, contract::UpdateOrganizationRequest,
                contract::UpdateOutletRequest, contract::CreateProductRequest, contract::UpdateProductRequest,
                contract::CreateProductRecipeRequest, contract::BulkCreateProductRecipeRequest,
-               contract::UpdateProductRecipeRequest>(*body);
-    (void)contract::DecodeCreateIngredientRequest(*body);
-    (void)contract::DecodeUpdateIngredientRequest(*body);
+               contract::UpdateProductRecipeRequest, contract::CreateIngredientRequest,
+               contract::UpdateIngredientRequest>(*body);
     (void)contract::DecodeCreateUnitRequest(*body);
     (void)contract::DecodeUpdateUnitRequest(*body);
     (void)contract::DecodeUpdateFileRequest(*body);
