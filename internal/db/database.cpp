@@ -318,6 +318,46 @@ Rows Queued::rows() {
     return Rows(q_->result);
 }
 
+Ahead Database::queue_erased(const appcontext::Context& ctx, const Statement& stmt, const Params& params) {
+    Ahead a;
+    const auto& carried = ctx.transaction();
+    if (!carried || carried->impl_->done || stmt.long_running()) {
+        // Nothing to send it ahead of (or no open unit to send it in): it runs now.
+        a.answer_ = run<Rows>(ctx, [&](Session& s) -> Result<Rows> { return s.exec(stmt, params); });
+        return a;
+    }
+    auto q = std::make_shared<Request>();
+    set_statement(*q, stmt, core_->deadline(false));
+    q->params = &params;
+    carried->impl_->root().queue(q);
+    a.tx_ = carried;
+    a.q_ = std::move(q);
+    return a;
+}
+
+Result<Rows> Ahead::rows() {
+    if (answer_) return *answer_;
+    auto& t = *tx_->impl_;
+    auto& root = t.root();
+    std::optional<Failure> failure;
+    if (!q_->done && (root.done || !root.conn)) {
+        answer_ = fail(Error::internal("sql: transaction has already been committed or rolled back"));
+        return *answer_;
+    }
+    if (!q_->done) root.conn->finish(*q_);
+    failure = root.take_queued_failure();
+    if (!failure && q_->failure) failure = q_->failure;
+    if (failure) {
+        t.failed = true;
+        answer_ = fail(detail::to_error(*failure));
+    } else {
+        answer_ = Rows(q_->result);
+    }
+    q_.reset();
+    tx_.reset();
+    return *answer_;
+}
+
 // ---------------------------------------------------------------- TxState
 
 TxState::TxState(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

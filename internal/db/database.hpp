@@ -178,6 +178,46 @@ private:
     detail::SessionState* state_ = nullptr;
 };
 
+// A read sent ahead inside a unit of work by a repository (Database::queue):
+// it goes out with the next statement that is waited for, so reads that do not
+// depend on each other's answers share one round trip. Unlike Queued it outlives
+// the repository call that sent it, for as long as its unit of work is open.
+class Ahead {
+public:
+    // Its rows, waiting for the answer when it has not come yet; the first failure
+    // of the unit's statements sent up to it (or its own) as an Error, which also
+    // keeps the unit from committing. The same answer every time.
+    Result<Rows> rows();
+
+private:
+    friend class Database;
+    std::shared_ptr<TxState> tx_;
+    std::shared_ptr<detail::Request> q_;
+    std::optional<Result<Rows>> answer_;
+};
+
+// A repository read sent ahead (Database::queue), with the scan that turns its
+// rows into what the repository's own read of it gives.
+template <class T>
+class Pending {
+public:
+    using Scan = Result<T> (*)(const Rows&);
+    Pending(Ahead ahead, Scan scan) : ahead_(std::move(ahead)), scan_(scan) {}
+    Result<T> get() {
+        auto rows = ahead_.rows();
+        if (!rows) return fail(rows.error());
+        try {
+            return scan_(*rows);
+        } catch (const std::exception& e) {
+            return fail(Error::internal(e.what()));
+        }
+    }
+
+private:
+    Ahead ahead_;
+    Scan scan_;
+};
+
 // What a repository's work receives: the transaction or autocommit session the
 // statements run in. A failing statement throws; Database::run turns it into
 // an Error.
@@ -231,6 +271,7 @@ private:
     explicit TxState(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
     friend class Database;
+    friend class Ahead;
 };
 
 class Database : public std::enable_shared_from_this<Database> {
@@ -247,6 +288,17 @@ public:
     // transaction, or a new transaction committed on success.
     template <class T>
     Result<T> run_in_transaction(const appcontext::Context& ctx, const std::function<Result<T>(Session&)>& work);
+
+    // Sends a read ahead inside the context's unit of work (see Ahead); outside
+    // one, or for a long-running statement, it runs at once. Never the first
+    // statement of a unit of work: only one that was waited for begins again on
+    // another connection after a broken link.
+    template <class T>
+    Pending<T> queue(const appcontext::Context& ctx, const Statement& stmt, const Params& params,
+                     typename Pending<T>::Scan scan) {
+        return Pending<T>(queue_erased(ctx, stmt, params), scan);
+    }
+    Ahead queue_erased(const appcontext::Context& ctx, const Statement& stmt, const Params& params);
 
     // Begins a transaction on a leased connection (TxManager).
     Result<std::shared_ptr<TxState>> begin();

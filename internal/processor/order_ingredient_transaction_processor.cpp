@@ -90,10 +90,16 @@ OrderIngredientTransactionProcessorImpl::BulkCreateOrderIngredientTransactions(
         return fail(st.error().wrap("failed to bulk create order ingredient transactions"));
     }
 
+    // The rows are read back in one round trip (with the inserts, in a unit of work).
+    std::vector<db::Pending<entities::OrderIngredientTransaction>> pending;
+    pending.reserve(records.size());
+    for (const auto& record : records) {
+        pending.push_back(orderIngredientTransactionRepo_->QueueGetByID(ctx, record.id, organization_id));
+    }
     std::vector<models::OrderIngredientTransactionResponse> out;
     out.reserve(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-        auto stored = orderIngredientTransactionRepo_->GetByID(ctx, records[i].id, organization_id);
+        auto stored = pending[i].get();
         if (!stored) {
             return fail(stored.error().wrap("failed to get created order ingredient transaction " + std::to_string(i)));
         }

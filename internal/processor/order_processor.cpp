@@ -62,14 +62,29 @@ double remaining_after(double total, double paid) {
 Result<OrderProcessorImpl::PricedLines> OrderProcessorImpl::priceLines(
     const appcontext::Context& ctx, const std::vector<models::CreateOrderItemRequest>& req,
     const util::Uuid& organization_id) {
-    PricedLines out;
+    // Every product and variant is read in one round trip; the answers are then
+    // looked at line by line, so the first line at fault is the one refused.
+    std::vector<db::Pending<entities::Product>> products;
+    std::vector<std::optional<db::Pending<entities::ProductVariant>>> variants;
+    products.reserve(req.size());
+    variants.reserve(req.size());
     for (const auto& line : req) {
-        auto product = s_.products->GetByID(ctx, line.product_id, organization_id);
+        products.push_back(s_.products->QueueGetByID(ctx, line.product_id, organization_id));
+        if (line.product_variant_id) {
+            variants.emplace_back(s_.variants->QueueGetByID(ctx, *line.product_variant_id, organization_id));
+        } else {
+            variants.emplace_back();
+        }
+    }
+    PricedLines out;
+    for (std::size_t i = 0; i < req.size(); ++i) {
+        const auto& line = req[i];
+        auto product = products[i].get();
         if (!product) return failed(product, "product not found");
         double unit_price = product->price;
         double unit_cost = product->cost;
-        if (line.product_variant_id) {
-            auto variant = s_.variants->GetByID(ctx, *line.product_variant_id, organization_id);
+        if (variants[i]) {
+            auto variant = variants[i]->get();
             if (!variant) return failed(variant, "product variant not found");
             if (variant->product_id != product->id) {
                 return fail(Error::invalid("product variant does not belong to the specified product"));
@@ -331,18 +346,41 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
     // Every read comes before the first stock change: a stock row stays locked from
     // its change until the payment commits, and every payment of a product waits
     // for that row, so nothing that can run before the changes runs after them.
-    std::vector<entities::InventoryMovement> ingredient_moves;
+    // The reads go out in two round trips: every line's recipe, then every
+    // recipe line's ingredient; the answers are looked at in the order of the lines.
+    std::vector<db::Pending<std::vector<entities::ProductRecipe>>> pending_recipes;
+    pending_recipes.reserve(lines.size());
     for (const auto* item : lines) {
-        const auto& line = *item;
+        pending_recipes.push_back(s_.recipes->QueueLinesOfProductAndVariant(ctx, item->product_id,
+                                                                            item->product_variant_id,
+                                                                            order.organization_id));
+    }
+    std::vector<std::vector<entities::ProductRecipe>> recipes_of(lines.size());
+    std::vector<std::vector<db::Pending<entities::Ingredient>>> ingredients_of(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto recipes = pending_recipes[i].get();
+        if (!recipes) {
+            return fail(recipes.error()
+                            .wrap("failed to get product recipes")
+                            .wrap("failed to prepare ingredient recipe data for product " +
+                                  util::to_string(lines[i]->product_id)));
+        }
+        recipes_of[i] = std::move(*recipes);
+        for (const auto& recipe : recipes_of[i]) {
+            ingredients_of[i].push_back(s_.ingredients->QueueGetByID(ctx, recipe.ingredient_id, order.organization_id));
+        }
+    }
+
+    std::vector<entities::InventoryMovement> ingredient_moves;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = *lines[i];
         const double qty = static_cast<double>(line.quantity);
         const std::string recipe_failure =
             "failed to prepare ingredient recipe data for product " + util::to_string(line.product_id);
-        auto recipes = s_.recipes->GetByProductAndVariantID(ctx, line.product_id, line.product_variant_id,
-                                                            order.organization_id);
-        if (!recipes) return fail(recipes.error().wrap("failed to get product recipes").wrap(recipe_failure));
         const std::string product_name = line.product ? line.product->name : "";
-        for (const auto& recipe : *recipes) {
-            auto ingredient = s_.ingredients->GetByID(ctx, recipe.ingredient_id, order.organization_id);
+        for (std::size_t k = 0; k < recipes_of[i].size(); ++k) {
+            const auto& recipe = recipes_of[i][k];
+            auto ingredient = ingredients_of[i][k].get();
             if (!ingredient) {
                 return fail(ingredient.error()
                                 .wrap("failed to get ingredient")
@@ -378,14 +416,28 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
     std::iota(by_product.begin(), by_product.end(), 0);
     std::stable_sort(by_product.begin(), by_product.end(),
                      [&](std::size_t a, std::size_t b) { return lines[a]->product_id < lines[b]->product_id; });
-    std::vector<std::int64_t> new_quantity(lines.size(), 0);
+    // The changes go out together; a product with no stock row at the outlet gets
+    // one afterwards (still in product order).
+    std::vector<db::Pending<std::optional<entities::Inventory>>> changes;
+    changes.reserve(lines.size());
     for (std::size_t i : by_product) {
+        changes.push_back(s_.inventory->QueueAdjustExisting(ctx, lines[i]->product_id, order.outlet_id,
+                                                            -lines[i]->quantity));
+    }
+    std::vector<std::int64_t> new_quantity(lines.size(), 0);
+    for (std::size_t k = 0; k < by_product.size(); ++k) {
+        const std::size_t i = by_product[k];
         const auto& line = *lines[i];
-        auto row = s_.inventory->AdjustQuantity(ctx, line.product_id, order.outlet_id, -line.quantity);
-        if (!row) {
-            return failed(row, "failed to prepare product inventory update for product " +
-                                   util::to_string(line.product_id));
+        const std::string failure = "failed to prepare product inventory update for product " +
+                                    util::to_string(line.product_id);
+        auto changed = changes[k].get();
+        if (!changed) return failed(changed, failure);
+        if (*changed) {
+            new_quantity[i] = (*changed)->quantity;
+            continue;
         }
+        auto row = s_.inventory->AdjustQuantity(ctx, line.product_id, order.outlet_id, -line.quantity);
+        if (!row) return failed(row, failure);
         new_quantity[i] = row->quantity;
     }
 

@@ -123,14 +123,27 @@ Result<PagedRows<entities::Ingredient>> IngredientRepositoryImpl::GetAll(
         ctx, [&](db::Session& s) { return q.run(s, PageRequest{page, limit}, ScanIngredientWithUnitRow); });
 }
 
+namespace {
+
+Result<entities::Ingredient> one_ingredient(const db::Rows& res) {
+    if (res.empty()) return fail(Error::not_found());
+    return ScanIngredientWithUnitRow(res[0]);
+}
+
+}  // namespace
+
 Result<entities::Ingredient> IngredientRepositoryImpl::GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                                const util::Uuid& organization_id) {
     return db_->run<entities::Ingredient>(ctx, [&](db::Session& s) -> Result<entities::Ingredient> {
-        auto res = s.exec(kSelectIngredientById,
-                                   db::Params().add(id).add(organization_id));
-        if (res.empty()) return fail(Error::not_found());
-        return ScanIngredientWithUnitRow(res[0]);
+        return one_ingredient(s.exec(kSelectIngredientById, db::Params().add(id).add(organization_id)));
     });
+}
+
+db::Pending<entities::Ingredient> IngredientRepositoryImpl::QueueGetByID(const appcontext::Context& ctx,
+                                                                         const util::Uuid& id,
+                                                                         const util::Uuid& organization_id) {
+    return db_->queue<entities::Ingredient>(ctx, kSelectIngredientById, db::Params().add(id).add(organization_id),
+                                            one_ingredient);
 }
 
 Status IngredientRepositoryImpl::Update(const appcontext::Context& ctx, entities::Ingredient& ingredient) {

@@ -48,6 +48,9 @@ public:
     // The ingredient with this id in the organization, with its unit.
     virtual Result<entities::Ingredient> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                  const util::Uuid& organization_id) = 0;
+    // GetByID sent ahead inside a unit of work (db::Database::queue).
+    virtual db::Pending<entities::Ingredient> QueueGetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                           const util::Uuid& organization_id) = 0;
     // Writes every column (not the unit relation) of the row with the record's id
     // and organization; updated_at becomes now; none fails with "no rows affected".
     virtual Status Update(const appcontext::Context& ctx, entities::Ingredient& ingredient) = 0;
@@ -72,6 +75,8 @@ public:
                                                    const std::optional<bool>& is_semi_finished) override;
     Result<entities::Ingredient> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                          const util::Uuid& organization_id) override;
+    db::Pending<entities::Ingredient> QueueGetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                   const util::Uuid& organization_id) override;
     Status Update(const appcontext::Context& ctx, entities::Ingredient& ingredient) override;
     Result<double> UpdateStock(const appcontext::Context& ctx, const util::Uuid& id, double quantity,
                                const util::Uuid& organization_id) override;

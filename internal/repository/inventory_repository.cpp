@@ -192,15 +192,16 @@ Result<std::vector<entities::Inventory>> read_with_products(const std::shared_pt
 }
 
 // One statement on the context's session, giving the row it returned, if any.
+Result<std::optional<entities::Inventory>> first_row(const db::Rows& res) {
+    if (res.empty()) return std::optional<entities::Inventory>{};
+    return std::optional<entities::Inventory>(ScanInventoryRow(res[0]));
+}
+
 Result<std::optional<entities::Inventory>> exec_one(const std::shared_ptr<db::Database>& db,
                                                     const appcontext::Context& ctx, const db::Statement& stmt,
                                                     const db::Params& params) {
     return db->run<std::optional<entities::Inventory>>(
-        ctx, [&](db::Session& s) -> Result<std::optional<entities::Inventory>> {
-            auto res = s.exec(stmt, params);
-            if (res.empty()) return std::optional<entities::Inventory>{};
-            return std::optional<entities::Inventory>(ScanInventoryRow(res[0]));
-        });
+        ctx, [&](db::Session& s) -> Result<std::optional<entities::Inventory>> { return first_row(s.exec(stmt, params)); });
 }
 
 // Find-or-create and change, inside the caller's transaction: the change as one
@@ -289,6 +290,12 @@ Result<entities::Inventory> InventoryRepositoryImpl::AdjustQuantity(const appcon
         return change_or_create(db_, tx, kAddToQuantity, product_id, outlet_id, delta,
                                 "failed to create inventory record");
     });
+}
+
+db::Pending<std::optional<entities::Inventory>> InventoryRepositoryImpl::QueueAdjustExisting(
+    const appcontext::Context& ctx, const util::Uuid& product_id, const util::Uuid& outlet_id, std::int64_t delta) {
+    return db_->queue<std::optional<entities::Inventory>>(
+        ctx, kAddToQuantity, db::Params().add(product_id).add(outlet_id).add(delta), first_row);
 }
 
 Status InventoryRepositoryImpl::BulkAdjustQuantity(const appcontext::Context& ctx,

@@ -53,6 +53,13 @@ public:
     // when there is none. The row without relations.
     virtual Result<entities::Inventory> AdjustQuantity(const appcontext::Context& ctx, const util::Uuid& product_id,
                                                        const util::Uuid& outlet_id, std::int64_t delta) = 0;
+    // The change of AdjustQuantity on an existing row alone, sent ahead inside a
+    // unit of work (db::Database::queue): the changed row, or none when the
+    // product has no row at the outlet (AdjustQuantity then creates it).
+    virtual db::Pending<std::optional<entities::Inventory>> QueueAdjustExisting(const appcontext::Context& ctx,
+                                                                                 const util::Uuid& product_id,
+                                                                                 const util::Uuid& outlet_id,
+                                                                                 std::int64_t delta) = 0;
     // AdjustQuantity for every entry (product id -> delta) at one outlet, all or nothing.
     virtual Status BulkAdjustQuantity(const appcontext::Context& ctx,
                                       const std::map<util::Uuid, std::int64_t>& deltas,
@@ -129,6 +136,10 @@ public:
 
     Result<entities::Inventory> AdjustQuantity(const appcontext::Context& ctx, const util::Uuid& product_id,
                                                const util::Uuid& outlet_id, std::int64_t delta) override;
+    db::Pending<std::optional<entities::Inventory>> QueueAdjustExisting(const appcontext::Context& ctx,
+                                                                         const util::Uuid& product_id,
+                                                                         const util::Uuid& outlet_id,
+                                                                         std::int64_t delta) override;
     Status BulkAdjustQuantity(const appcontext::Context& ctx, const std::map<util::Uuid, std::int64_t>& deltas,
                               const util::Uuid& outlet_id) override;
     Status BulkCreate(const appcontext::Context& ctx, std::vector<entities::Inventory>& rows) override;

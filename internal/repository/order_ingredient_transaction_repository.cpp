@@ -202,14 +202,27 @@ Status OrderIngredientTransactionRepositoryImpl::Delete(const appcontext::Contex
     });
 }
 
+namespace {
+
+Result<entities::OrderIngredientTransaction> one_transaction(const db::Rows& res) {
+    if (res.empty()) return fail(Error::not_found());
+    return ScanOrderIngredientTransactionRow(res[0]);
+}
+
+}  // namespace
+
 Result<entities::OrderIngredientTransaction> OrderIngredientTransactionRepositoryImpl::GetByID(
     const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) {
     return db_->run<entities::OrderIngredientTransaction>(
         ctx, [&](db::Session& s) -> Result<entities::OrderIngredientTransaction> {
-            auto res = s.exec(kSelectByID, db::Params().add(id).add(organization_id));
-            if (res.empty()) return fail(Error::not_found());
-            return ScanOrderIngredientTransactionRow(res[0]);
+            return one_transaction(s.exec(kSelectByID, db::Params().add(id).add(organization_id)));
         });
+}
+
+db::Pending<entities::OrderIngredientTransaction> OrderIngredientTransactionRepositoryImpl::QueueGetByID(
+    const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) {
+    return db_->queue<entities::OrderIngredientTransaction>(ctx, kSelectByID,
+                                                            db::Params().add(id).add(organization_id), one_transaction);
 }
 
 namespace {

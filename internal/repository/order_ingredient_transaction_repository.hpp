@@ -55,6 +55,10 @@ public:
     virtual Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) = 0;
     virtual Result<entities::OrderIngredientTransaction> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                                  const util::Uuid& organization_id) = 0;
+    // GetByID sent ahead inside a unit of work (db::Database::queue).
+    virtual db::Pending<entities::OrderIngredientTransaction> QueueGetByID(const appcontext::Context& ctx,
+                                                                           const util::Uuid& id,
+                                                                           const util::Uuid& organization_id) = 0;
     // Newest first.
     virtual Result<std::vector<entities::OrderIngredientTransaction>> GetByIngredientID(
         const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) = 0;
@@ -90,6 +94,9 @@ public:
     Status Delete(const appcontext::Context& ctx, const util::Uuid& id, const util::Uuid& organization_id) override;
     Result<entities::OrderIngredientTransaction> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                          const util::Uuid& organization_id) override;
+    db::Pending<entities::OrderIngredientTransaction> QueueGetByID(const appcontext::Context& ctx,
+                                                                   const util::Uuid& id,
+                                                                   const util::Uuid& organization_id) override;
     Result<std::vector<entities::OrderIngredientTransaction>> GetByIngredientID(
         const appcontext::Context& ctx, const util::Uuid& ingredient_id, const util::Uuid& organization_id) override;
     Result<std::vector<entities::OrderIngredientTransaction>> GetByOrderID(

@@ -217,6 +217,28 @@ Result<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::GetByP
                       db::Params().add(product_id).add(organization_id));
 }
 
+db::Pending<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::QueueLinesOfProductAndVariant(
+    const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
+    const util::Uuid& organization_id) {
+    auto scan = [](const db::Rows& rows) -> Result<std::vector<entities::ProductRecipe>> {
+        std::vector<entities::ProductRecipe> lines;
+        for (const auto& r : rows) lines.push_back(ScanProductRecipeRow(r));
+        return lines;
+    };
+    if (variant_id) {
+        return db_->queue<std::vector<entities::ProductRecipe>>(
+            ctx, kSelectByProductAndVariant, db::Params().add(product_id).add(organization_id).add(*variant_id), scan);
+    }
+    return db_->queue<std::vector<entities::ProductRecipe>>(
+        ctx, kSelectByProductWithoutVariant, db::Params().add(product_id).add(organization_id), scan);
+}
+
+Status ProductRecipeRepositoryImpl::LoadRelations(const appcontext::Context& ctx,
+                                                  std::vector<entities::ProductRecipe>& lines) {
+    if (lines.empty()) return ok();
+    return db_->run<void>(ctx, [&](db::Session& s) { return load_relations(s, lines); });
+}
+
 Status ProductRecipeRepositoryImpl::DeleteByProductAndVariantID(const appcontext::Context& ctx,
                                                                 const util::Uuid& product_id,
                                                                 const std::optional<util::Uuid>& variant_id,

@@ -48,6 +48,13 @@ public:
     virtual Result<std::vector<entities::ProductRecipe>> GetByProductAndVariantID(
         const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
         const util::Uuid& organization_id) = 0;
+    // The same lines without their relations, sent ahead inside a unit of work
+    // (db::Database::queue).
+    virtual db::Pending<std::vector<entities::ProductRecipe>> QueueLinesOfProductAndVariant(
+        const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
+        const util::Uuid& organization_id) = 0;
+    // Fills product, variant and ingredient of every line, as the reads above do.
+    virtual Status LoadRelations(const appcontext::Context& ctx, std::vector<entities::ProductRecipe>& lines) = 0;
     // Deletes the lines of exactly this variant, or with no variant, those that name none.
     virtual Status DeleteByProductAndVariantID(const appcontext::Context& ctx, const util::Uuid& product_id,
                                                const std::optional<util::Uuid>& variant_id,
@@ -75,6 +82,10 @@ public:
                                                                           const util::Uuid& product_id,
                                                                           const std::optional<util::Uuid>& variant_id,
                                                                           const util::Uuid& organization_id) override;
+    db::Pending<std::vector<entities::ProductRecipe>> QueueLinesOfProductAndVariant(
+        const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
+        const util::Uuid& organization_id) override;
+    Status LoadRelations(const appcontext::Context& ctx, std::vector<entities::ProductRecipe>& lines) override;
     Status DeleteByProductAndVariantID(const appcontext::Context& ctx, const util::Uuid& product_id,
                                        const std::optional<util::Uuid>& variant_id,
                                        const util::Uuid& organization_id) override;

@@ -252,6 +252,14 @@ Result<entities::Product> ProductRepositoryImpl::GetByID(const appcontext::Conte
     });
 }
 
+db::Pending<entities::Product> ProductRepositoryImpl::QueueGetByID(const appcontext::Context& ctx,
+                                                                   const util::Uuid& id,
+                                                                   const util::Uuid& organization_id) {
+    return db_->queue<entities::Product>(ctx, kSelectOrganizationProductById,
+                                         db::Params().add(id).add(organization_id),
+                                         [](const db::Rows& rows) { return ScanOne(rows, ScanProductRow); });
+}
+
 Result<entities::Product> ProductRepositoryImpl::GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,
                                                                   const util::Uuid& organization_id) {
     return db_->run<entities::Product>(ctx, [&](db::Session& s) {

@@ -60,6 +60,9 @@ public:
     // The organization's product row with this id; another organization's product is not found.
     virtual Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                               const util::Uuid& organization_id) = 0;
+    // GetByID sent ahead inside a unit of work (db::Database::queue).
+    virtual db::Pending<entities::Product> QueueGetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                        const util::Uuid& organization_id) = 0;
     // As GetByID in the organization, locking the row until the context's
     // transaction ends; called inside a unit of work.
     virtual Result<entities::Product> GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,
@@ -109,6 +112,8 @@ public:
                                                          const util::Uuid& category_id) override;
     Result<entities::Product> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                       const util::Uuid& organization_id) override;
+    db::Pending<entities::Product> QueueGetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                const util::Uuid& organization_id) override;
     Result<entities::Product> GetByIDForUpdate(const appcontext::Context& ctx, const util::Uuid& id,
                                                const util::Uuid& organization_id) override;
     Result<entities::Product> GetByName(const appcontext::Context& ctx, const util::Uuid& organization_id,

@@ -101,6 +101,14 @@ Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByID(const app
     });
 }
 
+db::Pending<entities::ProductVariant> ProductVariantRepositoryImpl::QueueGetByID(const appcontext::Context& ctx,
+                                                                                 const util::Uuid& id,
+                                                                                 const util::Uuid& organization_id) {
+    return db_->queue<entities::ProductVariant>(
+        ctx, kSelectOrganizationVariantById, db::Params().add(id).add(organization_id),
+        [](const db::Rows& rows) { return ScanOne(rows, ScanProductVariantRow); });
+}
+
 Result<entities::ProductVariant> ProductVariantRepositoryImpl::GetByProductAndName(const appcontext::Context& ctx,
                                                                                    const util::Uuid& product_id,
                                                                                    const std::string& name) {

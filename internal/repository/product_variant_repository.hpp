@@ -44,6 +44,9 @@ public:
     // The variant with this id of one of the organization's products; any other is not found.
     virtual Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                                      const util::Uuid& organization_id) = 0;
+    // GetByID sent ahead inside a unit of work (db::Database::queue).
+    virtual db::Pending<entities::ProductVariant> QueueGetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                               const util::Uuid& organization_id) = 0;
     virtual Result<entities::ProductVariant> GetByProductAndName(const appcontext::Context& ctx,
                                                                  const util::Uuid& product_id,
                                                                  const std::string& name) = 0;
@@ -64,6 +67,8 @@ public:
                               const std::optional<util::Uuid>& exclude_id) override;
     Result<entities::ProductVariant> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                              const util::Uuid& organization_id) override;
+    db::Pending<entities::ProductVariant> QueueGetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                       const util::Uuid& organization_id) override;
     Result<entities::ProductVariant> GetByProductAndName(const appcontext::Context& ctx, const util::Uuid& product_id,
                                                          const std::string& name) override;
     Result<std::vector<entities::ProductVariant>> GetByProductID(const appcontext::Context& ctx,

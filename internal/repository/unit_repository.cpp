@@ -89,6 +89,12 @@ Result<entities::Unit> UnitRepositoryImpl::GetByID(const appcontext::Context& ct
     });
 }
 
+db::Pending<entities::Unit> UnitRepositoryImpl::QueueGetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                             const util::Uuid& organization_id) {
+    return db_->queue<entities::Unit>(ctx, kSelectUnitById, db::Params().add(id).add(organization_id),
+                                      [](const db::Rows& rows) { return ScanOne(rows, ScanUnitRow); });
+}
+
 Status UnitRepositoryImpl::Update(const appcontext::Context& ctx, entities::Unit& unit) {
     auto stored = db_->run<entities::Unit>(ctx, [&](db::Session& s) -> Result<entities::Unit> {
         auto res = s.exec(kUpdateUnit, unit_params(unit));

@@ -44,6 +44,9 @@ public:
     // The live unit with this id in the organization.
     virtual Result<entities::Unit> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                            const util::Uuid& organization_id) = 0;
+    // GetByID sent ahead inside a unit of work (db::Database::queue).
+    virtual db::Pending<entities::Unit> QueueGetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                                     const util::Uuid& organization_id) = 0;
     // Writes every column of the live row with the record's id and organization
     // (updated_at becomes now); no such row fails with "no rows affected".
     virtual Status Update(const appcontext::Context& ctx, entities::Unit& unit) = 0;
@@ -60,6 +63,8 @@ public:
                                              const std::string& search) override;
     Result<entities::Unit> GetByID(const appcontext::Context& ctx, const util::Uuid& id,
                                    const util::Uuid& organization_id) override;
+    db::Pending<entities::Unit> QueueGetByID(const appcontext::Context& ctx, const util::Uuid& id,
+                                             const util::Uuid& organization_id) override;
     Status Update(const appcontext::Context& ctx, entities::Unit& unit) override;
 
 private:

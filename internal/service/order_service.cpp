@@ -84,31 +84,63 @@ IngredientUse CalculateIngredientUse(double recipe_quantity, double waste_percen
 Result<std::vector<models::CreateOrderIngredientTransactionRequest>> OrderServiceImpl::createIngredientTransactions(
     const appcontext::Context& ctx, const std::vector<models::OrderItemResponse>& lines, const util::Uuid& order_id) {
     const auto organization_id = appcontext::CallerOrganizationID(ctx);
-    std::vector<models::CreateOrderIngredientTransactionRequest> out;
+    // Three round trips whatever the number of lines: every line's recipe, the
+    // recipes' relations, the ingredients' units. Answers are looked at in the
+    // order of the lines.
+    std::vector<db::Pending<std::vector<entities::ProductRecipe>>> pending;
+    pending.reserve(lines.size());
     for (const auto& line : lines) {
-        auto recipes =
-            recipeRepo_->GetByProductAndVariantID(ctx, line.product_id, line.product_variant_id, organization_id);
-        if (!recipes) {
-            return fail(recipes.error().wrap("failed to get product recipes for product " +
-                                             util::to_string(line.product_id)));
+        pending.push_back(
+            recipeRepo_->QueueLinesOfProductAndVariant(ctx, line.product_id, line.product_variant_id, organization_id));
+    }
+    std::vector<entities::ProductRecipe> recipes;      // every line's, in line order
+    std::vector<std::size_t> line_of;                  // the line of each
+    std::optional<std::size_t> first_with_recipe;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto found = pending[i].get();
+        if (!found) {
+            return fail(found.error().wrap("failed to get product recipes for product " +
+                                           util::to_string(lines[i].product_id)));
         }
-        for (const auto& recipe : *recipes) {
-            const auto use = CalculateIngredientUse(recipe.quantity, recipe.waste_percentage, line.quantity);
-            models::CreateOrderIngredientTransactionRequest r;
-            r.order_id = order_id;
-            r.order_item_id = line.id;
-            r.product_id = line.product_id;
-            r.product_variant_id = line.product_variant_id;
-            r.ingredient_id = recipe.ingredient_id;
-            r.net_qty = use.net;
-            r.gross_qty = use.gross;
-            r.waste_qty = use.waste;
-            r.unit = kDefaultUnit;
-            if (recipe.ingredient && !util::is_nil(recipe.ingredient->unit_id)) {
-                if (auto unit = unitRepo_->GetByID(ctx, recipe.ingredient->unit_id, organization_id)) r.unit = unit->name;
-            }
-            out.push_back(std::move(r));
+        if (!found->empty() && !first_with_recipe) first_with_recipe = i;
+        for (auto& recipe : *found) {
+            recipes.push_back(std::move(recipe));
+            line_of.push_back(i);
         }
+    }
+    if (recipes.empty()) return std::vector<models::CreateOrderIngredientTransactionRequest>{};
+    if (auto st = recipeRepo_->LoadRelations(ctx, recipes); !st) {
+        return fail(st.error().wrap("failed to get product recipes for product " +
+                                    util::to_string(lines[*first_with_recipe].product_id)));
+    }
+
+    std::vector<std::optional<db::Pending<entities::Unit>>> units(recipes.size());
+    for (std::size_t k = 0; k < recipes.size(); ++k) {
+        const auto& recipe = recipes[k];
+        if (recipe.ingredient && !util::is_nil(recipe.ingredient->unit_id)) {
+            units[k].emplace(unitRepo_->QueueGetByID(ctx, recipe.ingredient->unit_id, organization_id));
+        }
+    }
+    std::vector<models::CreateOrderIngredientTransactionRequest> out;
+    out.reserve(recipes.size());
+    for (std::size_t k = 0; k < recipes.size(); ++k) {
+        const auto& recipe = recipes[k];
+        const auto& line = lines[line_of[k]];
+        const auto use = CalculateIngredientUse(recipe.quantity, recipe.waste_percentage, line.quantity);
+        models::CreateOrderIngredientTransactionRequest r;
+        r.order_id = order_id;
+        r.order_item_id = line.id;
+        r.product_id = line.product_id;
+        r.product_variant_id = line.product_variant_id;
+        r.ingredient_id = recipe.ingredient_id;
+        r.net_qty = use.net;
+        r.gross_qty = use.gross;
+        r.waste_qty = use.waste;
+        r.unit = kDefaultUnit;
+        if (units[k]) {
+            if (auto unit = units[k]->get()) r.unit = unit->name;
+        }
+        out.push_back(std::move(r));
     }
     return out;
 }

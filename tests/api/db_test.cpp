@@ -260,6 +260,76 @@ TEST_F(DbTest, QueuedStatementThatFailsInASavepointFailsOnlyTheSavepoint) {
     EXPECT_EQ(names(), "kept,outer,taken");
 }
 
+// ---------------------------------------------------------------- reads sent ahead
+
+Result<std::string> note_of(const db::Rows& rows) {
+    if (rows.empty()) return fail(Error::not_found());
+    return db::get_text(rows[0], "note");
+}
+Result<std::string> inserted(const db::Rows&) { return std::string("inserted"); }
+
+TEST_F(DbTest, ReadsSentAheadAnswerInOrderAfterTheCallThatSentThem) {
+    sql("INSERT INTO items (name, note) VALUES ('a', 'zero')");
+    db::TxManager tm(database());
+    std::optional<db::Pending<std::string>> after_commit;
+    Status st = tm.WithTransaction(Context{}, [&](const Context& tx) -> Status {
+        EXPECT_TRUE(insert(tx, "first").has_value());
+        // Each from a call of its own, as separate repository reads are.
+        auto before = database()->queue<std::string>(tx, kQueueNoteOf, Params().add("a"), note_of);
+        (void)database()->queue<std::string>(tx, kQueueNote, Params().add("a").add("one"), inserted);
+        auto missing = database()->queue<std::string>(tx, kQueueNoteOf, Params().add("nobody"), note_of);
+        auto changed = database()->queue<std::string>(tx, kQueueNoteOf, Params().add("a"), note_of);
+        after_commit.emplace(database()->queue<std::string>(tx, kQueueNoteOf, Params().add("a"), note_of));
+        // Taken out of order: each still has its own answer.
+        EXPECT_EQ(changed.get().value_or("?"), "one");
+        EXPECT_EQ(before.get().value_or("?"), "zero");
+        auto none = missing.get();
+        EXPECT_TRUE(!none && none.error().is(ErrorKind::NotFound));
+        EXPECT_EQ(changed.get().value_or("?"), "one");   // the same answer again
+        return ok();
+    });
+    ASSERT_TRUE(st.has_value()) << st.error().text();
+    // The commit waited for everything sent, so the answer outlives the unit.
+    EXPECT_EQ(after_commit->get().value_or("?"), "one");
+
+    // Outside a unit of work the read runs at once.
+    auto alone = database()->queue<std::string>(Context{}, kQueueNote, Params().add("a").add("two"), inserted);
+    EXPECT_EQ(scalar("SELECT note FROM items WHERE name = 'a'"), "two");
+    EXPECT_EQ(alone.get().value_or("?"), "inserted");
+}
+
+TEST_F(DbTest, ReadSentAheadThatFailsFailsItsUnitOfWork) {
+    // A statement sent ahead that fails: whoever waits next gets its failure,
+    // the unit cannot commit, and nothing of it stays.
+    sql("INSERT INTO items (name) VALUES ('taken')");
+    db::TxManager tm(database());
+    for (const bool look : {true, false}) {
+        SCOPED_TRACE(look ? "its answer looked at" : "never looked at");
+        std::optional<Error> seen_later;
+        Status st = tm.WithTransaction(Context{}, [&](const Context& tx) -> Status {
+            EXPECT_TRUE(insert(tx, "first").has_value());
+            auto clash = database()->queue<std::string>(tx, kQueueInsert, Params().add("taken"), inserted);
+            auto later = database()->queue<std::string>(tx, kQueueNoteOf, Params().add("first"), note_of);
+            if (!look) return ok();
+            auto answer = later.get();
+            if (!answer) seen_later = answer.error();
+            EXPECT_FALSE(clash.get().has_value());
+            return ok();
+        });
+        // Unlooked at, the failure is the commit's; looked at, the unit that
+        // went on as if nothing happened is still refused its commit.
+        ASSERT_FALSE(st.has_value());
+        if (!look) {
+            EXPECT_TRUE(st.error().is(ErrorKind::Conflict)) << st.error().text();
+        } else {
+            ASSERT_TRUE(seen_later.has_value());
+            EXPECT_TRUE(seen_later->is(ErrorKind::Conflict)) << seen_later->text();
+            EXPECT_NE(seen_later->text().find("items_name_key"), std::string::npos) << seen_later->text();
+        }
+        EXPECT_EQ(names(), "taken");
+    }
+}
+
 TEST_F(DbTest, BeginAndCommitFailuresAreReturned) {
     db::TxManager tm(database());
 
