@@ -6,8 +6,10 @@
 #      RECIPE_PRODUCTS products with a recipe of two ingredients (with stock);
 #      orders take a line of one of the first half of the products, a variant of
 #      one of the second half, and one of the products with a recipe;
-#   2. the server pinned to SERVER_CPUS; the load driver (bench/load_driver.cpp) on
-#      DRIVER_CPUS drives CONNECTIONS connections, each in a loop: POST /api/v1/orders
+#   2. SEED seconds of the replay below (8 clients), so that neither run starts on
+#      near-empty order tables; then the server pinned to SERVER_CPUS; the load
+#      driver (bench/load_driver.cpp) on DRIVER_CPUS, a core PostgreSQL does not get
+#      in either run, drives CONNECTIONS connections, each in a loop: POST /api/v1/orders
 #      (3 lines: a product, a product's variant, a product with a recipe) and then
 #      POST /api/v1/payments of the order's total;
 #   3. pgbench with the same statements (bench/orders_paid.sql: one script per paid
@@ -27,8 +29,9 @@
 #   bench/orders.sh [build-dir]     (default: build/bench-orders, a Release build)
 #
 # Environment: CONNECTIONS (32), DURATION (20, seconds), SERVER_CPUS (0-7), PG_CPUS
-# and DRIVER_CPUS (default: the other cores), PG_PORT (25498), PORT (18083),
-# PRODUCTS (100), RECIPE_PRODUCTS (1), COUNT_ORDERS (200), SKIP_BUILD (0: with 1 the
+# and DRIVER_CPUS (default: the other cores, the last of them the driver's), PG_PORT
+# (25498), PORT (18083), PRODUCTS (100), RECIPE_PRODUCTS (1), COUNT_ORDERS (200),
+# SEED (5, seconds), SKIP_BUILD (0: with 1 the
 # pos-server and load_driver already in the build folder, say of another revision),
 # REPLAY (bench/orders_paid.sql: the replay's script), PGBENCH_THREADS (8), PGBENCH_MODE
 # (prepared; extended parses every statement each time, as the server does its
@@ -48,6 +51,7 @@ PORT="${PORT:-18083}"
 PRODUCTS="${PRODUCTS:-100}"
 RECIPE_PRODUCTS="${RECIPE_PRODUCTS:-1}"
 COUNT_ORDERS="${COUNT_ORDERS:-200}"
+SEED="${SEED:-5}"
 NICE="${NICE:-0}"
 DB=pos_orders
 # shellcheck source=bench/lib.sh
@@ -57,8 +61,16 @@ for tool in "$PGBIN/pgbench" python3 ninja; do
   command -v "$tool" >/dev/null || { echo "orders.sh: $tool is missing" >&2; exit 1; }
 done
 bench_wrk_cpus
-PG_CPUS="${PG_CPUS:-$WRK_CPUS}"
-DRIVER_CPUS="${DRIVER_CPUS:-$WRK_CPUS}"
+# The load driver gets the last free core to itself and PostgreSQL the others, in
+# both runs: pgbench runs on the server's cores, so a driver on PostgreSQL's cores
+# would take from PostgreSQL in the server's run only.
+if [[ "$WRK_CPUS" == *,* ]]; then
+  DRIVER_CPUS="${DRIVER_CPUS:-${WRK_CPUS##*,}}"
+  PG_CPUS="${PG_CPUS:-${WRK_CPUS%,*}}"
+else
+  DRIVER_CPUS="${DRIVER_CPUS:-$WRK_CPUS}"
+  PG_CPUS="${PG_CPUS:-$WRK_CPUS}"
+fi
 
 # ---- build
 bench_build
@@ -123,6 +135,20 @@ PY
 
 # ---- the server: each connection creates an order and pays it, in a loop
 vacuum() { "${PSQL[@]}" -d "$DB" -c "VACUUM ANALYZE" >/dev/null; }
+replay() {  # clients seconds: pgbench's output
+  read -r YEAR MONTH < <("${PSQL[@]}" -d "$DB" -t -A -F ' ' -c "SELECT year, month FROM order_sequences LIMIT 1")
+  nice -n "$NICE" taskset -c "$SERVER_CPUS" "$PGBIN/pgbench" -h 127.0.0.1 -p "$PG_PORT" -U pos -n -M "${PGBENCH_MODE:-prepared}" \
+    -c "$1" -j "${PGBENCH_THREADS:-8}" -T "$2" \
+    -D org="$ORG" -D outlet="$OUTLET" -D uid="$USER_ID" -D pm="$PAYMENT_METHOD" -D year="$YEAR" -D month="$MONTH" \
+    -D half=$((PRODUCTS / 2)) -D products="$PRODUCTS" -D recipes="$RECIPE_PRODUCTS" \
+    -f "${REPLAY:-$ROOT/bench/orders_paid.sql}" "$DB" 2>&1
+}
+# Neither run starts on near-empty order tables: the plans each connection keeps
+# for its prepared statements are made for the tables as they are then (a scan of
+# the whole table beats an index on a few pages) and stay while the tables grow
+# within the run, so the run that came first would pay for it.
+SEED_OUT="$(replay 8 "$SEED")" || { echo "$SEED_OUT" >&2; exit 1; }
+echo "seeded with $("${PSQL[@]}" -d "$DB" -t -A -c "SELECT count(*) FROM payments") paid orders of the replay ($SEED s)"
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$SERVER_PID/stat"; }
 # PostgreSQL's CPU time so far: the postmaster with the backends it reaped, and the live ones.
 pg_ticks() {
@@ -150,14 +176,9 @@ echo "   CPU per paid order: the server $(per_order_us "$TICKS_BEFORE" "$TICKS_A
 [ "$DRIVER_RC" -eq 0 ] || echo "   (the load driver saw 5xx replies or socket errors)"
 
 # ---- pgbench: the same statements, one script per paid order
-read -r YEAR MONTH < <("${PSQL[@]}" -d "$DB" -t -A -F ' ' -c "SELECT year, month FROM order_sequences LIMIT 1")
 vacuum
 PG_BEFORE="$(pg_ticks)"
-PGB_OUT="$(nice -n "$NICE" taskset -c "$SERVER_CPUS" "$PGBIN/pgbench" -h 127.0.0.1 -p "$PG_PORT" -U pos -n -M "${PGBENCH_MODE:-prepared}" \
-  -c "$CONNECTIONS" -j "${PGBENCH_THREADS:-8}" -T "$DURATION" \
-  -D org="$ORG" -D outlet="$OUTLET" -D uid="$USER_ID" -D pm="$PAYMENT_METHOD" -D year="$YEAR" -D month="$MONTH" \
-  -D half=$((PRODUCTS / 2)) -D products="$PRODUCTS" -D recipes="$RECIPE_PRODUCTS" \
-  -f "${REPLAY:-$ROOT/bench/orders_paid.sql}" "$DB" 2>&1)" || { echo "$PGB_OUT" >&2; exit 1; }
+PGB_OUT="$(replay "$CONNECTIONS" "$DURATION")" || { echo "$PGB_OUT" >&2; exit 1; }
 sleep 1   # pgbench's backends end and are reaped
 PG_AFTER="$(pg_ticks)"
 PGB_TPS="$(sed -nE 's/^tps = ([0-9.]+) \(without initial connection time\)/\1/p' <<<"$PGB_OUT")"
