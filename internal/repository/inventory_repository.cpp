@@ -191,12 +191,13 @@ Result<std::vector<entities::Inventory>> read_with_products(const std::shared_pt
     });
 }
 
-// One statement on the context's session, giving the row it returned, if any.
+// The row a statement returned, if any.
 Result<std::optional<entities::Inventory>> first_row(const db::Rows& res) {
     if (res.empty()) return std::optional<entities::Inventory>{};
     return std::optional<entities::Inventory>(ScanInventoryRow(res[0]));
 }
 
+// One statement on the context's session, giving the row it returned, if any.
 Result<std::optional<entities::Inventory>> exec_one(const std::shared_ptr<db::Database>& db,
                                                     const appcontext::Context& ctx, const db::Statement& stmt,
                                                     const db::Params& params) {

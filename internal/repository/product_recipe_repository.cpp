@@ -220,11 +220,7 @@ Result<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::GetByP
 db::Pending<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::QueueLinesOfProductAndVariant(
     const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
     const util::Uuid& organization_id) {
-    auto scan = [](const db::Rows& rows) -> Result<std::vector<entities::ProductRecipe>> {
-        std::vector<entities::ProductRecipe> lines;
-        for (const auto& r : rows) lines.push_back(ScanProductRecipeRow(r));
-        return lines;
-    };
+    auto scan = [](const db::Rows& rows) { return ScanRows(rows, ScanProductRecipeRow); };
     if (variant_id) {
         return db_->queue<std::vector<entities::ProductRecipe>>(
             ctx, kSelectByProductAndVariant, db::Params().add(product_id).add(organization_id).add(*variant_id), scan);
