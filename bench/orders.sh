@@ -31,7 +31,7 @@
 # Environment: CONNECTIONS (32), DURATION (20, seconds), SERVER_CPUS (0-7), PG_CPUS
 # and DRIVER_CPUS (default: the other cores, the last of them the driver's), PG_PORT
 # (25498), PORT (18083), PRODUCTS (100), RECIPE_PRODUCTS (1), COUNT_ORDERS (200),
-# SEED (5, seconds), SKIP_BUILD (0: with 1 the
+# SEED (5, seconds; 0 for none), SKIP_BUILD (0: with 1 the
 # pos-server and load_driver already in the build folder, say of another revision),
 # REPLAY (bench/orders_paid.sql: the replay's script), PGBENCH_THREADS (8), PGBENCH_MODE
 # (prepared; extended parses every statement each time, as the server does its
@@ -147,8 +147,10 @@ replay() {  # clients seconds: pgbench's output
 # for its prepared statements are made for the tables as they are then (a scan of
 # the whole table beats an index on a few pages) and stay while the tables grow
 # within the run, so the run that came first would pay for it.
-SEED_OUT="$(replay 8 "$SEED")" || { echo "$SEED_OUT" >&2; exit 1; }
-echo "seeded with $("${PSQL[@]}" -d "$DB" -t -A -c "SELECT count(*) FROM payments") paid orders of the replay ($SEED s)"
+if [ "$SEED" -gt 0 ]; then
+  SEED_OUT="$(PGBENCH_THREADS=$(( ${PGBENCH_THREADS:-8} < 8 ? ${PGBENCH_THREADS:-8} : 8 )) replay 8 "$SEED")" || { echo "$SEED_OUT" >&2; exit 1; }
+  echo "seeded with $("${PSQL[@]}" -d "$DB" -t -A -c "SELECT count(*) FROM payments") paid orders of the replay ($SEED s)"
+fi
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$SERVER_PID/stat"; }
 # PostgreSQL's CPU time so far: the postmaster with the backends it reaped, and the live ones.
 pg_ticks() {
