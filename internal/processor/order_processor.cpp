@@ -355,15 +355,15 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
                                                                             item->product_variant_id,
                                                                             order.organization_id));
     }
+    auto recipe_failure = [](const entities::OrderItem& line) {
+        return "failed to prepare ingredient recipe data for product " + util::to_string(line.product_id);
+    };
     std::vector<std::vector<entities::ProductRecipe>> recipes_of(lines.size());
     std::vector<std::vector<db::Pending<entities::Ingredient>>> ingredients_of(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto recipes = pending_recipes[i].get();
         if (!recipes) {
-            return fail(recipes.error()
-                            .wrap("failed to get product recipes")
-                            .wrap("failed to prepare ingredient recipe data for product " +
-                                  util::to_string(lines[i]->product_id)));
+            return fail(recipes.error().wrap("failed to get product recipes").wrap(recipe_failure(*lines[i])));
         }
         recipes_of[i] = std::move(*recipes);
         for (const auto& recipe : recipes_of[i]) {
@@ -375,8 +375,6 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto& line = *lines[i];
         const double qty = static_cast<double>(line.quantity);
-        const std::string recipe_failure =
-            "failed to prepare ingredient recipe data for product " + util::to_string(line.product_id);
         const std::string product_name = line.product ? line.product->name : "";
         for (std::size_t k = 0; k < recipes_of[i].size(); ++k) {
             const auto& recipe = recipes_of[i][k];
@@ -385,7 +383,7 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
                 return fail(ingredient.error()
                                 .wrap("failed to get ingredient")
                                 .wrap("failed to prepare ingredient recipe item")
-                                .wrap(recipe_failure));
+                                .wrap(recipe_failure(line)));
             }
             auto im = movement();
             im.item_id = recipe.ingredient_id;

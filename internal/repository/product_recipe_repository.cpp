@@ -206,27 +206,38 @@ Status ProductRecipeRepositoryImpl::Update(const appcontext::Context& ctx, entit
     });
 }
 
+namespace {
+
+// The read of a product's lines: exactly this variant's, or with no variant
+// those that name none.
+struct VariantLines {
+    const db::Statement& stmt;
+    db::Params params;
+};
+VariantLines variant_lines(const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
+                           const util::Uuid& organization_id) {
+    db::Params params;
+    params.add(product_id).add(organization_id);
+    if (!variant_id) return {kSelectByProductWithoutVariant, std::move(params)};
+    params.add(*variant_id);
+    return {kSelectByProductAndVariant, std::move(params)};
+}
+
+}  // namespace
+
 Result<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::GetByProductAndVariantID(
     const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
     const util::Uuid& organization_id) {
-    if (variant_id) {
-        return read_lines(db_, ctx, kSelectByProductAndVariant,
-                          db::Params().add(product_id).add(organization_id).add(*variant_id));
-    }
-    return read_lines(db_, ctx, kSelectByProductWithoutVariant,
-                      db::Params().add(product_id).add(organization_id));
+    const auto q = variant_lines(product_id, variant_id, organization_id);
+    return read_lines(db_, ctx, q.stmt, q.params);
 }
 
 db::Pending<std::vector<entities::ProductRecipe>> ProductRecipeRepositoryImpl::QueueLinesOfProductAndVariant(
     const appcontext::Context& ctx, const util::Uuid& product_id, const std::optional<util::Uuid>& variant_id,
     const util::Uuid& organization_id) {
-    auto scan = [](const db::Rows& rows) { return ScanRows(rows, ScanProductRecipeRow); };
-    if (variant_id) {
-        return db_->queue<std::vector<entities::ProductRecipe>>(
-            ctx, kSelectByProductAndVariant, db::Params().add(product_id).add(organization_id).add(*variant_id), scan);
-    }
+    const auto q = variant_lines(product_id, variant_id, organization_id);
     return db_->queue<std::vector<entities::ProductRecipe>>(
-        ctx, kSelectByProductWithoutVariant, db::Params().add(product_id).add(organization_id), scan);
+        ctx, q.stmt, q.params, [](const db::Rows& rows) { return ScanRows(rows, ScanProductRecipeRow); });
 }
 
 Status ProductRecipeRepositoryImpl::LoadRelations(const appcontext::Context& ctx,

@@ -95,14 +95,12 @@ Result<std::vector<models::CreateOrderIngredientTransactionRequest>> OrderServic
     }
     std::vector<entities::ProductRecipe> recipes;      // every line's, in line order
     std::vector<std::size_t> line_of;                  // the line of each
-    std::optional<std::size_t> first_with_recipe;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto found = pending[i].get();
         if (!found) {
             return fail(found.error().wrap("failed to get product recipes for product " +
                                            util::to_string(lines[i].product_id)));
         }
-        if (!found->empty() && !first_with_recipe) first_with_recipe = i;
         for (auto& recipe : *found) {
             recipes.push_back(std::move(recipe));
             line_of.push_back(i);
@@ -111,7 +109,7 @@ Result<std::vector<models::CreateOrderIngredientTransactionRequest>> OrderServic
     if (recipes.empty()) return std::vector<models::CreateOrderIngredientTransactionRequest>{};
     if (auto st = recipeRepo_->LoadRelations(ctx, recipes); !st) {
         return fail(st.error().wrap("failed to get product recipes for product " +
-                                    util::to_string(lines[*first_with_recipe].product_id)));
+                                    util::to_string(lines[line_of.front()].product_id)));
     }
 
     std::vector<std::optional<db::Pending<entities::Unit>>> units(recipes.size());
