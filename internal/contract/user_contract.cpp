@@ -45,16 +45,38 @@ util::Json UserResponse::to_json() const {
     return j;
 }
 
+// The same members as to_json, written straight to text: the user is the
+// reply of the busiest read.
+Result<std::string> UserResponse::to_json_text() const {
+    util::JsonObjectWriter w(256 + name.size() + email.size());
+    w.uuid("id", id).uuid("organization_id", organization_id).uuid("outlet_id", outlet_id);
+    w.text("name", name).text("email", email).text("role", role);
+    static const util::JsonMap kNoPermissions = util::JsonMap::object();
+    w.value("permissions", permissions.is_null() ? kNoPermissions : permissions);
+    w.boolean("is_active", is_active).time("created_at", created_at).time("updated_at", updated_at);
+    return std::move(w).finish();
+}
+
 std::string UserResponse::to_log_text() const {
     std::string out;
     out.reserve(320 + name.size() + email.size());
-    out.append("{ID:").append(util::to_string(id));
-    out.append(" OrganizationID:").append(util::to_string(organization_id));
-    out.append(" OutletID:").append(outlet_id ? util::to_string(*outlet_id) : std::string("<nil>"));
+    out.append("{ID:");
+    util::append_uuid(out, id);
+    out.append(" OrganizationID:");
+    util::append_uuid(out, organization_id);
+    out.append(" OutletID:");
+    if (outlet_id) {
+        util::append_uuid(out, *outlet_id);
+    } else {
+        out.append("<nil>");
+    }
     out.append(" Name:").append(name).append(" Email:").append(email).append(" Role:").append(role);
     out.append(" Permissions:").append(map_text(permissions)).append(" IsActive:").append(is_active ? "true" : "false");
-    out.append(" CreatedAt:").append(util::format_rfc3339(created_at));
-    out.append(" UpdatedAt:").append(util::format_rfc3339(updated_at)).append("}");
+    out.append(" CreatedAt:");
+    util::append_rfc3339(out, created_at);
+    out.append(" UpdatedAt:");
+    util::append_rfc3339(out, updated_at);
+    out.append("}");
     return out;
 }
 

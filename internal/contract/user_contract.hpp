@@ -32,6 +32,8 @@ struct UserResponse {
     // {"id","organization_id","outlet_id","name","email","role","permissions",
     //  "is_active","created_at","updated_at"}
     util::Json to_json() const;
+    // The text of to_json, written without building it (a failure as to_json_text gives).
+    Result<std::string> to_json_text() const;
     // The record with its field names, for log lines: {ID:... OrganizationID:... ...}.
     std::string to_log_text() const;
 };

@@ -47,6 +47,13 @@ void replyValue(web::Context& c, const Route& route, int status, util::Json valu
     c.write_json(status, value);
 }
 
+// The same for one user: the line is `what` followed by the user's fields.
+void replyUser(web::Context& c, const Route& route, int status, const contract::UserResponse& user,
+               std::string_view what) {
+    LogHandlerInfo(c, LogStep(route, std::string(what).append(user.to_log_text())));
+    c.write_json_text(status, user.to_json_text());
+}
+
 // A successful operation without a value: {"message": message}.
 void replyMessage(web::Context& c, const Route& route, const Status& st, std::string_view failure,
                   const std::string& success, const char* message) {
@@ -75,7 +82,7 @@ void UserHandler::CreateUser(web::Context& c) {
     if (Refused(c, kCreate, userValidator_->ValidateCreateUserRequest(*req), "request validation failed")) return;
     auto user = userService_->CreateUser(c.app_context(), *req);
     if (!user) return replyFailure(c, kCreate, user.error(), "Failed to create user from service");
-    replyValue(c, kCreate, 201, user->to_json(), "Successfully created user = " + user->to_log_text());
+    replyUser(c, kCreate, 201, *user, "Successfully created user = ");
 }
 
 void UserHandler::ListUsers(web::Context& c) {
@@ -99,7 +106,7 @@ void UserHandler::GetUser(web::Context& c) {
     if (!id) return;
     auto user = userService_->GetUserByID(c.app_context(), *id);
     if (!user) return replyFailure(c, kGet, user.error(), "Failed to get user from service");
-    replyValue(c, kGet, 200, user->to_json(), "Successfully retrieved user = " + user->to_log_text());
+    replyUser(c, kGet, 200, *user, "Successfully retrieved user = ");
 }
 
 void UserHandler::UpdateUser(web::Context& c) {
@@ -109,7 +116,7 @@ void UserHandler::UpdateUser(web::Context& c) {
     if (!req || Refused(c, kUpdate, userValidator_->ValidateUpdateUserRequest(*req), "request validation failed")) return;
     auto user = userService_->UpdateUser(c.app_context(), *id, *req);
     if (!user) return replyFailure(c, kUpdate, user.error(), "Failed to update user from service");
-    replyValue(c, kUpdate, 200, user->to_json(), "Successfully updated user = " + user->to_log_text());
+    replyUser(c, kUpdate, 200, *user, "Successfully updated user = ");
 }
 
 void UserHandler::DeleteUser(web::Context& c) {
@@ -142,7 +149,7 @@ void UserHandler::UpdateUserOutlet(web::Context& c) {
     }
     auto user = userService_->UpdateUserOutlet(c.app_context(), *req);
     if (!user) return replyFailure(c, kUpdateOutlet, user.error(), "Failed to update user outlet from service");
-    replyValue(c, kUpdateOutlet, 200, user->to_json(), "Successfully updated user outlet = " + user->to_log_text());
+    replyUser(c, kUpdateOutlet, 200, *user, "Successfully updated user outlet = ");
 }
 
 void UserHandler::ChangePassword(web::Context& c) {

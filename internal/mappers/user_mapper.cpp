@@ -2,30 +2,30 @@
 
 namespace pos::mappers {
 
-models::UserResponse UserEntityToResponse(const entities::User& u) {
+models::UserResponse UserEntityToResponse(entities::User u) {
     models::UserResponse m;
     m.id = u.id;
     m.organization_id = u.organization_id;
     m.outlet_id = u.outlet_id;
-    m.name = u.name;
-    m.email = u.email;
-    m.role = u.role;
-    m.permissions = u.permissions;
+    m.name = std::move(u.name);
+    m.email = std::move(u.email);
+    m.role = std::move(u.role);
+    m.permissions = std::move(u.permissions);
     m.is_active = u.is_active;
     m.created_at = u.created_at;
     m.updated_at = u.updated_at;
     return m;
 }
 
-contract::UserResponse UserModelResponseToResponse(const models::UserResponse& u) {
+contract::UserResponse UserModelResponseToResponse(models::UserResponse u) {
     contract::UserResponse r;
     r.id = u.id;
     r.organization_id = u.organization_id;
     r.outlet_id = u.outlet_id;
-    r.name = u.name;
-    r.email = u.email;
-    r.role = u.role;
-    r.permissions = u.permissions;
+    r.name = std::move(u.name);
+    r.email = std::move(u.email);
+    r.role = std::move(u.role);
+    r.permissions = std::move(u.permissions);
     r.is_active = u.is_active;
     r.created_at = u.created_at;
     r.updated_at = u.updated_at;

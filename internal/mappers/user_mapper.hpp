@@ -9,9 +9,10 @@
 
 namespace pos::mappers {
 
-// The record without its password hash.
-models::UserResponse UserEntityToResponse(const entities::User& u);
-contract::UserResponse UserModelResponseToResponse(const models::UserResponse& u);
+// The record without its password hash. Both take their source by value: a
+// caller that is done with it moves it in, and its texts move along.
+models::UserResponse UserEntityToResponse(entities::User u);
+contract::UserResponse UserModelResponseToResponse(models::UserResponse u);
 std::vector<contract::UserResponse> UserResponsesToResponses(const std::vector<models::UserResponse>& users);
 
 models::CreateUserRequest ToModel(const contract::CreateUserRequest& r);

@@ -96,13 +96,13 @@ Result<models::UserResponse> UserProcessorImpl::GetOrganizationUserByID(const ap
                                                                         const util::Uuid& id) {
     auto user = loadOwnedUser(ctx, id);
     if (!user) return fail(user.error());
-    return mappers::UserEntityToResponse(*user);
+    return mappers::UserEntityToResponse(std::move(*user));
 }
 
 Result<models::UserResponse> UserProcessorImpl::GetUserByID(const appcontext::Context& ctx, const util::Uuid& id) {
     auto user = userRepo_->GetByID(ctx, id);
     if (!user) return fail(user.error().wrap("user not found"));
-    return mappers::UserEntityToResponse(*user);
+    return mappers::UserEntityToResponse(std::move(*user));
 }
 
 Result<entities::User> UserProcessorImpl::GetUserEntityByEmail(const appcontext::Context& ctx, const std::string& email) {

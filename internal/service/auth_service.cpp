@@ -116,7 +116,8 @@ Result<contract::LoginResponse> AuthServiceImpl::Login(const appcontext::Context
 
     auto token = generateToken(*user);
     if (!token) return fail(token.error().wrap("failed to generate token"));
-    return contract::LoginResponse{std::move(token->text), token->expires_at, mappers::UserModelResponseToResponse(*user)};
+    return contract::LoginResponse{std::move(token->text), token->expires_at,
+                                   mappers::UserModelResponseToResponse(std::move(*user))};
 }
 
 Status AuthServiceImpl::Logout(const appcontext::Context& ctx, const std::string& token) {
@@ -129,13 +130,14 @@ Result<contract::LoginResponse> AuthServiceImpl::RefreshToken(const appcontext::
     if (!user) return fail(user.error());
     auto fresh = generateToken(*user);
     if (!fresh) return fail(fresh.error().wrap("failed to generate token"));
-    return contract::LoginResponse{std::move(fresh->text), fresh->expires_at, mappers::UserModelResponseToResponse(*user)};
+    return contract::LoginResponse{std::move(fresh->text), fresh->expires_at,
+                                   mappers::UserModelResponseToResponse(std::move(*user))};
 }
 
 Result<contract::UserResponse> AuthServiceImpl::ValidateToken(const std::string& token) {
     auto user = activeUserOf(appcontext::Context{}, token);
     if (!user) return fail(user.error());
-    return mappers::UserModelResponseToResponse(*user);
+    return mappers::UserModelResponseToResponse(std::move(*user));
 }
 
 }  // namespace pos::service

@@ -12,7 +12,7 @@ namespace {
 
 Result<contract::UserResponse> to_response(Result<models::UserResponse> r) {
     if (!r) return fail(r.error());
-    return mappers::UserModelResponseToResponse(*r);
+    return mappers::UserModelResponseToResponse(std::move(*r));
 }
 
 }  // namespace

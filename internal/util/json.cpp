@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pos::util {
 
 namespace {
@@ -182,6 +186,28 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
     return t;
 }();
 
+// The position of the first byte at or after i that may be special: plain
+// text is skipped sixteen bytes at a time where the processor has SSE2 (every
+// x86-64 one); the rest is looked at byte by byte.
+std::size_t skip_plain(std::string_view s, std::size_t i) {
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x20);  // signed: bytes of 0x80 and up are below it too
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), lt = _mm_set1_epi8('<'),
+                  gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
+    while (i + 16 <= s.size()) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, quote)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, lt)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, gt), _mm_cmpeq_epi8(v, amp))));
+        if (const int mask = _mm_movemask_epi8(special)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+        i += 16;
+    }
+#endif
+    while (i < s.size() && !kSpecialBytes[static_cast<unsigned char>(s[i])]) ++i;
+    return i;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view s) {
@@ -190,11 +216,9 @@ void append_json_string(std::string& out, std::string_view s) {
     std::size_t start = 0;  // first byte not yet copied
     std::size_t i = 0;
     while (i < s.size()) {
+        i = skip_plain(s, i);
+        if (i >= s.size()) break;
         const auto b = static_cast<unsigned char>(s[i]);
-        if (!kSpecialBytes[b]) {
-            ++i;
-            continue;
-        }
         if (b < 0x80) {
             out.append(s, start, i - start);
             switch (b) {
@@ -276,5 +300,9 @@ Result<std::string> to_json_text(const Json& value) {
     if (auto st = append_value(out, value); !st) return fail(st.error());
     return out;
 }
+
+Status append_json(std::string& out, const Json& value) { return append_value(out, value); }
+
+Status append_json(std::string& out, const JsonMap& value) { return append_value(out, value); }
 
 }  // namespace pos::util

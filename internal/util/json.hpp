@@ -22,6 +22,9 @@ using JsonMap = nlohmann::json;        // free-form maps: keys sorted
 // Encodes a value; fails with "json: unsupported value: NaN" (or +Inf/-Inf)
 // when a number cannot be expressed.
 Result<std::string> to_json_text(const Json& value);
+// The same encoding appended to out (a failure leaves out partly written).
+Status append_json(std::string& out, const Json& value);
+Status append_json(std::string& out, const JsonMap& value);
 // Appends the encoding of one string (with quotes) to out.
 void append_json_string(std::string& out, std::string_view s);
 // Go's formatting of a float64 as JSON writes it ("100", "0.1", "1e-7", "1e+21").

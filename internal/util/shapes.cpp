@@ -122,12 +122,79 @@ Json json_uuid(const Uuid& u) { return Json(to_string(u)); }
 
 Json json_opt_uuid(const std::optional<Uuid>& u) { return u ? json_uuid(*u) : Json(nullptr); }
 
+namespace {
+// The zero value of a time is written as the zero instant of the calendar.
+constexpr const char* kZeroTimeText = "0001-01-01T00:00:00Z";
+}  // namespace
+
 Json json_time(const Timestamp& t) {
-    // The zero value of a time is written as the zero instant of the calendar.
-    if (t.is_zero()) return Json("0001-01-01T00:00:00Z");
+    if (t.is_zero()) return Json(kZeroTimeText);
     return Json(format_rfc3339(t));
 }
 
 Json json_opt_time(const std::optional<Timestamp>& t) { return t ? json_time(*t) : Json(nullptr); }
+
+JsonObjectWriter::JsonObjectWriter(std::size_t expected_size) {
+    out_.reserve(expected_size);
+    out_.push_back('{');
+}
+
+void JsonObjectWriter::key(std::string_view k) {
+    if (out_.size() > 1) out_.push_back(',');
+    append_json_string(out_, k);
+    out_.push_back(':');
+}
+
+JsonObjectWriter& JsonObjectWriter::text(std::string_view k, std::string_view value) {
+    key(k);
+    append_json_string(out_, value);
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::boolean(std::string_view k, bool value) {
+    key(k);
+    out_ += value ? "true" : "false";
+    return *this;
+}
+
+// The canonical text and the RFC 3339 form need no escapes.
+JsonObjectWriter& JsonObjectWriter::uuid(std::string_view k, const Uuid& value) {
+    key(k);
+    out_.push_back('"');
+    append_uuid(out_, value);
+    out_.push_back('"');
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::uuid(std::string_view k, const std::optional<Uuid>& value) {
+    if (value) return uuid(k, *value);
+    key(k);
+    out_ += "null";
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::time(std::string_view k, const Timestamp& value) {
+    key(k);
+    out_.push_back('"');
+    if (value.is_zero()) {
+        out_ += kZeroTimeText;
+    } else {
+        append_rfc3339(out_, value);
+    }
+    out_.push_back('"');
+    return *this;
+}
+
+JsonObjectWriter& JsonObjectWriter::value(std::string_view k, const JsonMap& value) {
+    key(k);
+    if (auto st = append_json(out_, value); !st && !failure_) failure_ = st.error();
+    return *this;
+}
+
+Result<std::string> JsonObjectWriter::finish() && {
+    if (failure_) return fail(std::move(*failure_));
+    out_.push_back('}');
+    return std::move(out_);
+}
 
 }  // namespace pos::util

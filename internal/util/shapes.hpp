@@ -48,4 +48,26 @@ Json json_opt_time(const std::optional<Timestamp>& t);
 template <class T>
 Json json_opt(const std::optional<T>& v) { return v ? Json(*v) : Json(nullptr); }
 
+// One object written straight to text, member by member: the same text as
+// to_json_text of a Json object with the same members in the same order, each
+// member as the json_ helper of its kind writes it. For a reply on a busy path,
+// where building the tree costs more than the writing.
+class JsonObjectWriter {
+public:
+    explicit JsonObjectWriter(std::size_t expected_size = 256);
+    JsonObjectWriter& text(std::string_view key, std::string_view value);
+    JsonObjectWriter& boolean(std::string_view key, bool value);
+    JsonObjectWriter& uuid(std::string_view key, const Uuid& value);                 // json_uuid
+    JsonObjectWriter& uuid(std::string_view key, const std::optional<Uuid>& value);  // json_opt_uuid
+    JsonObjectWriter& time(std::string_view key, const Timestamp& value);            // json_time
+    JsonObjectWriter& value(std::string_view key, const JsonMap& value);
+    // The object's text, or the first failure of a value (a NaN or an infinity).
+    Result<std::string> finish() &&;
+
+private:
+    void key(std::string_view k);
+    std::string out_;
+    std::optional<Error> failure_;
+};
+
 }  // namespace pos::util

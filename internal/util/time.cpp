@@ -40,7 +40,7 @@ void append_padded(std::string& out, unsigned long long v, int width) {
 // RFC 3339 with at most `max_frac` fractional digits (9, 6 or 0), trailing
 // zeros dropped; the fraction is truncated, never rounded. PostgreSQL text
 // keeps the seconds of an offset (old local mean times such as +07:07:12).
-std::string format_with(const Timestamp& t, int max_frac, bool offset_seconds = false) {
+void append_with(std::string& out, const Timestamp& t, int max_frac, bool offset_seconds = false) {
     const auto local = t.utc + seconds(t.offset_seconds);
     const auto day = date::floor<date::days>(local);
     const date::year_month_day ymd{day};
@@ -51,8 +51,7 @@ std::string format_with(const Timestamp& t, int max_frac, bool offset_seconds = 
     const unsigned ss = static_cast<unsigned>(ns / 1'000'000'000LL % 60);
     long long frac = ns % 1'000'000'000LL;
 
-    std::string out;
-    out.reserve(40);
+    out.reserve(out.size() + 40);
     const int year = static_cast<int>(ymd.year());
     if (year < 0) out.push_back('-');
     append_padded(out, static_cast<unsigned long long>(year < 0 ? -static_cast<long long>(year) : year), 4);
@@ -90,6 +89,11 @@ std::string format_with(const Timestamp& t, int max_frac, bool offset_seconds = 
             append_2(out, static_cast<unsigned>(off % 60));
         }
     }
+}
+
+std::string format_with(const Timestamp& t, int max_frac, bool offset_seconds = false) {
+    std::string out;
+    append_with(out, t, max_frac, offset_seconds);
     return out;
 }
 
@@ -232,6 +236,8 @@ Timestamp now_local() {
 }
 
 std::string format_rfc3339(const Timestamp& t) { return format_with(t, 9); }
+
+void append_rfc3339(std::string& out, const Timestamp& t) { append_with(out, t, 9); }
 
 std::string format_rfc3339_seconds(const Timestamp& t) { return format_with(t, 0); }
 

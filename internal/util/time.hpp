@@ -27,6 +27,7 @@ Timestamp now_local();                       // the process's local zone
 Timestamp in_zone(SysNanos utc, std::string_view iana_zone);  // Result offset from the tz database
 // "2024-05-01T14:03:07.5+07:00"; UTC writes "Z".
 std::string format_rfc3339(const Timestamp& t);
+void append_rfc3339(std::string& out, const Timestamp& t);   // the same, appended to out
 // Seconds only, as log lines write it: "2024-05-01T14:03:07+07:00".
 std::string format_rfc3339_seconds(const Timestamp& t);
 // Parses RFC 3339 with optional fraction ("Z" or "+hh:mm").

@@ -10,7 +10,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include <boost/uuid/uuid_io.hpp>
 
 #include "internal/util/text.hpp"
 
@@ -110,7 +109,23 @@ Uuid nil_uuid() { return Uuid{}; }
 
 bool is_nil(const Uuid& u) { return u.is_nil(); }
 
-std::string to_string(const Uuid& u) { return boost::uuids::to_string(u); }
+void append_uuid(std::string& out, const Uuid& u) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    char text[36];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text[n++] = '-';
+        text[n++] = kHex[u.data[i] >> 4];
+        text[n++] = kHex[u.data[i] & 0x0F];
+    }
+    out.append(text, sizeof text);
+}
+
+std::string to_string(const Uuid& u) {
+    std::string out;
+    append_uuid(out, u);
+    return out;
+}
 
 std::optional<Uuid> parse_uuid(std::string_view text) {
     switch (text.size()) {

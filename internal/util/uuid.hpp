@@ -14,6 +14,7 @@ Uuid new_uuid();                          // random version 4
 Uuid nil_uuid();                          // all zeros
 bool is_nil(const Uuid& u);
 std::string to_string(const Uuid& u);     // canonical 36-character lower-case form
+void append_uuid(std::string& out, const Uuid& u);  // the same, appended to out
 
 // Accepts the canonical form, the same in braces, with the prefix "urn:uuid:",
 // or 32 hexadecimal digits. Anything else gives no value.

@@ -64,6 +64,7 @@ std::vector<std::pair<std::string, std::string>> parse_query_string(std::string_
 }
 
 Context::Context(std::string method, std::string target) : method_(std::move(method)) {
+    resp_headers_.reserve(8);  // the global middleware sets six on every request
     std::string_view t = target;
     // Absolute form ("http://host/path"): only the path and query count.
     for (std::string_view scheme : {"http://", "https://"}) {
@@ -190,9 +191,12 @@ std::optional<std::string> Context::response_header(std::string_view name) const
 }
 
 void Context::write_json(int status, const util::Json& value, std::string_view method_name) {
+    write_json_text(status, util::to_json_text(value), method_name);
+}
+
+void Context::write_json_text(int status, Result<std::string> text, std::string_view method_name) {
     status_ = status;
     if (!response_header("Content-Type")) set_header("Content-Type", "application/json; charset=utf-8");
-    auto text = util::to_json_text(value);
     if (!text) {
         resp_body_.clear();
         logger::FromContext(app_).error(std::string(method_name) + "unable to marshal json response" +

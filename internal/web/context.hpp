@@ -83,6 +83,8 @@ public:
     // Encodes with the Go-style writer; an encoding failure leaves the body empty,
     // logs one error line "<method>unable to marshal json response<err>" and keeps the status.
     void write_json(int status, const util::Json& value, std::string_view method_name = "");
+    // The same with the value already encoded (or its encoding failure).
+    void write_json_text(int status, Result<std::string> text, std::string_view method_name = "");
 
     // ---- chain ----
     void next();           // runs the rest of the chain

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "internal/contract/user_contract.hpp"
 #include "internal/util/json.hpp"
 #include "internal/util/shapes.hpp"
 
@@ -71,6 +72,20 @@ TEST(JsonWriterTest, StringsEscapedLikeGo) {
         pos::util::append_json_string(out, c.in);
         EXPECT_EQ(out, c.want);
     }
+    // Plain text is skipped in blocks: a special byte is found at any place,
+    // inside a block, at its edges and in the tail after the last one.
+    const Case specials[] = {{"\"", R"(\")"},   {"\\", R"(\\)"},     {"<", R"(\u003c)"},
+                             {">", R"(\u003e)"},  {"&", R"(\u0026)"},     {std::string(1, '\0'), R"(\u0000)"},
+                             {"\x1f", R"(\u001f)"}, {"\xff", R"(\ufffd)"}, {"\xc3\xa9", "\xc3\xa9"},
+                             {" ", " "},           {"\x7f", "\x7f"}};
+    for (const auto& c : specials) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            const std::string plain_before(before, 'a'), plain_after(40 - before, 'z');
+            std::string out;
+            pos::util::append_json_string(out, plain_before + c.in + plain_after);
+            EXPECT_EQ(out, "\"" + plain_before + c.want + plain_after + "\"") << before;
+        }
+    }
 }
 
 TEST(JsonWriterTest, CompactWithMembersInInsertionOrder) {
@@ -105,6 +120,44 @@ TEST(JsonWriterTest, NonFiniteNumbersFail) {
         ASSERT_FALSE(text.has_value());
         EXPECT_EQ(text.error().text(), c.want);
     }
+}
+
+// A reply written straight to text says exactly what its tree says, failures included.
+TEST(JsonWriterTest, ObjectWriterWritesWhatTheTreeWrites) {
+    using pos::contract::UserResponse;
+    auto at = [](const char* text) {
+        auto t = pos::util::parse_rfc3339(text);
+        EXPECT_TRUE(t.has_value()) << text;
+        return t ? *t : pos::util::Timestamp{};
+    };
+    const auto id = *pos::util::parse_uuid("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+    UserResponse plain{id, pos::util::nil_uuid(), id, "Ann", "ann@example.com", "admin",
+                       JsonMap::object(), true, at("2024-05-01T14:03:07.123456+07:00"), at("2024-05-01T07:03:07Z")};
+    UserResponse odd = plain;
+    odd.outlet_id.reset();
+    odd.name = "<b>\"Tom\" & \x01\xff\u2028</b>";
+    odd.email = "";
+    odd.permissions = nullptr;  // an absent map reads {}
+    odd.is_active = false;
+    odd.created_at = pos::util::Timestamp{};
+    odd.updated_at = at("1999-12-31T23:59:59.999999999-03:30");
+    UserResponse nested = plain;
+    nested.permissions = {{"zeta", {1, 0.1, 1e21, nullptr, "a<b"}}, {"alpha", {{"x", false}}}, {"mid", ""}};
+    for (const UserResponse* u : {&plain, &odd, &nested}) {
+        auto text = u->to_json_text();
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, encode(u->to_json()));
+    }
+
+    UserResponse broken = plain;
+    broken.permissions = {{"n", std::numeric_limits<double>::quiet_NaN()}};
+    auto text = broken.to_json_text();
+    auto tree = pos::util::to_json_text(broken.to_json());
+    ASSERT_FALSE(text.has_value());
+    ASSERT_FALSE(tree.has_value());
+    EXPECT_EQ(text.error().text(), tree.error().text());
+
+    EXPECT_EQ(pos::util::JsonObjectWriter().finish().value(), "{}");
 }
 
 TEST(JsonWriterTest, ShapesHelpers) {
