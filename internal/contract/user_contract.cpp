@@ -48,7 +48,7 @@ util::Json UserResponse::to_json() const {
 // The same members as to_json, written straight to text: the user is the
 // reply of the busiest read.
 Result<std::string> UserResponse::to_json_text() const {
-    util::JsonObjectWriter w(256 + name.size() + email.size());
+    util::JsonObjectWriter w(384 + name.size() + email.size());
     w.uuid("id", id).uuid("organization_id", organization_id).uuid("outlet_id", outlet_id);
     w.text("name", name).text("email", email).text("role", role);
     static const util::JsonMap kNoPermissions = util::JsonMap::object();

@@ -77,9 +77,8 @@ void append_text_pair(std::string& out, std::string_view key, std::string_view v
 // keys) or one of those three.
 struct LineItem {
     std::string_view key;
-    const Entry::Field* field = nullptr;   // null: text below
+    const Entry::Field* field;   // null: text below
     std::string_view text;
-    std::string renamed;
 };
 
 bool is_fixed_key(std::string_view k) { return k == "level" || k == "msg" || k == "time"; }
@@ -95,7 +94,7 @@ Status encode_line(std::string& line, bool json, Level level, std::string_view m
                    const std::vector<Entry::Field>& fields) {
     // The keys of the line in sorted order, without building a map or a JSON value.
     constexpr std::size_t kInline = 24;
-    LineItem inline_items[kInline];
+    LineItem inline_items[kInline];  // only the first `count` are ever set and read
     std::vector<LineItem> heap_items;
     const std::size_t n = fields.size() + 3;
     LineItem* items = inline_items;
@@ -103,26 +102,23 @@ Status encode_line(std::string& line, bool json, Level level, std::string_view m
         heap_items.resize(n);
         items = heap_items.data();
     }
+    // The renamed keys; reserved up front so that the views into them stay valid.
+    std::vector<std::string> renamed;
+    const auto fixed = static_cast<std::size_t>(
+        std::count_if(fields.begin(), fields.end(), [](const Entry::Field& f) { return is_fixed_key(f.key); }));
+    renamed.reserve(fixed);
     std::size_t count = 0;
     for (const Entry::Field& f : fields) {
-        LineItem& it = items[count++];
-        it.field = &f;
-        if (is_fixed_key(f.key)) {
-            it.renamed = "fields." + f.key;
-            it.key = it.renamed;
-        } else {
-            it.key = f.key;
-        }
+        std::string_view key = f.key;
+        if (is_fixed_key(key)) key = renamed.emplace_back("fields." + f.key);
+        items[count++] = LineItem{key, &f, {}};
     }
     line.clear();
 
     if (json) {
-        items[count].key = "level";
-        items[count++].text = level_name(level);
-        items[count].key = "msg";
-        items[count++].text = msg;
-        items[count].key = "time";
-        items[count++].text = time;
+        items[count++] = LineItem{"level", nullptr, level_name(level)};
+        items[count++] = LineItem{"msg", nullptr, msg};
+        items[count++] = LineItem{"time", nullptr, time};
         std::sort(items, items + count, [](const LineItem& a, const LineItem& b) { return a.key < b.key; });
         line.push_back('{');
         for (std::size_t i = 0; i < count; ++i) {

@@ -2,34 +2,31 @@
 
 namespace pos::mappers {
 
+// Built member by member in place, so no default permissions map is made and thrown away.
 models::UserResponse UserEntityToResponse(entities::User u) {
-    models::UserResponse m;
-    m.id = u.id;
-    m.organization_id = u.organization_id;
-    m.outlet_id = u.outlet_id;
-    m.name = std::move(u.name);
-    m.email = std::move(u.email);
-    m.role = std::move(u.role);
-    m.permissions = std::move(u.permissions);
-    m.is_active = u.is_active;
-    m.created_at = u.created_at;
-    m.updated_at = u.updated_at;
-    return m;
+    return models::UserResponse{.id = u.id,
+                                .organization_id = u.organization_id,
+                                .outlet_id = u.outlet_id,
+                                .name = std::move(u.name),
+                                .email = std::move(u.email),
+                                .role = std::move(u.role),
+                                .permissions = std::move(u.permissions),
+                                .is_active = u.is_active,
+                                .created_at = u.created_at,
+                                .updated_at = u.updated_at};
 }
 
 contract::UserResponse UserModelResponseToResponse(models::UserResponse u) {
-    contract::UserResponse r;
-    r.id = u.id;
-    r.organization_id = u.organization_id;
-    r.outlet_id = u.outlet_id;
-    r.name = std::move(u.name);
-    r.email = std::move(u.email);
-    r.role = std::move(u.role);
-    r.permissions = std::move(u.permissions);
-    r.is_active = u.is_active;
-    r.created_at = u.created_at;
-    r.updated_at = u.updated_at;
-    return r;
+    return contract::UserResponse{.id = u.id,
+                                  .organization_id = u.organization_id,
+                                  .outlet_id = u.outlet_id,
+                                  .name = std::move(u.name),
+                                  .email = std::move(u.email),
+                                  .role = std::move(u.role),
+                                  .permissions = std::move(u.permissions),
+                                  .is_active = u.is_active,
+                                  .created_at = u.created_at,
+                                  .updated_at = u.updated_at};
 }
 
 std::vector<contract::UserResponse> UserResponsesToResponses(const std::vector<models::UserResponse>& users) {

@@ -47,21 +47,20 @@ constexpr std::array<std::string_view, 4> kFilterColumns = {"organization_id", "
 
 Result<entities::User> ScanUserRow(const db::Row& row, std::string_view prefix = "") {
     RowReader r(row, prefix);
-    entities::User u;
-    u.id = r.uuid("id");
-    u.organization_id = r.uuid("organization_id");
-    u.outlet_id = r.opt_uuid("outlet_id");
-    u.name = r.text("name");
-    u.email = r.text("email");
-    u.password_hash = r.text("password_hash");
-    u.role = r.text("role");
     auto perms = r.metadata("permissions");
     if (!perms) return fail(perms.error());
-    u.permissions = std::move(*perms);
-    u.is_active = r.boolean("is_active");
-    u.created_at = r.time("created_at");
-    u.updated_at = r.time("updated_at");
-    return u;
+    // Built member by member in place, so no default map is made and thrown away.
+    return entities::User{.id = r.uuid("id"),
+                          .organization_id = r.uuid("organization_id"),
+                          .outlet_id = r.opt_uuid("outlet_id"),
+                          .name = r.text("name"),
+                          .email = r.text("email"),
+                          .password_hash = r.text("password_hash"),
+                          .role = r.text("role"),
+                          .permissions = std::move(*perms),
+                          .is_active = r.boolean("is_active"),
+                          .created_at = r.time("created_at"),
+                          .updated_at = r.time("updated_at")};
 }
 
 // The two times a write gives back (either may be absent from the statement).

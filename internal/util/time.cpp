@@ -4,6 +4,7 @@
 #include <date/tz.h>
 
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -20,13 +21,28 @@ SysNanos system_now() {
     return std::chrono::time_point_cast<nanoseconds>(std::chrono::system_clock::now());
 }
 
-void append_2(std::string& out, unsigned v) {
+// A short text built in place and appended to its string in one go: a time
+// takes at most 40 characters (a six-character year, nine fractional digits
+// and an offset with seconds).
+struct ShortText {
+    char data[48];
+    std::size_t size = 0;
+    void push_back(char c) { data[size++] = c; }
+    void append(const char* p, std::size_t n) {
+        std::memcpy(data + size, p, n);
+        size += n;
+    }
+};
+
+template <class Out>
+void append_2(Out& out, unsigned v) {
     out.push_back(static_cast<char>('0' + v / 10 % 10));
     out.push_back(static_cast<char>('0' + v % 10));
 }
 
 // v in decimal, zero-padded to at least width digits.
-void append_padded(std::string& out, unsigned long long v, int width) {
+template <class Out>
+void append_padded(Out& out, unsigned long long v, int width) {
     char digits[24];
     int n = 0;
     do {
@@ -40,7 +56,7 @@ void append_padded(std::string& out, unsigned long long v, int width) {
 // RFC 3339 with at most `max_frac` fractional digits (9, 6 or 0), trailing
 // zeros dropped; the fraction is truncated, never rounded. PostgreSQL text
 // keeps the seconds of an offset (old local mean times such as +07:07:12).
-void append_with(std::string& out, const Timestamp& t, int max_frac, bool offset_seconds = false) {
+void append_with(std::string& text, const Timestamp& t, int max_frac, bool offset_seconds = false) {
     const auto local = t.utc + seconds(t.offset_seconds);
     const auto day = date::floor<date::days>(local);
     const date::year_month_day ymd{day};
@@ -51,7 +67,7 @@ void append_with(std::string& out, const Timestamp& t, int max_frac, bool offset
     const unsigned ss = static_cast<unsigned>(ns / 1'000'000'000LL % 60);
     long long frac = ns % 1'000'000'000LL;
 
-    out.reserve(out.size() + 40);
+    ShortText out;
     const int year = static_cast<int>(ymd.year());
     if (year < 0) out.push_back('-');
     append_padded(out, static_cast<unsigned long long>(year < 0 ? -static_cast<long long>(year) : year), 4);
@@ -66,13 +82,13 @@ void append_with(std::string& out, const Timestamp& t, int max_frac, bool offset
     out.push_back(':');
     append_2(out, ss);
     if (max_frac > 0 && frac != 0) {
-        std::string digits;
+        ShortText digits;
         append_padded(digits, static_cast<unsigned long long>(frac), 9);
         int n = max_frac;
-        while (n > 0 && digits[n - 1] == '0') --n;
+        while (n > 0 && digits.data[n - 1] == '0') --n;
         if (n > 0) {
             out.push_back('.');
-            out.append(digits, 0, static_cast<std::size_t>(n));
+            out.append(digits.data, static_cast<std::size_t>(n));
         }
     }
     if (t.offset_seconds == 0) {
@@ -89,6 +105,7 @@ void append_with(std::string& out, const Timestamp& t, int max_frac, bool offset
             append_2(out, static_cast<unsigned>(off % 60));
         }
     }
+    text.append(out.data, out.size);
 }
 
 std::string format_with(const Timestamp& t, int max_frac, bool offset_seconds = false) {

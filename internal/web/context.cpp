@@ -183,11 +183,16 @@ void Context::set_header(std::string_view name, std::string value) {
     if (!found) resp_headers_.emplace_back(std::string(name), std::move(value));
 }
 
-std::optional<std::string> Context::response_header(std::string_view name) const {
+const std::string* Context::find_response_header(std::string_view name) const {
     for (const auto& [k, v] : resp_headers_) {
-        if (util::EqualFoldASCII(k, name)) return v;
+        if (util::EqualFoldASCII(k, name)) return &v;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<std::string> Context::response_header(std::string_view name) const {
+    const std::string* v = find_response_header(name);
+    return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
 void Context::write_json(int status, const util::Json& value, std::string_view method_name) {
@@ -196,7 +201,7 @@ void Context::write_json(int status, const util::Json& value, std::string_view m
 
 void Context::write_json_text(int status, Result<std::string> text, std::string_view method_name) {
     status_ = status;
-    if (!response_header("Content-Type")) set_header("Content-Type", "application/json; charset=utf-8");
+    if (!find_response_header("Content-Type")) set_header("Content-Type", "application/json; charset=utf-8");
     if (!text) {
         resp_body_.clear();
         logger::FromContext(app_).error(std::string(method_name) + "unable to marshal json response" +

@@ -110,6 +110,7 @@ public:
 
 private:
     void parse_query() const;
+    const std::string* find_response_header(std::string_view name) const;
 
     std::string method_, path_, raw_query_, raw_path_;
     bool target_ok_ = true;

@@ -91,14 +91,19 @@ void append_header_value(std::string& out, std::string_view value) {
 
 bool body_allowed(int status) { return !(status >= 100 && status < 200) && status != 204 && status != 304; }
 
-std::string status_line(unsigned version, int status) {
-    std::string s = version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+void append_status_line(std::string& s, unsigned version, int status) {
+    s += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
     s += std::to_string(status);
     s.push_back(' ');
     const std::string_view text = status_text(status);
     if (!text.empty()) s += text;
     else s += "status code " + std::to_string(status);
     s += "\r\n";
+}
+
+std::string status_line(unsigned version, int status) {
+    std::string s;
+    append_status_line(s, version, status);
     return s;
 }
 
@@ -402,7 +407,7 @@ private:
         std::string& h = head_;
         h.clear();
         h.reserve(128 + 64 * ctx_->response_headers().size());
-        h += status_line(version_, status);
+        append_status_line(h, version_, status);
         for (const auto& [name, value] : ctx_->response_headers()) {
             if (util::EqualFoldASCII(name, "Content-Length") || util::EqualFoldASCII(name, "Transfer-Encoding")) continue;
             if (util::EqualFoldASCII(name, "Connection")) {
