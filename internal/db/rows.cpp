@@ -90,7 +90,8 @@ int column_number(const PGresult* res, const char* name) {
     }
     const int n = PQnfields(res);
     for (int i = 0; i < n; ++i) {
-        if (std::strcmp(PQfname(res, i), name) == 0) return i;
+        const char* field = PQfname(res, i);
+        if (field[0] == name[0] && std::strcmp(field, name) == 0) return i;
     }
     return -1;
 }

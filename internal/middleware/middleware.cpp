@@ -66,7 +66,7 @@ void CorrelationID(web::Context& c) {
     std::string id = c.header("debug-id");
     if (id.empty()) id = util::to_string(util::new_uuid());
     c.set_value(appcontext::Key::CorrelationID, id);
-    c.set_header("debug-id", id);
+    c.set_header("debug-id", std::move(id));
     c.next();
 }
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -71,11 +72,13 @@ void append_header_name(std::string& out, std::string_view name) {
             return;
         }
     }
+    const std::size_t from = out.size();
+    out.append(name);
     bool upper = true;
-    for (char c : name) {
+    for (std::size_t i = from; i < out.size(); ++i) {
+        char& c = out[i];
         if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
         else if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        out.push_back(c);
         upper = c == '-';
     }
 }
@@ -84,6 +87,10 @@ void append_header_name(std::string& out, std::string_view name) {
 void append_header_value(std::string& out, std::string_view value) {
     const std::size_t from = out.size();
     out.append(value);
+    if (!std::memchr(value.data(), '\r', value.size()) && !std::memchr(value.data(), '\n', value.size()) &&
+        !std::memchr(value.data(), '\0', value.size())) {
+        return;
+    }
     for (std::size_t i = from; i < out.size(); ++i) {
         if (out[i] == '\r' || out[i] == '\n' || out[i] == '\0') out[i] = ' ';
     }
