@@ -10,7 +10,6 @@
 #include <memory>
 #include <stdexcept>
 
-
 #include "internal/util/text.hpp"
 
 namespace pos::util {
