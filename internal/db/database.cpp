@@ -339,13 +339,12 @@ Result<Rows> Ahead::rows() {
     if (answer_) return *answer_;
     auto& t = *tx_->impl_;
     auto& root = t.root();
-    std::optional<Failure> failure;
     if (!q_->done && (root.done || !root.conn)) {
         answer_ = fail(Error::internal("sql: transaction has already been committed or rolled back"));
         return *answer_;
     }
     if (!q_->done) root.conn->finish(*q_);
-    failure = root.take_queued_failure();
+    std::optional<Failure> failure = root.take_queued_failure();
     if (!failure && q_->failure) failure = q_->failure;
     if (failure) {
         t.failed = true;

@@ -422,20 +422,21 @@ Status OrderProcessorImpl::processInventoryAdjustments(const appcontext::Context
         changes.push_back(s_.inventory->QueueAdjustExisting(ctx, lines[i]->product_id, order.outlet_id,
                                                             -lines[i]->quantity));
     }
+    auto update_failure = [](const entities::OrderItem& line) {
+        return "failed to prepare product inventory update for product " + util::to_string(line.product_id);
+    };
     std::vector<std::int64_t> new_quantity(lines.size(), 0);
     for (std::size_t k = 0; k < by_product.size(); ++k) {
         const std::size_t i = by_product[k];
         const auto& line = *lines[i];
-        const std::string failure = "failed to prepare product inventory update for product " +
-                                    util::to_string(line.product_id);
         auto changed = changes[k].get();
-        if (!changed) return failed(changed, failure);
+        if (!changed) return failed(changed, update_failure(line));
         if (*changed) {
             new_quantity[i] = (*changed)->quantity;
             continue;
         }
         auto row = s_.inventory->AdjustQuantity(ctx, line.product_id, order.outlet_id, -line.quantity);
-        if (!row) return failed(row, failure);
+        if (!row) return failed(row, update_failure(line));
         new_quantity[i] = row->quantity;
     }
 
