@@ -686,6 +686,12 @@ Status Server::shutdown(std::chrono::steady_clock::duration deadline) {
     }
     lk.unlock();
     s.stop_threads();
+    // Stopping the threads can drop the posted close before it ran; with the
+    // threads gone the listener is closed here, so no connection is taken
+    // once shutdown has returned.
+    beast::error_code ec;
+    if (s.acceptor) s.acceptor->close(ec);
+    s.accept_retry->cancel();
     return ok();
 }
 

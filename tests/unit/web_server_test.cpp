@@ -298,6 +298,19 @@ TEST_F(WebServerTest, ShutdownFinishesRequestsInFlightAndClosesIdleOnes) {
     EXPECT_FALSE(Client(server->port()).connected());
 }
 
+TEST_F(WebServerTest, ShutdownWithNothingOpenStopsListening) {
+    // The listener is closed by the time shutdown returns, even when no
+    // connection kept the I/O threads busy until its close had run.
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(server->shutdown(5s).has_value());
+        EXPECT_FALSE(Client(server->port()).connected()) << "round " << round;
+        auto listening = testports::ListenOnTestPort(engine, ServerOptions{.address = "127.0.0.1"});
+        ASSERT_TRUE(listening.has_value()) << listening.error().text();
+        server = std::move(*listening);
+        server->start();
+    }
+}
+
 TEST_F(WebServerTest, ShutdownGivesUpAtTheDeadline) {
     slow_time = 600ms;
     Client busy(server->port());
