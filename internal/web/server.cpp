@@ -182,6 +182,12 @@ struct Server::Impl {
     void do_accept();
     void on_accept(beast::error_code ec, tcp::socket sock);
     void stop_threads();
+    // On the accepting thread, or once the threads are stopped.
+    void close_listener() {
+        beast::error_code ec;
+        if (acceptor) acceptor->close(ec);
+        accept_retry->cancel();
+    }
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -583,8 +589,7 @@ Server::~Server() {
     }
     s.stopping_flag = true;
     s.stop_threads();
-    beast::error_code ec;
-    if (s.acceptor) s.acceptor->close(ec);
+    s.close_listener();
     {
         std::vector<std::shared_ptr<Session>> live;
         {
@@ -665,18 +670,11 @@ Status Server::shutdown(std::chrono::steady_clock::duration deadline) {
         }
     }
     if (s.running) {
-        asio::post(*s.iocs[0], [&s] {
-            beast::error_code ec;
-            if (s.acceptor) s.acceptor->close(ec);
-            s.accept_retry->cancel();
-        });
+        asio::post(*s.iocs[0], [&s] { s.close_listener(); });
         for (auto& sp : live) {
             auto ex = sp->executor();
             asio::post(ex, [sp = std::move(sp)] { sp->close_if_idle(); });
         }
-    } else if (s.acceptor) {
-        beast::error_code ec;
-        s.acceptor->close(ec);
     }
     live.clear();
 
@@ -686,12 +684,10 @@ Status Server::shutdown(std::chrono::steady_clock::duration deadline) {
     }
     lk.unlock();
     s.stop_threads();
-    // Stopping the threads can drop the posted close before it ran; with the
-    // threads gone the listener is closed here, so no connection is taken
-    // once shutdown has returned.
-    beast::error_code ec;
-    if (s.acceptor) s.acceptor->close(ec);
-    s.accept_retry->cancel();
+    // Stopping the threads can drop the posted close before it ran (and
+    // without threads nothing was posted); with the threads gone the listener
+    // is closed here, so no connection is taken once shutdown has returned.
+    s.close_listener();
     return ok();
 }
 
